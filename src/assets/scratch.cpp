@@ -1,0 +1,3 @@
+#include "assets/scratch.h"
+
+ScratchArea scratchArea;

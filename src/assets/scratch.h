@@ -1,0 +1,26 @@
+// One scratch area serves two owners in turn: the colour list of the texture
+// shading (needed only while the shade table is built) and then the mesh arrays.
+#pragma once
+#include "display/types.h"
+
+constexpr int kColourListSize = 4096;
+constexpr int kMeshArraySize = 1024;
+
+union ScratchArea {
+  Rgb colourList[kColourListSize];
+  struct {
+    ModelVertex vertices[kMeshArraySize];
+    // The texture coordinates are read here first and overwritten by the normals.
+    union {
+      ModelNormal normals[kMeshArraySize];
+      TexCoord texCoords[kMeshArraySize * 6 / 4];
+    };
+  } mesh;
+};
+static_assert(sizeof(ScratchArea) == 12288);
+
+extern ScratchArea scratchArea;
+
+inline Rgb* const colourList = scratchArea.colourList;
+inline ModelVertex* const modelVertices = scratchArea.mesh.vertices;
+inline ModelNormal* const modelNormals = scratchArea.mesh.normals;

@@ -1,0 +1,16 @@
+#include "shell/demo_state.h"
+
+#include "shading/palettes.h"
+
+int16_t rotateOn = 1;
+int16_t bumpOn = 0;
+int16_t fillOn = 1;
+int16_t angleX = 127;
+int16_t angleY = 20;
+int16_t viewDistance = 200;
+RenderStyle renderStyle = PhongPlastic;
+Palette* currentPalette = &stylePalette;
+ScreenRect frameRect = fullScreenRect;
+ScreenRect blitRect = fullScreenRect;
+uint16_t vertexCount = 0;
+uint16_t faceCount = 0;
