@@ -1,0 +1,49 @@
+// The four raw images, each read in one piece into offset 0 of its 64 KB buffer,
+// and the 32-colour texture palette.
+#include "assets/images.h"
+
+#include <cstdio>
+
+#include "display/buffers.h"
+#include "display/platform.h"
+#include "shell/initialise.h"
+
+Rgb texturePalette[kTextureColours];
+
+namespace {
+
+constexpr uint16_t kLargestRead = 65535;  // the most one read of the file service accepts
+constexpr uint8_t kHighestTexel = 31;
+
+void loadRaw(const char* name, const char* failure, uint8_t* destination, uint16_t count, bool wholeMap) {
+  const int handle = dosOpen(name);
+  if (handle < 0) reportInitFailure(failure);
+  dosRead(handle, destination, count);
+  // A 256 x 256 map is one byte longer than a single read; a second read takes
+  // its last byte where the file has it, so no map cell depends on old memory.
+  if (wholeMap) dosRead(handle, destination + kLargestRead, 1);
+  dosClose(handle);
+}
+
+}  // namespace
+
+void loadBackground() {
+  loadRaw("zolte.raw", "   *** can't open 'zolte.raw'", backgroundBuffer, kScreenBytes, false);
+}
+
+void loadReflectionImage() {
+  loadRaw("refmap.raw", "   *** can't open 'refmap.raw'", envMap, kLargestRead, true);
+}
+
+void loadBumpMap() { loadRaw("bumpmap.raw", "   *** can't open 'bumpmap.raw'", bumpMap, kLargestRead, true); }
+
+void loadTexture() {
+  loadRaw("texture.raw", "   *** can't open 'texture.raw'", textureMap, kLargestRead, true);
+  for (uint32_t offset = 0; offset < kBlockSize; ++offset)
+    if (textureMap[offset] > kHighestTexel) textureMap[offset] = kHighestTexel;
+
+  FILE* file = openDataFile("texture.pal", "rb");
+  if (!file) reportInitFailure("   *** can't open 'texture.pal'");
+  (void)std::fread(texturePalette, 3, kTextureColours, file);
+  std::fclose(file);
+}

@@ -1,0 +1,58 @@
+// Palette uploads, the retrace wait, the fades and the mode changes.
+#include "display/palette.h"
+
+#include <cstring>
+
+#include "display/buffers.h"
+#include "display/platform.h"
+#include "shell/demo_state.h"
+
+void uploadPalette(const Palette& palette, int16_t brightness) {
+  outPort(kDacWriteIndexPort, 0);
+  const uint8_t* component = &palette.entry[0].red;
+  for (int i = 0; i < 768; ++i) outPort(kDacDataPort, static_cast<uint8_t>(component[i] * brightness / 64));
+}
+
+void uploadPaletteFull(const Palette& palette) {
+  outPort(kDacWriteIndexPort, 0);
+  const uint8_t* component = &palette.entry[0].red;
+  for (int i = 0; i < 768; ++i) outPort(kDacDataPort, component[i]);
+}
+
+void waitRetrace() {
+  while (inPort(kInputStatusPort) & kRetraceBit) {
+  }
+  while (!(inPort(kInputStatusPort) & kRetraceBit)) {
+  }
+}
+
+void fadeIn() {
+  for (int16_t i = 0; i <= 63; ++i) {
+    waitRetrace();
+    waitRetrace();
+    waitRetrace();
+    uploadPalette(*currentPalette, i);
+  }
+  delayMs(500);
+}
+
+void fadeOut() {
+  for (int16_t i = 0; i <= 63; ++i) {
+    waitRetrace();
+    uploadPalette(*currentPalette, static_cast<int16_t>(63 - i));
+  }
+}
+
+void enterGraphics() {
+  std::memset(drawBuffer, 0, kScreenBytes);
+  uploadPalette(*currentPalette, 0);
+  delayMs(300);
+  setVideoMode(kGraphicsMode);
+}
+
+void leaveGraphics() {
+  uploadPalette(*currentPalette, 0);
+  delayMs(300);
+  setVideoMode(kTextMode);
+  delayMs(300);
+}

@@ -1,0 +1,29 @@
+// The host program's options: how the emulated PC is shown, driven and timed.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct Options {
+  std::string backend = "auto";  // auto, window or headless
+  std::string dataDirectory;     // empty: the built-in asset set
+  std::string script;            // headless commands
+  std::string scriptFile;
+  uint32_t memoryKb = 600;  // free conventional memory for the 64 KB blocks
+  std::string speed = "vga";  // vga: one pass per 70 Hz refresh; max: unthrottled on the real clock
+  int scale = 0;              // window: starting size as a multiple of 320 x 240; 0 picks one
+  bool fullscreen = false;
+};
+
+// The outcome of reading the command line: options to run with, or an exit status
+// (0 after --help or --version, 2 after a bad option, with the message printed).
+struct ParsedOptions {
+  Options options;
+  std::optional<int> exitStatus;
+};
+
+ParsedOptions parseOptions(int argc, char** argv);
+
+}  // namespace host

@@ -1,0 +1,96 @@
+#include "host/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "machine/clocks.h"
+#include "machine/headless/headless_backend.h"
+#include "machine/machine.h"
+#include "machine/script.h"
+#include "shell/program.h"
+
+namespace host {
+namespace {
+
+constexpr int kUsageError = 2;
+
+bool hasAssets(const std::filesystem::path& dir) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(dir / "mask.vtx", ignored);
+}
+
+std::string readScript(const Options& o, bool& ok) {
+  ok = true;
+  if (o.scriptFile.empty()) return o.script;
+  std::ifstream in(o.scriptFile, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) ok = false;
+  return text.str();
+}
+
+}  // namespace
+
+std::string defaultDataDirectory() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const auto installed = exe.parent_path().parent_path() / LUMIVO_INSTALL_DATADIR / "lumivo";
+    if (hasAssets(installed)) return installed.string();
+  }
+  if (hasAssets(LUMIVO_BUILD_ASSET_DIR)) return LUMIVO_BUILD_ASSET_DIR;
+  return {};
+}
+
+int hostMain(int argc, char** argv) {
+  ParsedOptions parsed = parseOptions(argc, argv);
+  if (parsed.exitStatus) return *parsed.exitStatus;
+  const Options& o = parsed.options;
+
+  bool scriptRead = true;
+  const std::string scriptText = readScript(o, scriptRead);
+  if (!scriptRead) {
+    std::fprintf(stderr, "lumivo: cannot read the script file '%s'\n", o.scriptFile.c_str());
+    return kUsageError;
+  }
+  machine::ScriptParse script = machine::parseScript(scriptText);
+  if (!script.error.empty()) {
+    std::fprintf(stderr, "lumivo: %s\n", script.error.c_str());
+    return kUsageError;
+  }
+
+  const std::string data = o.dataDirectory.empty() ? defaultDataDirectory() : o.dataDirectory;
+  if (data.empty()) {
+    std::fprintf(stderr, "lumivo: the built-in assets are missing; give a directory with --data\n");
+    return kUsageError;
+  }
+  if (o.backend == "window") {
+    std::fprintf(stderr, "lumivo: this build has no window backend\n");
+    return kUsageError;
+  }
+
+  // Virtual time keeps headless runs repeatable; --speed max measures the real rate.
+  std::unique_ptr<machine::Clock> clock;
+  if (o.speed == "max")
+    clock = std::make_unique<machine::RealClock>();
+  else
+    clock = std::make_unique<machine::VirtualClock>();
+  machine::HeadlessBackend backend(std::move(script.commands), o.speed == "vga");
+
+  machine::attach(clock.get(), &backend);
+  machine::setFreeMemoryKb(o.memoryKb);
+  machine::setDataDirectory(data);
+  machine::reset();
+  backend.start();
+  const int status = runDemo();
+  machine::finish(status);
+  machine::attach(nullptr, nullptr);
+  return status;
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+// Attaching a clock and a backend, the power-on state and the end of a run.
+#include <cstdio>
+#include <cstdlib>
+
+#include "machine/clocks.h"
+#include "machine/state.h"
+
+namespace machine {
+namespace {
+
+// Without a backend the machine still answers: a waiting program gets a space.
+class QuietBackend : public Backend {
+ public:
+  void waitForKey() override { pushKey(' '); }
+};
+
+VirtualClock defaultClock;
+QuietBackend defaultBackend;
+
+}  // namespace
+
+namespace detail {
+State& state() {
+  static State s = [] {
+    State fresh;
+    fresh.clock = &defaultClock;
+    fresh.backend = &defaultBackend;
+    return fresh;
+  }();
+  return s;
+}
+}  // namespace detail
+
+void attach(Clock* clock, Backend* backend) {
+  auto& s = detail::state();
+  s.clock = clock ? clock : &defaultClock;
+  s.backend = backend ? backend : &defaultBackend;
+}
+
+void setFreeMemoryKb(uint32_t kilobytes) { detail::state().freeBytes = uint64_t(kilobytes) * 1024; }
+
+void setDataDirectory(const std::string& directory) { detail::state().dataDirectory = directory; }
+
+void reset() {
+  auto& s = detail::state();
+  s.keys.clear();
+  s.lastRetraceSeen = UINT64_MAX;
+  setVideoMode(0x03);
+}
+
+Clock& clock() { return *detail::state().clock; }
+
+void finish(int status) {
+  std::fflush(stdout);
+  detail::state().backend->finish(status);
+  std::fflush(stdout);
+}
+
+void exitProgram(int status) {
+  finish(status);
+  std::exit(status);
+}
+
+}  // namespace machine

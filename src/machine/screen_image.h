@@ -1,0 +1,36 @@
+// The screen as a person would see it, as an indexed image: mode 13h is video
+// memory through the DAC; text mode is the 80 x 25 cells drawn with the console font.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace machine {
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // width * height palette indices
+  uint8_t palette[256][3] = {};  // 8-bit red, green, blue
+  int paletteSize = 256;
+  // Pixel shape on a 4:3 monitor: pixels per unit across and down.
+  uint32_t pixelsPerUnitX = 1;
+  uint32_t pixelsPerUnitY = 1;
+};
+
+constexpr int kTextPixelWidth = 720;  // 80 cells of 9 x 16
+constexpr int kTextPixelHeight = 400;
+
+// A 6-bit DAC component on the 8-bit scale.
+inline uint8_t dacTo8Bit(uint8_t c) { return static_cast<uint8_t>((c * 255 + 31) / 63); }
+
+IndexedImage captureScreen();
+void renderTextScreen(uint8_t* pixels);  // 720 x 400 colour indices 0..15
+
+// Writes an 8-bit indexed PNG; on failure returns false and says why.
+bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+
+// The screen to FILE; in text mode also the 25 lines of text to FILE with its extension replaced by .txt.
+bool writeScreenshot(const std::string& path, std::string& error);
+
+}  // namespace machine

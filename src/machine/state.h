@@ -1,0 +1,37 @@
+// The machine's state, shared by its own source files only.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "machine/machine.h"
+
+namespace machine::detail {
+
+struct State {
+  Clock* clock = nullptr;
+  Backend* backend = nullptr;
+
+  uint8_t mode = 0x03;
+  uint8_t dac[256][3] = {};
+  uint8_t dacWriteIndex = 0;
+  uint8_t dacComponent = 0;
+  uint64_t dacVersion = 0;
+  uint64_t lastRetraceSeen = UINT64_MAX;
+
+  TextCell text[kTextRows][kTextColumns] = {};
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  uint64_t textVersion = 0;
+
+  std::deque<uint8_t> keys;
+
+  uint64_t freeBytes = 600 * 1024;
+  std::string dataDirectory = ".";
+};
+
+State& state();
+void loadTextColours();
+void blankText();
+
+}  // namespace machine::detail

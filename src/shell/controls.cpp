@@ -1,0 +1,76 @@
+#include "shell/controls.h"
+
+#include "display/palette.h"
+#include "shading/styles.h"
+#include "shell/demo_state.h"
+
+namespace {
+
+int16_t toggled(int16_t flag) { return flag == 0 ? 1 : 0; }
+
+int16_t clamped(int value, int low, int high) {
+  return static_cast<int16_t>(value < low ? low : value > high ? high : value);
+}
+
+void switchStyle(RenderStyle style, void (*select)()) {
+  if (renderStyle == style) return;
+  select();
+  uploadPaletteFull(*currentPalette);
+}
+
+}  // namespace
+
+int16_t advanceAngle(int16_t angle, int16_t speed) {
+  int value = angle + speed;
+  if (value >= 512) value -= 512;
+  if (value < 0) value += 512;
+  return static_cast<int16_t>(value);
+}
+
+bool handleKey(uint8_t code, LoopSpeeds& speeds) {
+  switch (code) {
+    case 27:   // Esc
+    case 'q':
+      return true;
+    case ' ':
+      rotateOn = toggled(rotateOn);
+      break;
+    case 'a':
+      viewDistance = clamped(viewDistance + kDistanceStep, kMinDistance, kMaxDistance);
+      break;
+    case 'z':
+      viewDistance = clamped(viewDistance - kDistanceStep, kMinDistance, kMaxDistance);
+      break;
+    case 'd':
+      speeds.speedX = clamped(speeds.speedX + 1, -kMaxSpeed, kMaxSpeed);
+      break;
+    case 'f':
+      speeds.speedX = clamped(speeds.speedX - 1, -kMaxSpeed, kMaxSpeed);
+      break;
+    case 'c':
+      speeds.speedY = clamped(speeds.speedY + 1, -kMaxSpeed, kMaxSpeed);
+      break;
+    case 'v':
+      speeds.speedY = clamped(speeds.speedY - 1, -kMaxSpeed, kMaxSpeed);
+      break;
+    case 'b':
+      bumpOn = toggled(bumpOn);
+      break;
+    case 's':
+      fillOn = toggled(fillOn);
+      break;
+    case 'p':
+      switchStyle(PhongPlastic, selectPhongPlastic);
+      break;
+    case 'm':
+    case 'r':  // the help names r for metal, so r selects it as well as m
+      switchStyle(Metal, selectMetal);
+      break;
+    case 't':
+      switchStyle(PhongTexture, selectPhongTexture);
+      break;
+    default:
+      break;
+  }
+  return false;
+}

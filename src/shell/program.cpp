@@ -1,0 +1,85 @@
+#include "shell/program.h"
+
+#include "assets/mesh.h"
+#include "display/buffers.h"
+#include "display/frame.h"
+#include "display/palette.h"
+#include "display/platform.h"
+#include "shading/styles.h"
+#include "shell/controls.h"
+#include "shell/demo_state.h"
+#include "shell/initialise.h"
+#include "shell/statistics.h"
+
+namespace {
+
+void printBanner() {
+  clearTextScreen();
+  consolePrintf("\n");
+  consolePrintf("   Lumivo.Exe (Needs around 540 kb of free memory)\n");
+  consolePrintf("   Real-time phong, metal and texture shading with bump mapping\n\n");
+  consolePrintf("   One object turning in front of a still picture, drawn on a VGA in\n");
+  consolePrintf("   mode 13h: 320 x 200 pixels in 256 colours, rebuilt for today's machines.\n\n");
+  consolePrintf("   Runtime Controls:\n");
+  consolePrintf("      'a' and 'z' to change object distance,\n");
+  consolePrintf("      'd' and 'f' to change x rotation,\n");
+  consolePrintf("      'c' and 'v' to change y rotation,\n");
+  consolePrintf("      'spacebar' to stop all rotation,\n");
+  consolePrintf("      'r' to use metal mapping (render style),\n");
+  consolePrintf("      'p' to use phong plastic (render style),\n");
+  consolePrintf("      't' to use phong texture (render style),\n");
+  consolePrintf("      'b' to toggle bumpmapping,\n");
+  consolePrintf("      's' to toggle polygon filling,\n");
+  consolePrintf("      'q' or 'esc' to quit.\n\n");
+  consolePrintf("   Press a key to start demo");
+}
+
+void printStatistics(uint32_t frameCount, uint32_t startTicks, uint32_t endTicks) {
+  consolePrintf("\n\n");
+  consolePrintf("   Lumivo: phong, metal and texture shading in mode 13h.\n");
+  consolePrintf("   Thank you for watching.\n\n");
+  consolePrintf("   Runtime Stats:\n");
+  consolePrintf("      Vertices in Object        - %i\n", int(vertexCount));
+  consolePrintf("      Faces in Object           - %i\n", int(faceCount));
+  consolePrintf("      Average Frames Per Second - %f\n\n", averageFramesPerSecond(frameCount, startTicks, endTicks));
+}
+
+}  // namespace
+
+int runDemo() {
+  printBanner();
+  readKey();
+
+  initialise();
+  rotateOn = 1;
+  bumpOn = 0;
+  fillOn = 1;
+  angleX = 127;
+  angleY = 20;
+  viewDistance = 200;
+  blitRect = fullScreenRect;
+  frameRect = fullScreenRect;
+  selectPhongPlastic();
+  fadeIn();
+
+  LoopSpeeds speeds{3, -2};
+  uint32_t frameCount = 0;
+  const uint32_t startTicks = readTicks();
+  for (;;) {
+    if (rotateOn != 0) {
+      angleX = advanceAngle(angleX, speeds.speedX);
+      angleY = advanceAngle(angleY, speeds.speedY);
+    }
+    renderFrame();
+    copyRect(drawBuffer, videoMemory, blitRect);
+    ++frameCount;
+    if (keyWaiting() && handleKey(readKey(), speeds)) break;
+  }
+
+  const uint32_t endTicks = readTicks();
+  fadeOut();
+  leaveGraphics();
+  clearTextScreen();
+  printStatistics(frameCount, startTicks, endTicks);
+  return 0;
+}

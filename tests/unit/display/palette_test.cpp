@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "display/buffers.h"
+#include "display/palette.h"
+#include "machine/clocks.h"
+#include "machine/machine.h"
+#include "shell/demo_state.h"
+#include "support/demo_fixture.h"
+
+namespace {
+
+class RetraceCounter : public machine::Backend {
+ public:
+  void waitForKey() override { machine::pushKey(' '); }
+  void retraceBegan() override { ++retraces; }
+  int retraces = 0;
+};
+
+class PaletteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    machine::attach(&clock, &backend);
+    machine::reset();
+    attachTestBuffers();
+    for (int i = 0; i < 256; ++i) palette.entry[i] = {uint8_t(i & 63), uint8_t(63 - (i & 63)), 32};
+    currentPalette = &palette;
+  }
+  void TearDown() override { machine::attach(nullptr, nullptr); }
+
+  int uploads(uint64_t before) const { return static_cast<int>((machine::dacVersion() - before) / 768); }
+
+  machine::VirtualClock clock;
+  RetraceCounter backend;
+  Palette palette{};
+};
+
+}  // namespace
+
+TEST_F(PaletteTest, BrightnessScalesEachComponentDown) {
+  const struct {
+    int16_t brightness;
+    uint8_t in, out;
+  } cases[] = {{63, 63, 62}, {63, 32, 31}, {63, 1, 0}, {0, 63, 0}, {32, 63, 31}, {1, 63, 0}, {63, 0, 0}};
+  for (const auto& c : cases) {
+    Palette p{};
+    for (auto& e : p.entry) e = {c.in, c.in, c.in};
+    uploadPalette(p, c.brightness);
+    const uint8_t* dac = machine::dac();
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], c.out) << "brightness " << c.brightness << " of " << int(c.in);
+  }
+}
+
+TEST_F(PaletteTest, FullUploadWritesThePaletteAsItIs) {
+  uploadPaletteFull(palette);
+  EXPECT_EQ(0, std::memcmp(machine::dac(), &palette, 768));
+}
+
+TEST_F(PaletteTest, FadeInTakes64StepsOfThreeRetracesThenAPause) {
+  const uint64_t before = machine::dacVersion();
+  fadeIn();
+  EXPECT_EQ(uploads(before), 64);
+  EXPECT_EQ(backend.retraces, 192);
+  // The last step is brightness 63, so 63 shows as 62.
+  EXPECT_EQ(machine::dac()[63 * 3], 62);
+  EXPECT_EQ(clock.nowMicros(), machine::refreshStartMicros(191) + machine::kRetraceMicros + 500000);
+}
+
+TEST_F(PaletteTest, FadeOutTakes64StepsOfOneRetraceEndingBlack) {
+  const uint64_t before = machine::dacVersion();
+  fadeOut();
+  EXPECT_EQ(uploads(before), 64);
+  EXPECT_EQ(backend.retraces, 64);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(machine::dac()[i], 0);
+}
+
+TEST_F(PaletteTest, WaitRetraceDuringARetraceWaitsForTheNextOne) {
+  waitRetrace();  // the machine starts inside the retrace of refresh 0
+  EXPECT_EQ(clock.nowMicros(), machine::refreshStartMicros(1) + machine::kRetraceMicros);
+}
+
+TEST_F(PaletteTest, EnterGraphicsClearsTheVisiblePartOfDrawBufferOnly) {
+  std::memset(drawBuffer, 7, kBlockSize);
+  enterGraphics();
+  EXPECT_EQ(machine::videoMode(), 0x13);
+  EXPECT_EQ(drawBuffer[0], 0);
+  EXPECT_EQ(drawBuffer[63999], 0);
+  EXPECT_EQ(drawBuffer[64000], 7);
+  EXPECT_EQ(drawBuffer[65535], 7);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(machine::dac()[i], 0);
+  leaveGraphics();
+  EXPECT_EQ(machine::videoMode(), 0x03);
+  EXPECT_EQ(machine::dac()[7 * 3], 42);
+}

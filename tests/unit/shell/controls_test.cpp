@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "shell/controls.h"
+#include "shell/demo_state.h"
+#include "shell/statistics.h"
+
+TEST(Controls, AnglesWrapIntoOneTurn) {
+  const struct {
+    int16_t angle, speed, expected;
+  } cases[] = {{510, 3, 1}, {2, -3, 511}, {0, 0, 0}, {511, 1, 0}, {0, -1, 511}, {487, 25, 0}, {24, -25, 511}};
+  for (const auto& c : cases) EXPECT_EQ(advanceAngle(c.angle, c.speed), c.expected) << c.angle << " + " << c.speed;
+}
+
+TEST(Controls, DistanceStaysWithin200And2000) {
+  LoopSpeeds speeds{3, -2};
+  viewDistance = 200;
+  handleKey('z', speeds);
+  EXPECT_EQ(viewDistance, 200);
+  for (int i = 0; i < 180; ++i) handleKey('a', speeds);
+  EXPECT_EQ(viewDistance, 2000);
+  handleKey('a', speeds);
+  EXPECT_EQ(viewDistance, 2000);
+  handleKey('z', speeds);
+  EXPECT_EQ(viewDistance, 1990);
+  viewDistance = 200;
+}
+
+TEST(Controls, SpeedsStayWithin25) {
+  const struct {
+    uint8_t key;
+    int16_t LoopSpeeds::*speed;
+    int16_t start, expected;
+  } cases[] = {{'d', &LoopSpeeds::speedX, 25, 25},   {'d', &LoopSpeeds::speedX, 3, 4},
+               {'f', &LoopSpeeds::speedX, -25, -25}, {'f', &LoopSpeeds::speedX, 3, 2},
+               {'c', &LoopSpeeds::speedY, 25, 25},   {'c', &LoopSpeeds::speedY, -2, -1},
+               {'v', &LoopSpeeds::speedY, -25, -25}, {'v', &LoopSpeeds::speedY, -2, -3}};
+  for (const auto& c : cases) {
+    LoopSpeeds speeds{0, 0};
+    speeds.*c.speed = c.start;
+    handleKey(c.key, speeds);
+    EXPECT_EQ(speeds.*c.speed, c.expected) << c.key << " from " << c.start;
+  }
+}
+
+TEST(Controls, QuitKeysAndToggles) {
+  LoopSpeeds speeds{3, -2};
+  EXPECT_TRUE(handleKey(27, speeds));
+  EXPECT_TRUE(handleKey('q', speeds));
+  EXPECT_FALSE(handleKey('Q', speeds));
+  EXPECT_FALSE(handleKey(0, speeds));
+  rotateOn = 1;
+  bumpOn = 0;
+  fillOn = 1;
+  handleKey(' ', speeds);
+  handleKey('b', speeds);
+  handleKey('s', speeds);
+  EXPECT_EQ(rotateOn, 0);
+  EXPECT_EQ(bumpOn, 1);
+  EXPECT_EQ(fillOn, 0);
+  handleKey(' ', speeds);
+  handleKey('b', speeds);
+  handleKey('s', speeds);
+  EXPECT_EQ(rotateOn, 1);
+  EXPECT_EQ(bumpOn, 0);
+  EXPECT_EQ(fillOn, 1);
+  EXPECT_EQ(speeds.speedX, 3);
+  EXPECT_EQ(speeds.speedY, -2);
+}
+
+TEST(Statistics, AverageOverTicksWithMidnightAndNoTick) {
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(182, 1000, 1182), 18.2);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(70, 0, 1), 70 * 18.2);
+  // No whole tick elapsed: reported as if one had.
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(5, 77, 77), 5 * 18.2);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(0, 77, 77), 0.0);
+  // Across midnight the counter restarted at 0.
+  EXPECT_EQ(elapsedTicks(1573030, 10), 20u);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(364, 1573030, 10), 364 * 18.2 / 20);
+  // Counts are unsigned 32-bit.
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(4000000000u, 0, 1), 4000000000.0 * 18.2);
+}
