@@ -1,0 +1,77 @@
+// The nine files of an asset set as the demo reads them (spec Parts 2.1 and 2.2),
+// the limits a set must keep, and the writer. Shared by make_assets and lumivo-import.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/types.h"
+
+namespace assetkit {
+
+constexpr size_t kMaxVertices = 979;  // a count of 980 or more is rejected by the demo
+constexpr size_t kMaxFaces = 1619;    // a count of 1620 or more is rejected
+constexpr int kNormalLength = 256;
+constexpr int kNormalTolerance = 1;  // rounded components give lengths 255..257
+// No vertex farther than this from the origin: at viewDistance 200 it stays on the
+// screen at every rotation, and every face stays in depth bins 0..79.
+constexpr int kMaxRadius = 13500;
+constexpr int kMapSide = 256;
+constexpr size_t kMapBytes = 65536;
+constexpr size_t kBackgroundWidth = 320;
+constexpr size_t kBackgroundHeight = 200;
+constexpr size_t kBackgroundBytes = kBackgroundWidth * kBackgroundHeight;
+constexpr int kTextureColours = 32;
+constexpr size_t kPaletteBytes = 3 * kTextureColours;
+constexpr int kMaxDacValue = 63;
+
+using Triangle = std::array<uint16_t, 3>;
+
+struct Mesh {
+  std::vector<ModelVertex> positions;
+  std::vector<TexCoord> texCoords;
+  std::vector<ModelNormal> normals;
+  std::vector<Triangle> faces;
+};
+
+struct Images {
+  std::vector<uint8_t> background;  // zolte.raw, 320 x 200
+  std::vector<uint8_t> reflection;  // refmap.raw, 256 x 256
+  std::vector<uint8_t> bump;        // bumpmap.raw, 256 x 256
+  std::vector<uint8_t> texture;     // texture.raw, 256 x 256, texels 0..31
+  std::vector<uint8_t> palette;     // texture.pal, 32 x (r, g, b), 0..63
+};
+
+struct AssetSet {
+  Mesh mesh;
+  Images images;
+};
+
+struct NamedFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Every broken limit, one sentence each naming the file and the limit; empty when the mesh is fit.
+std::vector<std::string> meshProblems(const Mesh& mesh);
+std::vector<std::string> imageProblems(const Images& images);
+
+// Distance of a position from the origin, and the length of a normal.
+double radiusOf(const ModelVertex& p);
+double lengthOf(const ModelNormal& n);
+
+// Screen orientation of a triangle as the demo's back-face test sees it (Part 4.2)
+// when the object faces the viewer (angleX 128, angleY 0, no perspective): screen
+// column = model x, screen row = -model z. Positive: counter-clockwise, a front face.
+int64_t facingOrientation(const ModelVertex& a, const ModelVertex& b, const ModelVertex& c);
+
+// The nine files in the order the demo reads them.
+std::vector<NamedFile> encodeAssetSet(const AssetSet& set);
+std::vector<NamedFile> encodeMesh(const Mesh& mesh);
+
+// Writes each file into `directory` (which must exist). On failure returns false
+// and sets `error` to a sentence naming the file.
+bool writeFiles(const std::string& directory, const std::vector<NamedFile>& files, std::string& error);
+
+}  // namespace assetkit
