@@ -58,16 +58,18 @@ TEST_F(PaletteTest, FullUploadWritesThePaletteAsItIs) {
 }
 
 TEST_F(PaletteTest, FadeInTakes64StepsOfThreeRetracesThenAPause) {
+  clock.waitUntil(1000);  // between two retraces
   const uint64_t before = machine::dacVersion();
   fadeIn();
   EXPECT_EQ(uploads(before), 64);
   EXPECT_EQ(backend.retraces, 192);
   // The last step is brightness 63, so 63 shows as 62.
   EXPECT_EQ(machine::dac()[63 * 3], 62);
-  EXPECT_EQ(clock.nowMicros(), machine::refreshStartMicros(191) + machine::kRetraceMicros + 500000);
+  EXPECT_EQ(clock.nowMicros(), machine::refreshStartMicros(192) + machine::kRetraceMicros + 500000);
 }
 
 TEST_F(PaletteTest, FadeOutTakes64StepsOfOneRetraceEndingBlack) {
+  clock.waitUntil(1000);
   const uint64_t before = machine::dacVersion();
   fadeOut();
   EXPECT_EQ(uploads(before), 64);
