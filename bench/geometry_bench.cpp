@@ -1,0 +1,134 @@
+// Geometry: transformObject and renderFrame in dot mode on the default object,
+// turning at the start speeds (3 and -2 per frame) from the start angles; filled frames for comparison.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "assets/mesh.h"
+#include "assets/scratch.h"
+#include "display/buffers.h"
+#include "display/frame.h"
+#include "geometry/transform.h"
+#include "machine/machine.h"
+#include "shading/maps.h"
+#include "shell/demo_state.h"
+#include "support/demo_fixture.h"
+
+namespace {
+
+bool haveDefaultMesh() {
+  for (const char* name : {"mask.vtx", "mask.txr", "mask.nrm", "mask.fct"})
+    if (!std::filesystem::exists(std::filesystem::path(LUMIVO_ASSET_DIR) / name)) return false;
+  return true;
+}
+
+// Stand-in of about the default object's size: a cap of a sphere of radius 13000,
+// 30 x 30 vertices and the first 1500 of its triangles, front faces toward the viewer.
+void buildSyntheticMesh() {
+  constexpr int kSide = 30;
+  constexpr double kRadius = 13000;
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) {
+      const double theta = (c - (kSide - 1) / 2.0) / kSide * 2.4;
+      const double phi = (r - (kSide - 1) / 2.0) / kSide * 2.4;
+      const double nx = std::sin(theta) * std::cos(phi), ny = std::sin(phi), nz = -std::cos(theta) * std::cos(phi);
+      const int k = r * kSide + c;
+      modelVertices[k] = {int16_t(nx * kRadius), int16_t(ny * kRadius), int16_t(nz * kRadius)};
+      modelNormals[k] = {int16_t(nx * 256), int16_t(ny * 256), int16_t(nz * 256)};
+    }
+  vertexCount = kSide * kSide;
+  uint16_t f = 0;
+  for (int r = 0; r + 1 < kSide && f < 1500; ++r)
+    for (int c = 0; c + 1 < kSide && f < 1500; ++c) {
+      const int k = r * kSide + c;
+      faces[f++] = {{&screenVertices[k], &screenVertices[k + kSide], &screenVertices[k + 1]}};
+      if (f < 1500) faces[f++] = {{&screenVertices[k + 1], &screenVertices[k + kSide], &screenVertices[k + kSide + 1]}};
+    }
+  faceCount = f;
+}
+
+const char* setUpObject() {
+  static std::string label;
+  attachTestBuffers();
+  machine::reset();
+  buildSphereTable();
+  for (uint32_t k = 0; k < kBlockSize; ++k) {
+    backgroundBuffer[k] = uint8_t(k * 7);
+    envMap[k] = uint8_t(k >> 8);
+  }
+  if (haveDefaultMesh()) {
+    machine::setDataDirectory(LUMIVO_ASSET_DIR);
+    loadMesh();
+    label = "default object";
+  } else {
+    buildSyntheticMesh();
+    label = "synthetic mesh (no default asset set)";
+  }
+  label += ", " + std::to_string(vertexCount) + " vertices, " + std::to_string(faceCount) + " faces";
+  angleX = 127;
+  angleY = 20;
+  viewDistance = 200;
+  frameRect = blitRect = fullScreenRect;
+  return label.c_str();
+}
+
+void turn() {
+  angleX = int16_t((angleX + 3) & 511);
+  angleY = int16_t((angleY - 2) & 511);
+}
+
+void BM_TransformObject(benchmark::State& state) {
+  state.SetLabel(setUpObject());
+  for (auto _ : state) {
+    turn();
+    frameRect = emptyRect;
+    transformObject();
+    benchmark::DoNotOptimize(screenVertices);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * vertexCount);
+}
+BENCHMARK(BM_TransformObject);
+
+void BM_RenderFrameDots(benchmark::State& state) {
+  state.SetLabel(setUpObject());
+  fillOn = 0;
+  for (auto _ : state) {
+    turn();
+    renderFrame();
+    benchmark::DoNotOptimize(drawBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  fillOn = 1;
+}
+BENCHMARK(BM_RenderFrameDots);
+
+// For comparison: the same frames filled, through the environment filler of PhongPlastic.
+void BM_RenderFrameFilled(benchmark::State& state) {
+  state.SetLabel(setUpObject());
+  fillOn = 1;
+  for (auto _ : state) {
+    turn();
+    renderFrame();
+    benchmark::DoNotOptimize(drawBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderFrameFilled);
+
+void BM_CopyRectFullScreen(benchmark::State& state) {
+  setUpObject();
+  for (auto _ : state) {
+    copyRect(backgroundBuffer, drawBuffer, fullScreenRect);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_CopyRectFullScreen);
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Part 6.3: one frame composed in drawBuffer, the rectangle copy between 64 KB
+// buffers and the whole-image copy.
+#include "display/frame.h"
+
+#include <cstring>
+
+#include "display/buffers.h"
+#include "geometry/bins.h"
+#include "geometry/dots.h"
+#include "geometry/transform.h"
+#include "shell/demo_state.h"
+
+namespace {
+
+// Copies length bytes (below 65536) at the same offsets in both buffers, wrapping past the last byte.
+void copyWrapped(const uint8_t* source, uint8_t* destination, uint16_t offset, uint32_t length) {
+  const uint32_t toEnd = kBlockSize - offset;
+  if (length <= toEnd) {
+    std::memmove(destination + offset, source + offset, length);
+  } else {
+    std::memmove(destination + offset, source + offset, toEnd);
+    std::memmove(destination, source, length - toEnd);
+  }
+}
+
+}  // namespace
+
+void renderFrame() {
+  blitRect = frameRect;
+  frameRect = emptyRect;
+  copyRect(backgroundBuffer, drawBuffer, blitRect);
+  transformObject();
+  if (fillOn == 1) {
+    binFaces();
+    drawBins();
+  } else {
+    drawDots();
+  }
+  if (frameRect.minX < blitRect.minX) blitRect.minX = frameRect.minX;
+  if (frameRect.minY < blitRect.minY) blitRect.minY = frameRect.minY;
+  if (frameRect.maxX > blitRect.maxX) blitRect.maxX = frameRect.maxX;
+  if (frameRect.maxY > blitRect.maxY) blitRect.maxY = frameRect.maxY;
+}
+
+void copyRect(const uint8_t* source, uint8_t* destination, ScreenRect rect) {
+  // All on 16 bits; the shifts keep the sign, so first is the floor of minX / 4.
+  const int16_t first = static_cast<int16_t>(rect.minX >> 2);
+  const int16_t end = static_cast<int16_t>(static_cast<int16_t>(rect.maxX + 3) >> 2);
+  const int16_t count = static_cast<int16_t>(end - first);
+  const int16_t rows = static_cast<int16_t>(rect.maxY - rect.minY + 1);
+  // An empty rectangle (end below first, or maxY below minY: only emptyRect, left by an
+  // object without vertices) copies nothing, like a count of 0.
+  if (count <= 0 || rows <= 0) return;
+
+  // Every offset is a multiple of 4, so no 4-byte group straddles the end of a buffer.
+  // One row is count groups from the offset, then skip = 320 - 4 x count: the offset
+  // moves on by 320 a row, and a count above 80 runs on into the next row.
+  uint16_t offset = static_cast<uint16_t>(rect.minY * kScreenWidth + 4 * first);
+  const uint32_t rowBytes = 4 * static_cast<uint32_t>(count);
+  for (int16_t row = 0; row < rows; ++row) {
+    copyWrapped(source, destination, offset, rowBytes);
+    offset = static_cast<uint16_t>(offset + kScreenWidth);
+  }
+}
+
+void copyScreen(const uint8_t* source, uint8_t* destination) {
+  std::memmove(destination, source, kScreenBytes);
+}

@@ -1,0 +1,74 @@
+// Part 4.2: the back-face test, the 80 depth bins and their drawing far to near.
+#include "geometry/bins.h"
+
+#include <cstring>
+
+#include "assets/mesh.h"
+#include "display/buffers.h"
+#include "display/platform.h"
+#include "geometry/filler_dispatch.h"
+#include "shell/demo_state.h"
+
+int16_t binCounts[kBinCount];
+
+namespace {
+
+// Bin b is row b of binBuffer: 128 face indices of 16 bits, 256 bytes a row.
+constexpr size_t kBinRowBytes = kBinCapacity * sizeof(uint16_t);
+static_assert(kBinCount * kBinRowBytes <= kBlockSize);
+
+uint16_t binEntry(int bin, int entry) {
+  uint16_t face;
+  std::memcpy(&face, binBuffer + bin * kBinRowBytes + entry * sizeof face, sizeof face);
+  return face;
+}
+
+void setBinEntry(int bin, int entry, uint16_t face) {
+  std::memcpy(binBuffer + bin * kBinRowBytes + entry * sizeof face, &face, sizeof face);
+}
+
+}  // namespace
+
+bool isFrontFace(const Face& face) {
+  const ScreenVertex& v1 = *face.v[0];
+  const ScreenVertex& v2 = *face.v[1];
+  const ScreenVertex& v3 = *face.v[2];
+  // 64-bit, so no product of 16-bit differences can overflow; t = 0 (a line) counts as front.
+  const int64_t t = int64_t(v2.x - v1.x) * (v1.y - v3.y) - int64_t(v2.y - v1.y) * (v1.x - v3.x);
+  return t >= 0;
+}
+
+void binFaces() {
+  for (uint16_t i = 0; i < faceCount; ++i) {
+    const Face& face = faces[i];
+    if (!isFrontFace(face)) continue;
+
+    // Arithmetic shifts of the signed depths: each vertex adds -16..15 in steps of 2048.
+    int bin = (face.v[0]->z >> 11) + (face.v[1]->z >> 11) + (face.v[2]->z >> 11) + 40;
+    if (bin < 0 || bin >= kBinCount) {
+      // The display stays in text mode; the key is consumed, not acted on; the face is dropped.
+      setVideoMode(kTextMode);
+      consolePrintf("\a\nfacet out of bin range %i %i", int(i), bin);
+      readKey();
+      continue;
+    }
+
+    // A full bin passes the face on to the next farther one.
+    while (bin < kBinCount && binCounts[bin] >= kBinCapacity) ++bin;
+    // Every bin up to 79 full: the face has no place this frame and is dropped
+    // (the spec leaves this to the implementer); nothing is written past bin 79.
+    if (bin == kBinCount) continue;
+
+    setBinEntry(bin, binCounts[bin], i);
+    ++binCounts[bin];
+  }
+}
+
+void drawBins() {
+  // renderStyle and bumpOn change only between frames, so one choice serves every face.
+  const FaceFiller fill = faceFillers[renderStyle][bumpOn != 0];
+  for (int bin = kBinCount - 1; bin >= 0; --bin) {
+    for (int j = 0; j < binCounts[bin]; ++j) fill(faces[binEntry(bin, j)]);
+    binCounts[bin] = 0;
+  }
+}

@@ -1,0 +1,22 @@
+// Part 4.2: dot mode, the three vertices of every front face as single pixels.
+#include "geometry/dots.h"
+
+#include "assets/mesh.h"
+#include "display/buffers.h"
+#include "geometry/bins.h"
+#include "shell/demo_state.h"
+
+void drawDots() {
+  for (uint16_t i = 0; i < faceCount; ++i) {
+    const Face& face = faces[i];
+    if (!isFrontFace(face)) continue;
+    for (const ScreenVertex* v : face.v) plotVertexDot(v->x, v->y, v->eu, v->ev, envMap, drawBuffer);
+  }
+}
+
+void plotVertexDot(int16_t x, int16_t y, int16_t eu, int16_t ev, const uint8_t* map, uint8_t* target) {
+  // Row ev, column eu: the reverse of the span fillers, which read envMap at row eu, column ev.
+  const uint8_t colour = map[(ev & 255) * 256 + (eu & 255)];
+  // The row is taken modulo 256 and the offset modulo 65536: no clipping.
+  target[static_cast<uint16_t>(x + kScreenWidth * (y & 255))] = colour;
+}

@@ -1,0 +1,79 @@
+// Part 4.1: rotation about X then Y, perspective projection, the object's screen
+// rectangle and the sphere-map coordinates of the rotated normals.
+#include "geometry/transform.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "assets/mesh.h"
+#include "assets/scratch.h"
+#include "shading/maps.h"
+#include "shell/demo_state.h"
+
+namespace {
+
+struct SineCosine {
+  int32_t cos, sin;
+};
+
+// Scaled by 256 and truncated toward zero; the radian angle is a / 512, then times pi, then times 2.
+SineCosine sineCosine(int16_t angle) {
+  const double r = angle / 512.0 * std::numbers::pi * 2;
+  return {static_cast<int32_t>(std::cos(r) * 256), static_cast<int32_t>(std::sin(r) * 256)};
+}
+
+}  // namespace
+
+int16_t sphereIndex(int16_t component) {
+  const int16_t index = static_cast<int16_t>(static_cast<int16_t>(component + 256) >> 1);
+  // The table covers components -256..255. A rotated normal of length 256 can also
+  // come out as 256, 257 or -257 (index 256 or -1, outside the table); such a normal
+  // takes the entry at the nearest end of the table, so its coordinate is one of the
+  // table's own 0..244. The spec leaves this choice to the implementer.
+  if (index < 0) return 0;
+  if (index > 255) return 255;
+  return index;
+}
+
+void transformObject() {
+  const auto [cosX, sinX] = sineCosine(angleX);
+  const auto [cosY, sinY] = sineCosine(angleY);
+
+  for (uint16_t k = 0; k < vertexCount; ++k) {
+    // Signed 32-bit products; >> on a negative value is arithmetic (rounds toward minus infinity).
+    const int32_t x = modelVertices[k].x, y = modelVertices[k].y, z = modelVertices[k].z;
+    const int32_t y1 = (y * cosX - z * sinX) >> 8;
+    const int32_t z1 = (y * sinX + z * cosX) >> 8;
+    const int32_t x2 = (x * cosY - z1 * sinY) >> 8;
+    const int32_t z2 = (x * sinY + z1 * cosY) >> 8;
+
+    // Only the low 16 bits of each rotated coordinate go on.
+    const int16_t X = static_cast<int16_t>(x2);
+    const int16_t Y = static_cast<int16_t>(y1);
+    const int16_t Z = static_cast<int16_t>(z2);
+
+    // With viewDistance 200..2000 the divisor is 72..2127: never zero, and the quotients fit.
+    const int16_t d = static_cast<int16_t>((Z >> 8) + viewDistance);
+    const int16_t sx = static_cast<int16_t>(X / d + 160);  // C++ division truncates toward zero
+    const int16_t sy = static_cast<int16_t>(Y / d + 100);
+
+    // Both comparisons for each coordinate: the first vertex after the reset sets all four.
+    if (sy < frameRect.minY) frameRect.minY = sy;
+    if (sy > frameRect.maxY) frameRect.maxY = sy;
+    if (sx < frameRect.minX) frameRect.minX = sx;
+    if (sx > frameRect.maxX) frameRect.maxX = sx;
+
+    ScreenVertex& out = screenVertices[k];
+    out.x = sx;
+    out.y = sy;
+    out.z = Z;
+
+    // The normal's depth component is not needed.
+    const int32_t nx = modelNormals[k].nx, ny = modelNormals[k].ny, nz = modelNormals[k].nz;
+    const int32_t ny1 = (ny * cosX - nz * sinX) >> 8;
+    const int32_t nz1 = (ny * sinX + nz * cosX) >> 8;
+    const int32_t nx2 = (nx * cosY - nz1 * sinY) >> 8;
+    out.eu = SphereTable[sphereIndex(static_cast<int16_t>(nx2))];
+    out.ev = SphereTable[sphereIndex(static_cast<int16_t>(ny1))];
+  }
+}

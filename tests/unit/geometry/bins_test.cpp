@@ -1,0 +1,281 @@
+// Part 4.2: the back-face test, the depth bins, the out-of-range report and the draw order.
+#include "geometry/bins.h"
+
+#include <string>
+#include <vector>
+
+#include "geometry_fixture.h"
+#include "raster/fillers.h"
+#include "shading/shade_table.h"
+
+namespace {
+
+// The faces handed to the fillers, in order, and which table entry took them.
+std::vector<uint16_t> drawnFaces;
+std::vector<int> drawnBy;
+
+uint16_t faceIndex(const Face& face) { return uint16_t(&face - faces); }
+
+template <int Entry>
+void recordFace(const Face& face) {
+  drawnFaces.push_back(faceIndex(face));
+  drawnBy.push_back(Entry);
+}
+
+class BinsTest : public GeometryTest {
+ protected:
+  void SetUp() override {
+    GeometryTest::SetUp();
+    drawnFaces.clear();
+    drawnBy.clear();
+    faceFillers[PhongPlastic][0] = recordFace<0>;
+    faceFillers[PhongPlastic][1] = recordFace<1>;
+    faceFillers[Metal][0] = recordFace<2>;
+    faceFillers[Metal][1] = recordFace<3>;
+    faceFillers[PhongTexture][0] = recordFace<4>;
+    faceFillers[PhongTexture][1] = recordFace<5>;
+  }
+
+  // Face i: a small front-facing triangle whose three vertices (3i .. 3i + 2) have these depths.
+  static void addFrontFace(uint16_t i, int16_t z1, int16_t z2, int16_t z3) {
+    setScreenVertex(3 * i, 10, 10, z1);
+    setScreenVertex(3 * i + 1, 10, 20, z2);
+    setScreenVertex(3 * i + 2, 20, 10, z3);
+    setFace(i, 3 * i, 3 * i + 1, 3 * i + 2);
+    if (faceCount <= i) faceCount = i + 1;
+  }
+
+  // faceCount front faces, all with depth 0 (bin 40), sharing three vertices.
+  static void addSharedFrontFaces(uint16_t count) {
+    setScreenVertex(0, 10, 10);
+    setScreenVertex(1, 10, 20);
+    setScreenVertex(2, 20, 10);
+    for (uint16_t i = 0; i < count; ++i) setFace(i, 0, 1, 2);
+    faceCount = count;
+  }
+};
+
+struct Triangle {
+  int16_t x1, y1, x2, y2, x3, y3;
+  bool front;
+  const char* what;
+};
+
+const Triangle kTriangles[] = {
+    {0, 0, 0, 10, 10, 0, true, "counter-clockwise on the screen, t = 100"},
+    {0, 0, 10, 0, 0, 10, false, "clockwise, t = -100"},
+    {0, 0, 5, 5, 10, 10, true, "three points on a line, t = 0"},
+    {7, 7, 7, 7, 7, 7, true, "one point, t = 0"},
+    {0, 0, 0, 128, 256, 0, true, "area 16384, t = 32768"},
+    {0, 0, 256, 0, 0, 128, false, "area 16384 turned away, t = -32768"},
+    {0, 0, 0, 200, 300, 0, true, "area 30000, t = 60000"},
+    {0, 0, 300, 0, 0, 200, false, "area 30000 turned away, t = -60000"},
+    {-20000, -20000, -20000, 20000, 20000, -20000, true, "differences of 40000, t = 1.6e9"},
+    {-20000, -20000, 20000, -20000, -20000, 20000, false, "differences of 40000 turned away"},
+};
+
+TEST_F(BinsTest, BackFaceTest) {
+  for (const Triangle& c : kTriangles) {
+    setScreenVertex(0, c.x1, c.y1);
+    setScreenVertex(1, c.x2, c.y2);
+    setScreenVertex(2, c.x3, c.y3);
+    setFace(0, 0, 1, 2);
+    EXPECT_EQ(isFrontFace(faces[0]), c.front) << c.what;
+  }
+}
+
+struct DepthCase {
+  int16_t z1, z2, z3;
+  int bin;
+};
+
+const DepthCase kDepths[] = {
+    {0, 0, 0, 40},
+    {-1, -1, -1, 37},
+    {2047, 2047, 2047, 40},
+    {2048, 2048, 2048, 43},
+    {2048, 0, 2047, 41},
+    {-2048, -2048, -2048, 37},
+    {-2049, 0, 0, 38},
+    {-32768, -32768, -16384, 0},
+    {30720, 30720, 18432, 79},
+};
+
+TEST_F(BinsTest, BinNumberIsTheSumOfTheShiftedDepthsPlus40) {
+  for (const DepthCase& c : kDepths) {
+    addFrontFace(0, c.z1, c.z2, c.z3);
+    binFaces();
+    for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], b == c.bin ? 1 : 0) << "bin " << b;
+    EXPECT_EQ(binEntry(c.bin, 0), 0);
+    binCounts[c.bin] = 0;
+  }
+}
+
+TEST_F(BinsTest, BackFacesAreNotBinned) {
+  addFrontFace(0, 0, 0, 0);
+  setFace(1, 0, 2, 1);  // the same triangle the other way round
+  addFrontFace(2, 0, 0, 0);
+  faceCount = 3;
+  binFaces();
+  EXPECT_EQ(binCounts[40], 2);
+  EXPECT_EQ(binEntry(40, 0), 0);
+  EXPECT_EQ(binEntry(40, 1), 2);
+}
+
+TEST_F(BinsTest, The129thFaceOfABinGoesToTheNextFartherBinAndIsDrawnFirst) {
+  addSharedFrontFaces(130);
+  binFaces();
+  EXPECT_EQ(binCounts[40], 128);
+  EXPECT_EQ(binCounts[41], 2);
+  EXPECT_EQ(binEntry(40, 127), 127);
+  EXPECT_EQ(binEntry(41, 0), 128);
+  EXPECT_EQ(binEntry(41, 1), 129);
+
+  drawBins();
+  ASSERT_EQ(drawnFaces.size(), 130u);
+  EXPECT_EQ(drawnFaces[0], 128);
+  EXPECT_EQ(drawnFaces[1], 129);
+  for (uint16_t j = 0; j < 128; ++j) EXPECT_EQ(drawnFaces[2 + j], j);
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 0);
+}
+
+TEST_F(BinsTest, AFaceIsPassedOverEveryFullBin) {
+  binCounts[40] = binCounts[41] = binCounts[42] = 128;
+  addFrontFace(0, 0, 0, 0);
+  binFaces();
+  EXPECT_EQ(binCounts[43], 1);
+  EXPECT_EQ(binEntry(43, 0), 0);
+}
+
+TEST_F(BinsTest, AFaceWithNoBinLeftIsDroppedAndNothingIsWrittenPastBin79) {
+  setVideoMode(0x13);
+  for (int b = 75; b < kBinCount; ++b) binCounts[b] = 128;
+  std::memset(binBuffer, 0xAB, kBlockSize);
+  addFrontFace(0, 30720, 30720, 18432);  // bin 79
+  addFrontFace(1, 30720, 30720, 10240);  // bin 75
+  binFaces();
+  for (int b = 75; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 128) << "bin " << b;
+  for (uint32_t offset = 0; offset < kBlockSize; ++offset) ASSERT_EQ(binBuffer[offset], 0xAB) << offset;
+  EXPECT_EQ(machine::videoMode(), 0x13);  // a dropped face is not reported
+  EXPECT_EQ(machine::textScreenLines().find("facet"), std::string::npos);
+}
+
+TEST_F(BinsTest, BinOutOfRangeSwitchesToTextModePrintsWaitsAndDropsTheFace) {
+  setVideoMode(0x13);
+  machine::pushKey('q');  // consumed by the wait, not acted on
+  addFrontFace(0, 0, 0, 0);
+  addFrontFace(1, 30720, 30720, 20480);   // bin 80
+  addFrontFace(2, -32768, -32768, -18432);  // bin -1
+  addFrontFace(3, 0, 0, 0);
+  testing::internal::CaptureStdout();
+  binFaces();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "\a\nfacet out of bin range 1 80\a\nfacet out of bin range 2 -1");
+  EXPECT_EQ(machine::videoMode(), 3);
+  EXPECT_EQ(machine::keysQueued(), 0u);
+  // Each report sets mode 3 again, which clears the text screen: the last line is shown.
+  EXPECT_NE(machine::textScreenLines().find("facet out of bin range 2 -1"), std::string::npos);
+  EXPECT_EQ(binCounts[40], 2);
+  EXPECT_EQ(binEntry(40, 0), 0);
+  EXPECT_EQ(binEntry(40, 1), 3);
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], b == 40 ? 2 : 0) << "bin " << b;
+}
+
+TEST_F(BinsTest, BinsAreDrawnFarToNearEachInInsertionOrder) {
+  addFrontFace(0, 0, 0, 0);              // bin 40
+  addFrontFace(1, -32768, -32768, -16384);  // bin 0
+  addFrontFace(2, 30720, 30720, 18432);  // bin 79
+  addFrontFace(3, 2048, 0, 0);           // bin 41
+  addFrontFace(4, 0, 0, 0);              // bin 40
+  binFaces();
+  drawBins();
+  EXPECT_EQ(drawnFaces, (std::vector<uint16_t>{2, 3, 0, 4, 1}));
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 0);
+  drawnFaces.clear();
+  drawBins();  // the bins were emptied
+  EXPECT_TRUE(drawnFaces.empty());
+}
+
+struct DispatchCase {
+  RenderStyle style;
+  int16_t bump;
+  int entry;
+};
+
+const DispatchCase kDispatch[] = {
+    {PhongPlastic, 0, 0}, {PhongPlastic, 1, 1}, {Metal, 0, 2},
+    {Metal, 1, 3},        {PhongTexture, 0, 4}, {PhongTexture, 1, 5},
+};
+
+TEST_F(BinsTest, TheFillerIsChosenByRenderStyleAndBumpOn) {
+  addFrontFace(0, 0, 0, 0);
+  for (const DispatchCase& c : kDispatch) {
+    renderStyle = c.style;
+    bumpOn = c.bump;
+    drawnBy.clear();
+    binFaces();
+    drawBins();
+    EXPECT_EQ(drawnBy, std::vector<int>{c.entry}) << "style " << int(c.style) << " bump " << c.bump;
+  }
+}
+
+TEST_F(BinsTest, TheTableHoldsTheFillersOfPart42) {
+  // Plastic and metal share the environment fillers; the bump entries add bumpMap.
+  EXPECT_EQ(savedFillers[PhongPlastic][0], drawEnvFace);
+  EXPECT_EQ(savedFillers[PhongPlastic][1], drawBumpEnvFace);
+  EXPECT_EQ(savedFillers[Metal][0], drawEnvFace);
+  EXPECT_EQ(savedFillers[Metal][1], drawBumpEnvFace);
+  EXPECT_EQ(savedFillers[PhongTexture][0], drawTexturedFace);
+  EXPECT_EQ(savedFillers[PhongTexture][1], drawBumpTexturedFace);
+}
+
+// Each table entry hands V1, V2, V3 and the maps of Part 4.2 to its filler: drawing the face
+// through drawBins gives the same pixels as calling the filler directly with those maps.
+TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
+  std::memcpy(faceFillers, savedFillers, sizeof savedFillers);
+  for (uint32_t k = 0; k < kBlockSize; ++k) {
+    envMap[k] = uint8_t(1 + k % 253);
+    textureMap[k] = uint8_t((k * 7 + (k >> 8)) & 31);
+    bumpMap[k] = uint8_t((k * 13) ^ (k >> 8));
+  }
+  for (int k = 0; k < kShadeTableSize; ++k) ShadeTable[k] = uint8_t(1 + k % 241);
+  setScreenVertex(0, 40, 30, 0, 20, 200).tu = 10;
+  setScreenVertex(1, 60, 120, 0, 140, 40).tu = 250;
+  setScreenVertex(2, 200, 50, 0, 230, 120).tv = 90;
+  setFace(0, 0, 1, 2);
+  faceCount = 1;
+  const auto& [v1, v2, v3] = faces[0].v;
+
+  struct {
+    RenderStyle style;
+    int16_t bump;
+    void (*direct)(const ScreenVertex&, const ScreenVertex&, const ScreenVertex&);
+  } cases[] = {
+      {PhongPlastic, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, envMap, drawBuffer); }},
+      {Metal, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, envMap, drawBuffer); }},
+      {PhongPlastic, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, envMap, bumpMap, drawBuffer); }},
+      {Metal, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, envMap, bumpMap, drawBuffer); }},
+      {PhongTexture, 0,
+       [](auto& a, auto& b, auto& c) { fillTexturedTriangle(a, b, c, envMap, textureMap, drawBuffer); }},
+      {PhongTexture, 1,
+       [](auto& a, auto& b, auto& c) { fillBumpTexturedTriangle(a, b, c, envMap, textureMap, bumpMap, drawBuffer); }},
+  };
+  std::vector<uint8_t> direct(kBlockSize);
+  for (const auto& c : cases) {
+    std::memset(drawBuffer, 0, kBlockSize);
+    c.direct(*v1, *v2, *v3);
+    std::memcpy(direct.data(), drawBuffer, kBlockSize);
+    int painted = 0;
+    for (uint8_t b : direct) painted += b != 0;
+    EXPECT_GT(painted, 1000) << "style " << int(c.style) << " bump " << c.bump;
+
+    std::memset(drawBuffer, 0, kBlockSize);
+    renderStyle = c.style;
+    bumpOn = c.bump;
+    binFaces();
+    drawBins();
+    EXPECT_EQ(std::memcmp(drawBuffer, direct.data(), kBlockSize), 0) << "style " << int(c.style) << " bump " << c.bump;
+  }
+}
+
+}  // namespace

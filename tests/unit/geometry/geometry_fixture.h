@@ -1,0 +1,83 @@
+// A small demo state for the geometry tests: the six buffers on static storage,
+// angles 0, viewDistance 200, no object, empty bins, SphereTable[i] = i (so eu and
+// ev name the table index they came from) and the filler table as the program has it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "assets/mesh.h"
+#include "assets/scratch.h"
+#include "display/buffers.h"
+#include "display/platform.h"
+#include "geometry/bins.h"
+#include "geometry/filler_dispatch.h"
+#include "machine/machine.h"
+#include "shading/maps.h"
+#include "shell/demo_state.h"
+#include "support/demo_fixture.h"
+
+struct Point3 {
+  int16_t x, y, z;
+};
+
+class GeometryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    attachTestBuffers();
+    machine::reset();
+    angleX = angleY = 0;
+    viewDistance = 200;
+    rotateOn = 0;
+    fillOn = 1;
+    bumpOn = 0;
+    renderStyle = PhongPlastic;
+    frameRect = emptyRect;
+    blitRect = fullScreenRect;
+    vertexCount = faceCount = 0;
+    std::memset(binCounts, 0, sizeof binCounts);
+    std::memset(screenVertices, 0, sizeof screenVertices);
+    for (int i = 0; i < 256; ++i) SphereTable[i] = int16_t(i);
+    std::memcpy(savedFillers, faceFillers, sizeof savedFillers);
+  }
+
+  void TearDown() override { std::memcpy(faceFillers, savedFillers, sizeof savedFillers); }
+
+  // The model: positions, and normals (0, 0, -256) unless given.
+  static void setModel(std::initializer_list<Point3> vertices) {
+    uint16_t k = 0;
+    for (const Point3& p : vertices) {
+      modelVertices[k] = {p.x, p.y, p.z};
+      modelNormals[k] = {0, 0, -256};
+      ++k;
+    }
+    vertexCount = k;
+  }
+
+  // Screen vertices as transformObject would leave them, for the tests of Part 4.2.
+  static ScreenVertex& setScreenVertex(uint16_t k, int16_t x, int16_t y, int16_t z = 0, int16_t eu = 0,
+                                       int16_t ev = 0) {
+    ScreenVertex& v = screenVertices[k];
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.eu = eu;
+    v.ev = ev;
+    return v;
+  }
+
+  static void setFace(uint16_t i, uint16_t a, uint16_t b, uint16_t c) {
+    faces[i].v[0] = &screenVertices[a];
+    faces[i].v[1] = &screenVertices[b];
+    faces[i].v[2] = &screenVertices[c];
+  }
+
+  static uint16_t binEntry(int bin, int entry) {
+    uint16_t face;
+    std::memcpy(&face, binBuffer + bin * 256 + entry * 2, 2);
+    return face;
+  }
+
+  FaceFiller savedFillers[3][2];
+};

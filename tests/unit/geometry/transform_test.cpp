@@ -1,0 +1,231 @@
+// Part 4.1: vertex transform and projection.
+#include "geometry/transform.h"
+
+#include "geometry_fixture.h"
+
+namespace {
+
+using TransformTest = GeometryTest;
+
+struct Projected {
+  int16_t x, y, z;
+};
+
+Projected projectOne(Point3 p) {
+  modelVertices[0] = {p.x, p.y, p.z};
+  modelNormals[0] = {0, 0, -256};
+  vertexCount = 1;
+  frameRect = emptyRect;
+  transformObject();
+  return {screenVertices[0].x, screenVertices[0].y, screenVertices[0].z};
+}
+
+struct UnrotatedCase {
+  Point3 vertex;
+  int16_t viewDistance;
+  Projected expected;
+};
+
+// With both angles 0 a vertex passes unrotated and projects to (x / d + 160, y / d + 100),
+// d = (z >> 8) + viewDistance, every division truncating toward zero.
+const UnrotatedCase kUnrotated[] = {
+    {{0, 0, 0}, 200, {160, 100, 0}},
+    {{-399, 0, 0}, 200, {159, 100, 0}},       // -1.995 truncates to -1, not -2
+    {{-1, 0, 0}, 200, {160, 100, 0}},         // -0.005 truncates to 0
+    {{399, -399, 0}, 200, {161, 99, 0}},
+    {{-399, 0, -300}, 200, {158, 100, -300}},  // -300 >> 8 is -2: d 198, -2.015 -> -2
+    {{1000, 1000, 512}, 200, {164, 104, 512}},  // d 202
+    {{0, -1000, -32768}, 200, {160, 87, -32768}},  // d 72, the smallest divisor
+    {{32767, -32768, 32767}, 2000, {175, 85, 32767}},  // d 2127, the largest
+    {{-32768, 32767, 0}, 200, {-3, 263, 0}},  // off the screen, not limited
+};
+
+TEST_F(TransformTest, UnrotatedVerticesProjectWithTruncatingDivision) {
+  for (const UnrotatedCase& c : kUnrotated) {
+    viewDistance = c.viewDistance;
+    const Projected p = projectOne(c.vertex);
+    EXPECT_EQ(p.x, c.expected.x) << c.vertex.x << "," << c.vertex.y << "," << c.vertex.z;
+    EXPECT_EQ(p.y, c.expected.y) << c.vertex.x << "," << c.vertex.y << "," << c.vertex.z;
+    EXPECT_EQ(p.z, c.expected.z) << c.vertex.x << "," << c.vertex.y << "," << c.vertex.z;
+  }
+}
+
+// Angle 256 is half a turn: cos exactly -256 and sin exactly 0, so the rotation is exact.
+TEST_F(TransformTest, HalfTurnsNegateTwoCoordinatesExactly) {
+  const Point3 vertices[] = {{100, 300, 512}, {-1234, 567, -890}, {7, -3000, 4095}, {-32767, 32767, -32767}};
+  for (const Point3& v : vertices) {
+    angleX = 0;
+    angleY = 0;
+    const Projected flippedX = projectOne({v.x, int16_t(-v.y), int16_t(-v.z)});
+    const Projected flippedY = projectOne({int16_t(-v.x), v.y, int16_t(-v.z)});
+    angleX = 256;
+    const Projected turnedX = projectOne(v);
+    angleX = 0;
+    angleY = 256;
+    const Projected turnedY = projectOne(v);
+    EXPECT_EQ(turnedX.x, flippedX.x);
+    EXPECT_EQ(turnedX.y, flippedX.y);
+    EXPECT_EQ(turnedX.z, flippedX.z);
+    EXPECT_EQ(turnedY.x, flippedY.x);
+    EXPECT_EQ(turnedY.y, flippedY.y);
+    EXPECT_EQ(turnedY.z, flippedY.z);
+  }
+}
+
+TEST_F(TransformTest, QuarterTurnAboutXSwapsDepthAndRow) {
+  // angleX 128: cos 0, sin 256, so y1 = -z and z1 = y.
+  angleX = 128;
+  const Projected p = projectOne({0, 2000, -4000});
+  EXPECT_EQ(p.z, 2000);
+  EXPECT_EQ(p.y, 4000 / ((2000 >> 8) + 200) + 100);
+  EXPECT_EQ(p.x, 160);
+}
+
+TEST_F(TransformTest, ShiftsRoundTowardMinusInfinity) {
+  // angleX 64 gives cos = sin = 181: z1 = (-1 x 181) >> 8 = -1, where truncation would give 0.
+  angleX = 64;
+  EXPECT_EQ(projectOne({0, -1, 0}).z, -1);
+  EXPECT_EQ(projectOne({0, 1, 0}).z, 0);
+}
+
+TEST_F(TransformTest, RotatedCoordinatesKeepTheirLow16Bits) {
+  // angleY 64: x2 = (-32768 x 181 - 32767 x 181) >> 8 = -46336, whose low 16 bits are 19200;
+  // z2 = -1, so d = 199 and the column is 19200 / 199 + 160 = 256.
+  angleY = 64;
+  const Projected p = projectOne({-32768, 0, 32767});
+  EXPECT_EQ(p.z, -1);
+  EXPECT_EQ(p.x, 256);
+}
+
+struct RotatedCase {
+  int16_t angleX, angleY, viewDistance;
+  Point3 vertex, normal;
+  int16_t x, y, z, eu, ev;
+};
+
+// Expected values worked out from the formulas of Part 4.1 outside this code base.
+const RotatedCase kRotated[] = {
+    {127, 20, 200, {100, -200, 300}, {0, 0, -256}, 160, 99, -166, 128, 255},
+    {127, 20, 200, {-1234, 567, -890}, {150, -150, 120}, 154, 104, 237, 218, 67},
+    {300, 450, 750, {5000, -7000, 12000}, {-200, 100, -130}, 159, 116, -8268, 76, 51},
+    {511, 1, 2000, {-30000, 30000, -30000}, {256, 0, 0}, 145, 115, -30469, 255, 128},
+    {64, 64, 200, {0, -1, 0}, {0, 0, 256}, 160, 100, -1, 64, 37},
+};
+
+TEST_F(TransformTest, RotatedVerticesAndNormals) {
+  for (const RotatedCase& c : kRotated) {
+    angleX = c.angleX;
+    angleY = c.angleY;
+    viewDistance = c.viewDistance;
+    modelVertices[0] = {c.vertex.x, c.vertex.y, c.vertex.z};
+    modelNormals[0] = {c.normal.x, c.normal.y, c.normal.z};
+    vertexCount = 1;
+    transformObject();
+    const ScreenVertex& v = screenVertices[0];
+    EXPECT_EQ(v.x, c.x) << "angles " << c.angleX << " " << c.angleY;
+    EXPECT_EQ(v.y, c.y) << "angles " << c.angleX << " " << c.angleY;
+    EXPECT_EQ(v.z, c.z) << "angles " << c.angleX << " " << c.angleY;
+    EXPECT_EQ(v.eu, c.eu) << "angles " << c.angleX << " " << c.angleY;
+    EXPECT_EQ(v.ev, c.ev) << "angles " << c.angleX << " " << c.angleY;
+  }
+}
+
+TEST_F(TransformTest, SingleVertexSetsAllFourBoundsOfTheEmptyRectangle) {
+  // -12000 / 200 + 160 = 100, -10000 / 200 + 100 = 50.
+  setModel({{-12000, -10000, 0}});
+  transformObject();
+  EXPECT_EQ(frameRect.minX, 100);
+  EXPECT_EQ(frameRect.minY, 50);
+  EXPECT_EQ(frameRect.maxY, 50);
+  EXPECT_EQ(frameRect.maxX, 100);
+}
+
+TEST_F(TransformTest, EveryVertexIsComparedWithBothBounds) {
+  // Falling columns and rows: each vertex lowers the minimum; only the first raises the maximum.
+  setModel({{8000, 6000, 0}, {0, 0, 0}, {-8000, -6000, 0}});
+  transformObject();
+  EXPECT_EQ(frameRect.minX, 120);
+  EXPECT_EQ(frameRect.minY, 70);
+  EXPECT_EQ(frameRect.maxY, 130);
+  EXPECT_EQ(frameRect.maxX, 200);
+}
+
+TEST_F(TransformTest, OffScreenVerticesWidenTheRectangleBeyondTheScreen) {
+  setModel({{-32768, -32768, 0}, {32767, 32767, 0}, {0, 0, 0}});
+  transformObject();
+  EXPECT_EQ(frameRect.minX, -3);
+  EXPECT_EQ(frameRect.minY, -63);
+  EXPECT_EQ(frameRect.maxY, 263);
+  EXPECT_EQ(frameRect.maxX, 323);
+}
+
+TEST_F(TransformTest, NoVerticesLeaveTheEmptyRectangle) {
+  vertexCount = 0;
+  transformObject();
+  EXPECT_EQ(frameRect.minX, emptyRect.minX);
+  EXPECT_EQ(frameRect.minY, emptyRect.minY);
+  EXPECT_EQ(frameRect.maxY, emptyRect.maxY);
+  EXPECT_EQ(frameRect.maxX, emptyRect.maxX);
+}
+
+TEST_F(TransformTest, NormalAlongXAtAngleY64ReadsEntry218) {
+  // nx2 = 256 x 181 >> 8 = 181, index (181 + 256) >> 1 = 218; ny1 = 0 gives index 128.
+  for (int i = 0; i < 256; ++i) SphereTable[i] = int16_t(i % 245);
+  SphereTable[218] = 201;
+  SphereTable[128] = 127;
+  setModel({{0, 0, 0}});
+  modelNormals[0] = {256, 0, 0};
+  angleY = 64;
+  transformObject();
+  EXPECT_EQ(screenVertices[0].eu, 201);
+  EXPECT_EQ(screenVertices[0].ev, 127);
+}
+
+TEST_F(TransformTest, RowOfTheSphereMapComesFromXAndColumnFromY) {
+  setModel({{0, 0, 0}});
+  modelNormals[0] = {-256, 100, 0};  // unrotated: eu from index 0, ev from index 178
+  transformObject();
+  EXPECT_EQ(screenVertices[0].eu, 0);
+  EXPECT_EQ(screenVertices[0].ev, 178);
+}
+
+struct IndexCase {
+  int16_t component, index;
+};
+
+// (n + 256) >> 1 covers -256..255; 256, 257 and -257 fall outside the table and are clamped.
+const IndexCase kIndices[] = {
+    {-256, 0}, {-255, 0}, {-254, 1}, {-1, 127}, {0, 128}, {1, 128}, {181, 218},
+    {254, 255}, {255, 255}, {256, 255}, {257, 255}, {-257, 0}, {-258, 0},
+};
+
+TEST_F(TransformTest, SphereIndexStaysInsideTheTable) {
+  for (const IndexCase& c : kIndices) EXPECT_EQ(sphereIndex(c.component), c.index) << c.component;
+}
+
+TEST_F(TransformTest, NormalRotatingOntoTheAxisUsesTheLastEntry) {
+  // (256, 0, 0) unrotated gives nx2 = 256; (0, -257, 0) gives ny1 = -257.
+  SphereTable[0] = 3;
+  SphereTable[255] = 244;
+  setModel({{0, 0, 0}, {0, 0, 0}});
+  modelNormals[0] = {256, 0, 0};
+  modelNormals[1] = {0, -257, 0};
+  transformObject();
+  EXPECT_EQ(screenVertices[0].eu, 244);
+  EXPECT_EQ(screenVertices[1].ev, 3);
+}
+
+TEST_F(TransformTest, TextureCoordinatesAndLaterEntriesAreLeftAlone) {
+  screenVertices[0].tu = 11;
+  screenVertices[0].tv = 22;
+  screenVertices[1] = {1, 2, 3, 4, 5, 6, 7};
+  setModel({{400, 400, 0}});
+  transformObject();
+  EXPECT_EQ(screenVertices[0].tu, 11);
+  EXPECT_EQ(screenVertices[0].tv, 22);
+  EXPECT_EQ(screenVertices[0].x, 162);
+  EXPECT_EQ(screenVertices[1].x, 1);
+  EXPECT_EQ(screenVertices[1].ev, 7);
+}
+
+}  // namespace
