@@ -1,4 +1,4 @@
-// Part 6.3: one frame composed in drawBuffer, the rectangle copy between 64 KB
+// One frame composed in drawBuffer, the rectangle copy between 64 KB
 // buffers and the whole-image copy.
 #include "display/frame.h"
 

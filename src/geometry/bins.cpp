@@ -1,4 +1,4 @@
-// Part 4.2: the back-face test, the 80 depth bins and their drawing far to near.
+// The back-face test, the 80 depth bins and their drawing far to near.
 #include "geometry/bins.h"
 
 #include <cstring>
@@ -56,7 +56,7 @@ void binFaces() {
     // A full bin passes the face on to the next farther one.
     while (bin < kBinCount && binCounts[bin] >= kBinCapacity) ++bin;
     // Every bin up to 79 full: the face has no place this frame and is dropped
-    // (the spec leaves this to the implementer); nothing is written past bin 79.
+    // rather than kept past the capacity; nothing is written past bin 79.
     if (bin == kBinCount) continue;
 
     setBinEntry(bin, binCounts[bin], i);

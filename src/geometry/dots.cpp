@@ -1,4 +1,4 @@
-// Part 4.2: dot mode, the three vertices of every front face as single pixels.
+// Dot mode, the three vertices of every front face as single pixels.
 #include "geometry/dots.h"
 
 #include "assets/mesh.h"

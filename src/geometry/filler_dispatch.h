@@ -1,5 +1,5 @@
 // The filler dispatch table of drawBins: one entry per renderStyle and bumpOn,
-// each handing a face's V1, V2, V3 and the maps of Part 4.2 to one of the four fillers.
+// each handing a face's V1, V2, V3 and the maps its style reads to one of the four fillers.
 #pragma once
 #include "display/types.h"
 

@@ -1,4 +1,4 @@
-// Part 4.1: rotation about X then Y, perspective projection, the object's screen
+// Rotation about X then Y, perspective projection, the object's screen
 // rectangle and the sphere-map coordinates of the rotated normals.
 #include "geometry/transform.h"
 
@@ -29,7 +29,7 @@ int16_t sphereIndex(int16_t component) {
   // The table covers components -256..255. A rotated normal of length 256 can also
   // come out as 256, 257 or -257 (index 256 or -1, outside the table); such a normal
   // takes the entry at the nearest end of the table, so its coordinate is one of the
-  // table's own 0..244. The spec leaves this choice to the implementer.
+  // table's own 0..244.
   if (index < 0) return 0;
   if (index > 255) return 255;
   return index;

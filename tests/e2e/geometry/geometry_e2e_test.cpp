@@ -20,7 +20,7 @@
 namespace {
 
 // The demo's own parts, run in this process on the default asset set: the start of
-// Part 1.1 (start values, selectPhongPlastic) and then passes of its frame loop,
+// the program flow (start values, selectPhongPlastic) and then passes of its frame loop,
 // with the s key toggling fillOn after the given passes.
 class FrameLoopModel {
  public:

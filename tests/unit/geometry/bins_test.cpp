@@ -1,4 +1,4 @@
-// Part 4.2: the back-face test, the depth bins, the out-of-range report and the draw order.
+// The back-face test, the depth bins, the out-of-range report and the draw order.
 #include "geometry/bins.h"
 
 #include <string>
@@ -229,7 +229,7 @@ TEST_F(BinsTest, TheTableHoldsTheFillersOfPart42) {
   EXPECT_EQ(savedFillers[PhongTexture][1], drawBumpTexturedFace);
 }
 
-// Each table entry hands V1, V2, V3 and the maps of Part 4.2 to its filler: drawing the face
+// Each table entry hands V1, V2, V3 and the maps its style reads to its filler: drawing the face
 // through drawBins gives the same pixels as calling the filler directly with those maps.
 TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
   std::memcpy(faceFillers, savedFillers, sizeof savedFillers);

@@ -1,4 +1,4 @@
-// Part 4.2: dot mode.
+// Dot mode.
 #include "geometry/dots.h"
 
 #include "geometry_fixture.h"

@@ -1,4 +1,4 @@
-// Part 6.3: copyRect, copyScreen and the six steps of renderFrame.
+// copyRect, copyScreen and the six steps of renderFrame.
 #include "display/frame.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ void fillPattern(uint8_t* buffer) {
 
 int floorDiv4(int v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
 
-// The bytes the spec says a rectangle covers: rows minY..maxY, columns from the multiple
+// The bytes a rectangle covers: rows minY..maxY, columns from the multiple
 // of 4 at or below minX to one before the multiple of 4 at or above maxX, offsets modulo 65536.
 std::vector<bool> coveredBytes(ScreenRect r) {
   std::vector<bool> covered(kBlockSize, false);

@@ -55,7 +55,7 @@ class GeometryTest : public testing::Test {
     vertexCount = k;
   }
 
-  // Screen vertices as transformObject would leave them, for the tests of Part 4.2.
+  // Screen vertices as transformObject would leave them, for the tests of the bins and dots.
   static ScreenVertex& setScreenVertex(uint16_t k, int16_t x, int16_t y, int16_t z = 0, int16_t eu = 0,
                                        int16_t ev = 0) {
     ScreenVertex& v = screenVertices[k];

@@ -1,4 +1,4 @@
-// Part 4.1: vertex transform and projection.
+// Vertex transform and projection.
 #include "geometry/transform.h"
 
 #include "geometry_fixture.h"
@@ -103,7 +103,7 @@ struct RotatedCase {
   int16_t x, y, z, eu, ev;
 };
 
-// Expected values worked out from the formulas of Part 4.1 outside this code base.
+// Expected values worked out from the transform's formulas outside this code base.
 const RotatedCase kRotated[] = {
     {127, 20, 200, {100, -200, 300}, {0, 0, -256}, 160, 99, -166, 128, 255},
     {127, 20, 200, {-1234, 567, -890}, {150, -150, 120}, 154, 104, 237, 218, 67},
