@@ -1,0 +1,144 @@
+// The colour and lighting tables: what the initialisation builds once (colour
+// list, median cut and shade table, sphere table) and what each style switch
+// computes (its palette and its map), without the retrace waits.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "assets/images.h"
+#include "assets/scratch.h"
+#include "display/buffers.h"
+#include "shading/maps.h"
+#include "shading/palettes.h"
+#include "shading/shade_table.h"
+#include "shading/styles.h"
+#include "support/demo_fixture.h"
+
+namespace {
+
+// The default asset set's texture palette when the build made it, else 32 spread colours.
+void loadBenchTexturePalette() {
+  const std::string path = std::string(LUMIVO_ASSET_DIR) + "/texture.pal";
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    const size_t read = std::fread(texturePalette, 3, kTextureColours, file);
+    std::fclose(file);
+    if (read == kTextureColours) return;
+  }
+  for (int t = 0; t < kTextureColours; ++t)
+    texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(t * 37 % 64), static_cast<uint8_t>(63 - t)};
+}
+
+void BM_InitialisationTables(benchmark::State& state) {
+  loadBenchTexturePalette();
+  for (auto _ : state) {
+    buildColourList();
+    buildTexturePalette();
+    buildSphereTable();
+    benchmark::DoNotOptimize(ShadeTable);
+  }
+}
+BENCHMARK(BM_InitialisationTables)->Unit(benchmark::kMillisecond);
+
+void BM_ColourList(benchmark::State& state) {
+  loadBenchTexturePalette();
+  for (auto _ : state) {
+    buildColourList();
+    benchmark::DoNotOptimize(colourList);
+  }
+}
+BENCHMARK(BM_ColourList)->Unit(benchmark::kMicrosecond);
+
+void BM_MedianCut(benchmark::State& state) {
+  loadBenchTexturePalette();
+  buildColourList();
+  for (auto _ : state) {
+    shadePaletteCount = 0;
+    medianCut({0, 0, 0}, {64, 64, 64}, 8);
+    benchmark::DoNotOptimize(shadePalette);
+  }
+}
+BENCHMARK(BM_MedianCut)->Unit(benchmark::kMicrosecond);
+
+void BM_TexturePalette(benchmark::State& state) {
+  loadBenchTexturePalette();
+  buildColourList();
+  for (auto _ : state) {
+    buildTexturePalette();
+    benchmark::DoNotOptimize(ShadeTable);
+  }
+}
+BENCHMARK(BM_TexturePalette)->Unit(benchmark::kMicrosecond);
+
+void BM_SphereTable(benchmark::State& state) {
+  for (auto _ : state) {
+    buildSphereTable();
+    benchmark::DoNotOptimize(SphereTable);
+  }
+}
+BENCHMARK(BM_SphereTable)->Unit(benchmark::kMicrosecond);
+
+void BM_PhongMap(benchmark::State& state) {
+  attachTestBuffers();
+  for (auto _ : state) {
+    buildPhongMap();
+    benchmark::DoNotOptimize(envMap[0]);
+  }
+}
+BENCHMARK(BM_PhongMap)->Unit(benchmark::kMicrosecond);
+
+void BM_LightMap(benchmark::State& state) {
+  attachTestBuffers();
+  for (auto _ : state) {
+    buildLightMap();
+    benchmark::DoNotOptimize(envMap[0]);
+  }
+}
+BENCHMARK(BM_LightMap)->Unit(benchmark::kMicrosecond);
+
+void BM_PhongPlasticPalette(benchmark::State& state) {
+  for (auto _ : state) {
+    buildPhongPlasticPalette();
+    benchmark::DoNotOptimize(stylePalette);
+  }
+}
+BENCHMARK(BM_PhongPlasticPalette)->Unit(benchmark::kMicrosecond);
+
+void BM_GreyRamp(benchmark::State& state) {
+  for (auto _ : state) {
+    buildGreyRamp();
+    benchmark::DoNotOptimize(stylePalette);
+  }
+}
+BENCHMARK(BM_GreyRamp)->Unit(benchmark::kMicrosecond);
+
+void BM_TexturedBackgroundRemap(benchmark::State& state) {
+  attachTestBuffers();
+  for (auto _ : state) {
+    remapTexturedBackground();
+    benchmark::DoNotOptimize(backgroundBuffer[0]);
+  }
+}
+BENCHMARK(BM_TexturedBackgroundRemap)->Unit(benchmark::kMicrosecond);
+
+// The computation of each switch: palette and map, plus the remap for PhongTexture.
+void BM_PhongPlasticSwitchComputation(benchmark::State& state) {
+  attachTestBuffers();
+  for (auto _ : state) {
+    buildPhongPlasticPalette();
+    buildPhongMap();
+    benchmark::DoNotOptimize(envMap[0]);
+  }
+}
+BENCHMARK(BM_PhongPlasticSwitchComputation)->Unit(benchmark::kMicrosecond);
+
+void BM_PhongTextureSwitchComputation(benchmark::State& state) {
+  attachTestBuffers();
+  for (auto _ : state) {
+    remapTexturedBackground();
+    buildLightMap();
+    benchmark::DoNotOptimize(envMap[0]);
+  }
+}
+BENCHMARK(BM_PhongTextureSwitchComputation)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
