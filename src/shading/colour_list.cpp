@@ -1,4 +1,4 @@
-// Part 3.3, first stage: the 4096 lit texture colours, texture colour t at
+// The 4096 lit texture colours, texture colour t at
 // level n in entry t * 128 + n. They live in the scratch area that the mesh reuses.
 #include <numbers>
 

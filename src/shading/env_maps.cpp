@@ -1,4 +1,4 @@
-// Part 3.2: the phong map and the light map, the two computed contents of envMap.
+// The phong map and the light map, the two computed contents of envMap.
 // One quadrant (rows and columns 0..127) is computed, the other three mirror it.
 #include <cmath>
 #include <cstring>

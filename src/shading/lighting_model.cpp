@@ -1,5 +1,5 @@
-// Part 3.4. The arithmetic is double; every static_cast<float> is one of the
-// specification's "rounded to float" steps, and the tables built from this
+// The arithmetic is double; every static_cast<float> is a deliberate rounding
+// to a 32-bit float, and the tables built from this
 // function depend on each of them to the last bit.
 #include "shading/lighting_model.h"
 

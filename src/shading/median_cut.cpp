@@ -1,4 +1,4 @@
-// Part 3.3, second stage: the median cut of the colour list into shadePalette.
+// The median cut of the colour list into shadePalette.
 // Boxes keep no lists of their entries: every shrink and every split scans the
 // whole colour list and tests the box bounds, as specified. The scans run over a
 // copy of the list split into one array per component, in tight loops that the

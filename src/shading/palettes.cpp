@@ -1,4 +1,4 @@
-// Part 3.1: the Metal grey ramp and the PhongPlastic palette.
+// The Metal grey ramp and the PhongPlastic palette.
 #include "shading/palettes.h"
 
 #include <numbers>

@@ -1,4 +1,4 @@
-// Part 3.3: shadePalette by median cut, then ShadeTable, the nearest palette entry
+// ShadePalette by median cut, then ShadeTable, the nearest palette entry
 // of every lit texture colour.
 #include "shading/shade_table.h"
 

@@ -1,4 +1,4 @@
-// Part 3.2: the sphere-map table, from a normal component (k - 128) / 128 to an
+// The sphere-map table, from a normal component (k - 128) / 128 to an
 // angle-linear map coordinate, 127.5 steps for pi/2.
 #include <cmath>
 #include <cstring>

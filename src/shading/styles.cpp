@@ -1,4 +1,4 @@
-// Part 3.1: the three style switches. Each runs the same thirteen steps; what
+// The three style switches. Each runs the same thirteen steps; what
 // differs by style is gathered in a StyleSteps.
 #include "shading/styles.h"
 

@@ -1,4 +1,4 @@
-// Part 3.3: the colour list, texture colour t lit at level n in entry t * 128 + n.
+// The colour list, texture colour t lit at level n in entry t * 128 + n.
 #include <gtest/gtest.h>
 
 #include "assets/images.h"

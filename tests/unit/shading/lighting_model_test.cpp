@@ -1,4 +1,4 @@
-// Part 3.4: the lighting model's stated results.
+// The lighting model's stated results.
 #include "shading/lighting_model.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 3.2: the sphere-map table and the phong and light maps.
+// The sphere-map table and the phong and light maps.
 #include "shading/maps.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 3.3: the boxes of the median cut, the nearest colour and the shade table.
+// The boxes of the median cut, the nearest colour and the shade table.
 #include <gtest/gtest.h>
 
 #include <initializer_list>

@@ -1,4 +1,4 @@
-// Part 3.1: the grey ramp and the PhongPlastic palette, entry by entry.
+// The grey ramp and the PhongPlastic palette, entry by entry.
 #include "shading/palettes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 3.1: the three style switches and their thirteen steps, on the emulated PC.
+// The three style switches and their thirteen steps, on the emulated PC.
 #include "shading/styles.h"
 
 #include <gtest/gtest.h>
