@@ -1,0 +1,120 @@
+#include "import_tool.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "image_import.h"
+#include "make_assets/asset_format.h"
+#include "make_assets/asset_images.h"
+#include "make_assets/mask_mesh.h"
+#include "obj_import.h"
+
+namespace lumivo_import {
+
+namespace {
+
+struct Inputs {
+  std::string out, mesh, texture, bump, reflection, background;
+  MeshOptions meshOptions;
+};
+
+bool loadResized(const std::string& path, int width, int height, RgbImage& image, std::string& error) {
+  if (!loadImage(path, image, error)) return false;
+  image = resized(image, width, height);
+  return true;
+}
+
+// Fills `set` from the inputs over the default set; false with `error` naming the file.
+bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::string& error) {
+  if (!in.mesh.empty()) {
+    MeshReport report;
+    if (!importObj(in.mesh, in.meshOptions, set.mesh, report, error)) return false;
+    out << in.mesh << ": " << report.sourceVertices << " vertices, " << report.sourceFaces << " faces";
+    if (report.simplified) out << ", simplified";
+    out << " -> " << set.mesh.positions.size() << " vertices, " << set.mesh.faces.size() << " faces\n";
+  }
+  RgbImage image;
+  if (!in.texture.empty()) {
+    if (!loadImage(in.texture, image, error)) return false;
+    quantiseTexture(image, set.images.texture, set.images.palette);
+    out << in.texture << ": " << image.width << " x " << image.height << " -> texture.raw, texture.pal\n";
+  }
+  if (!in.bump.empty()) {
+    if (!loadResized(in.bump, assetkit::kMapSide, assetkit::kMapSide, image, error)) return false;
+    set.images.bump = greyLevels(image);
+    out << in.bump << " -> bumpmap.raw\n";
+  }
+  if (!in.reflection.empty()) {
+    if (!loadImage(in.reflection, image, error)) return false;
+    set.images.reflection = reflectionFromPicture(image);
+    out << in.reflection << " -> refmap.raw\n";
+  }
+  if (!in.background.empty()) {
+    if (!loadResized(in.background, int(assetkit::kBackgroundWidth), int(assetkit::kBackgroundHeight), image, error)) {
+      return false;
+    }
+    set.images.background = greyLevels(image);
+    out << in.background << " -> zolte.raw\n";
+  }
+  return true;
+}
+
+}  // namespace
+
+int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "lumivo-import: turns an OBJ mesh and PNG or JPEG images into the nine files the demo reads,\n"
+      "within their limits. Whatever is not given comes from the built-in asset set."};
+  app.name("lumivo-import");
+  Inputs in;
+  app.add_option("-o,--out", in.out, "Directory to write the nine files into (made if missing)")->required();
+  app.add_option("--mesh", in.mesh, "OBJ mesh: y up, its front toward +z; simplified when over the limits")
+      ->check(CLI::ExistingFile);
+  app.add_option("--texture", in.texture, "Texture image, reduced to 32 colours (texture.raw, texture.pal)")
+      ->check(CLI::ExistingFile);
+  app.add_option("--bump", in.bump, "Bump heights: the image's brightness (bumpmap.raw)")->check(CLI::ExistingFile);
+  app.add_option("--reflection", in.reflection, "What the metal style reflects, sky at the top (refmap.raw)")
+      ->check(CLI::ExistingFile);
+  app.add_option("--background", in.background, "Background picture, as brightness (zolte.raw)")
+      ->check(CLI::ExistingFile);
+  app.add_option("--radius", in.meshOptions.radius, "Distance of the mesh's farthest vertex from its centre")
+      ->check(CLI::Range(1000.0, double(assetkit::kMaxRadius)))
+      ->capture_default_str();
+  app.add_flag("--double-sided", in.meshOptions.doubleSided, "Give the mesh a back surface as well");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e, out, err);
+    return status == 0 ? 0 : 2;
+  }
+
+  const assetkit::MaskMesh mask = assetkit::buildMaskMesh();
+  assetkit::AssetSet set{mask.mesh, assetkit::buildImages()};
+  std::string error;
+  if (!convert(in, set, out, error)) {
+    err << "lumivo-import: " << error << "\n";
+    return 1;
+  }
+  std::vector<std::string> problems = assetkit::meshProblems(set.mesh);
+  for (const std::string& p : assetkit::imageProblems(set.images)) problems.push_back(p);
+  if (!problems.empty()) {
+    for (const std::string& p : problems) err << "lumivo-import: " << p << "\n";
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(in.out, ec);
+  if (ec) {
+    err << "lumivo-import: cannot make the directory '" << in.out << "' (" << ec.message() << ")\n";
+    return 1;
+  }
+  if (!assetkit::writeFiles(in.out, assetkit::encodeAssetSet(set), error)) {
+    err << "lumivo-import: " << error << "\n";
+    return 1;
+  }
+  out << "wrote the asset set to " << in.out << " (run: lumivo --data " << in.out << ")\n";
+  return 0;
+}
+
+}  // namespace lumivo_import
