@@ -1,0 +1,7 @@
+#include "raster/edge_walk.h"
+
+namespace raster {
+
+EdgeWalk edgeWalk;
+
+}  // namespace raster

@@ -1,0 +1,147 @@
+// Part 5.1: the triangle walk shared by the four fillers. Each filler passes its
+// pixel loop as a template argument, so the loop is compiled for that filler: at
+// most a call per span, never one per pixel.
+#pragma once
+#include <cstdint>
+#include <utility>
+
+#include "raster/edge_walk.h"
+
+namespace raster {
+
+// Map coordinates (8.8 accumulators) at a span's first pixel, and per-pixel steps.
+struct Accumulators {
+  uint16_t tu, tv, eu, ev;
+};
+struct Steps {
+  int16_t tu, tv, eu, ev;
+};
+
+struct OrderedVertices {
+  const ScreenVertex* first;
+  const ScreenVertex* second;
+  const ScreenVertex* third;
+};
+
+// The three compare-and-swap steps (first/second, first/third, second/third),
+// exchanging only when the earlier value is greater, so equal values stay put
+// within a step; rows 1, 1, 0 come out as third, second, first.
+template <int16_t ScreenVertex::*Field>
+constexpr OrderedVertices orderBy(OrderedVertices v) {
+  if (v.first->*Field > v.second->*Field) std::swap(v.first, v.second);
+  if (v.first->*Field > v.third->*Field) std::swap(v.first, v.third);
+  if (v.second->*Field > v.third->*Field) std::swap(v.second, v.third);
+  return v;
+}
+
+struct TriangleSetup {
+  const ScreenVertex* top;
+  const ScreenVertex* mid;
+  const ScreenVertex* bot;
+  Steps stepX;         // per pixel, 8.8; only those in the filler's Coords are set
+  uint16_t rowOffset;  // R = 320 x top.y, 16 bits
+};
+
+// Items 1 to 7 of Part 5.1 and R. Returns false when the triangle is not drawn.
+template <unsigned Coords>
+inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
+                          TriangleSetup& t) {
+  const OrderedVertices rows = orderBy<&ScreenVertex::y>({&v1, &v2, &v3});
+  const ScreenVertex& top = *rows.first;
+  const ScreenVertex& mid = *rows.second;
+  const ScreenVertex& bot = *rows.third;
+
+  const int16_t height = wrap16(bot.y - top.y);
+  if (height == 0) return false;
+  const int16_t midRatio = divide16(times64(wrap16(mid.y - top.y)), height);
+  const int16_t midWidth =
+      wrap16(times64(wrap16(top.x - mid.x)) + wrap16(midRatio * wrap16(bot.x - top.x)));
+  if (midWidth == 0) return false;
+  const StepDivisor divisor(clampToOnePixel(midWidth));
+
+  LeftChain& left = edgeWalk.leftChain;
+  RightChain& right = edgeWalk.rightChain;
+  if (midWidth < 0) {
+    // Long edge on the left: the left chain is top -> bot, the right top -> mid -> bot.
+    left.vertices[0] = &bot, left.vertices[1] = &top, left.edgesToGo = 1;
+    right.vertices[0] = &bot, right.vertices[1] = &mid, right.vertices[2] = &top, right.edgesToGo = 2;
+    if (startLeftEdge<Coords>() == 0) return false;
+    if (startRightEdge() == 0) {  // flat top: start straight on mid -> bot
+      right.edgesToGo = 1;
+      if (startRightEdge() == 0) return false;
+    }
+  } else {
+    // Long edge on the right: the same with the chains exchanged.
+    right.vertices[0] = &bot, right.vertices[1] = &top, right.edgesToGo = 1;
+    left.vertices[0] = &bot, left.vertices[1] = &mid, left.vertices[2] = &top, left.edgesToGo = 2;
+    if (startRightEdge() == 0) return false;
+    if (startLeftEdge<Coords>() == 0) {
+      left.edgesToGo = 1;
+      if (startLeftEdge<Coords>() == 0) return false;
+    }
+  }
+
+  if (Coords & kTu) t.stepX.tu = interpolationStep(wrap16(top.tu - mid.tu), midRatio, wrap16(bot.tu - top.tu), divisor);
+  if (Coords & kTv) t.stepX.tv = interpolationStep(wrap16(top.tv - mid.tv), midRatio, wrap16(bot.tv - top.tv), divisor);
+  if (Coords & kEu) t.stepX.eu = interpolationStep(wrap16(top.eu - mid.eu), midRatio, wrap16(bot.eu - top.eu), divisor);
+  if (Coords & kEv) t.stepX.ev = interpolationStep(wrap16(top.ev - mid.ev), midRatio, wrap16(bot.ev - top.ev), divisor);
+
+  t.top = &top, t.mid = &mid, t.bot = &bot;
+  t.rowOffset = uint16_t(top.y * kScreenWidth);
+  return true;
+}
+
+// Item 9: one span per scanline from floor(left x) up to, not including, floor(right
+// x), drawn by pixels(out, count, accumulators): count >= 1 pixels from out on,
+// advancing the accumulators. A pixel loop copies what it reads into locals first: a
+// byte store may alias anything, so the compiler keeps only locals in registers.
+template <unsigned Coords, class Pixels>
+inline void walkScanlines(uint16_t rowOffset, uint8_t* target, const Pixels& pixels) {
+  LeftChain& left = edgeWalk.leftChain;
+  RightChain& right = edgeWalk.rightChain;
+  for (;;) {
+    const int16_t s = int16_t(left.x >> 6);  // arithmetic: floor division by 64
+    const int16_t e = int16_t(right.x >> 6);
+    if (e > s) {
+      Accumulators a{left.tu, left.tv, left.eu, left.ev};
+      const uint16_t offset = uint16_t(rowOffset + s);
+      const int n = e - s;
+      // Offsets past 65535 continue at the start of the buffer (n <= 1023, so at most once).
+      const int beforeEnd = int(kBlockSize) - offset;
+      if (n <= beforeEnd) {
+        pixels(target + offset, n, a);
+      } else {
+        pixels(target + offset, beforeEnd, a);
+        pixels(target, n - beforeEnd, a);
+      }
+    }
+    rowOffset = uint16_t(rowOffset + kScreenWidth);
+
+    // The left chain first; once it has finished, the right one is not stepped.
+    left.linesToGo = wrap16(left.linesToGo - 1);
+    if (left.linesToGo > 0) {
+      left.x = wrap16(left.x + left.xStep);
+      if (Coords & kTu) left.tu = uint16_t(left.tu + left.tuStep);
+      if (Coords & kTv) left.tv = uint16_t(left.tv + left.tvStep);
+      if (Coords & kEu) left.eu = uint16_t(left.eu + left.euStep);
+      if (Coords & kEv) left.ev = uint16_t(left.ev + left.evStep);
+    } else {
+      left.edgesToGo = wrap16(left.edgesToGo - 1);
+      if (left.edgesToGo <= 0 || startLeftEdge<Coords>() == 0) return;
+    }
+
+    right.linesToGo = wrap16(right.linesToGo - 1);
+    if (right.linesToGo > 0) {
+      right.x = wrap16(right.x + right.xStep);
+    } else {
+      right.edgesToGo = wrap16(right.edgesToGo - 1);
+      if (right.edgesToGo <= 0 || startRightEdge() == 0) return;
+    }
+  }
+}
+
+// An 8.8 accumulator held in 32 bits inside a pixel loop: only its low 16 bits are
+// ever read (mapOffset masks), so 32-bit sums wrap exactly as 16-bit ones.
+constexpr uint32_t widen(int16_t step) { return uint32_t(int32_t{step}); }
+
+}  // namespace raster

@@ -1,0 +1,27 @@
+// A slow, literal model of Parts 5.1 to 5.3, written from the text alone, step by
+// step, with every value held as a plain int and cut to 16 bits where the spec
+// says so. The fillers must write exactly what it writes, byte for byte.
+#pragma once
+#include <cstdint>
+
+#include "display/types.h"
+
+namespace reference {
+
+enum class Filler { Env, Textured, BumpEnv, BumpTextured };
+
+struct Maps {
+  const uint8_t* env;
+  const uint8_t* texture;
+  const uint8_t* bump;
+  const uint8_t* shadeTable;  // 4096 entries; the model reads texel x 128 + level unmasked
+};
+
+void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third,
+          const Maps& maps, uint8_t* target);
+
+// True when Part 5.3's set-up steps 3 or 5 drop the triangle (Wx or midHeight 0)
+// although Part 5.1 would draw it.
+bool bumpSetUpDrops(const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third);
+
+}  // namespace reference
