@@ -1,4 +1,4 @@
-// Part 5.3: the bump-mapped fillers. Like Part 5.2, except that each pixel's envMap
+// The bump-mapped fillers. Like the plain fillers, except that each pixel's envMap
 // position is pushed by the slope of bumpMap at the pixel's texture position.
 #include "raster/fillers.h"
 #include "raster/shade_index.h"

@@ -1,4 +1,4 @@
-// Part 5.1: the edge-walk state and the two edge starts, private to the rasterizer.
+// The edge-walk state and the two edge starts, private to the rasterizer.
 #pragma once
 #include <cstdint>
 
@@ -57,8 +57,8 @@ inline int16_t startEdgeX(Chain& chain, const ScreenVertex& start, const ScreenV
 }
 
 // Starts the left chain's current edge (number edgesToGo). Returns its height in
-// scanlines, or 0 for a horizontal edge, leaving the chain unchanged. The spec's
-// operation sets all four coordinates; this one sets those in Coords, the only
+// scanlines, or 0 for a horizontal edge, leaving the chain unchanged. The plain
+// rule sets all four coordinates; this one sets those in Coords, the only
 // ones the calling filler ever reads, which draws the same pixels.
 template <unsigned Coords>
 inline int16_t startLeftEdge() {

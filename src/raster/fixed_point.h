@@ -1,4 +1,4 @@
-// The integer rules of the rasterizer (Part 5.1, Arithmetic): every quantity is
+// The integer rules of the rasterizer: every quantity is
 // 16-bit two's complement unless a step says 32-bit. C++20 makes narrowing
 // modular and >> of a negative value arithmetic, so these helpers only name the wrap.
 #pragma once
@@ -84,7 +84,7 @@ class StepDivisor {
   uint64_t reciprocal_;
 };
 
-// (16384 x near + 256 x ratio x far) / divisor, Part 5.1 item 7: the 16-bit
+// (16384 x near + 256 x ratio x far) / divisor, the per-pixel step: the 16-bit
 // differences sign-extended, products, sum and quotient 32-bit signed and
 // truncating, the low 16 bits kept. The products are formed in 64 bits and cut to
 // 32 so that inputs outside the demo's range wrap as 32-bit arithmetic would

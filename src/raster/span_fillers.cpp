@@ -1,4 +1,4 @@
-// Part 5.2: the two fillers without bump mapping.
+// The two fillers without bump mapping.
 #include "raster/fillers.h"
 #include "raster/shade_index.h"
 #include "raster/triangle_walk.h"

@@ -1,4 +1,4 @@
-// Part 5.1: the triangle walk shared by the four fillers. Each filler passes its
+// The triangle walk shared by the four fillers. Each filler passes its
 // pixel loop as a template argument, so the loop is compiled for that filler: at
 // most a call per span, never one per pixel.
 #pragma once
@@ -42,7 +42,7 @@ struct TriangleSetup {
   uint16_t rowOffset;  // R = 320 x top.y, 16 bits
 };
 
-// Items 1 to 7 of Part 5.1 and R. Returns false when the triangle is not drawn.
+// The set-up: ordering, height, middle ratio and width, chains, per-pixel steps and R. Returns false when the triangle is not drawn.
 template <unsigned Coords>
 inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
                           TriangleSetup& t) {

@@ -1,4 +1,4 @@
-// Part 5.3: the bump fillers' set-up, height samples and pushed positions.
+// The bump fillers' set-up, height samples and pushed positions.
 #include <random>
 
 #include "raster_fixture.h"

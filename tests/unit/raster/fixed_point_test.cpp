@@ -1,5 +1,5 @@
 // The rasterizer's divisions go through reciprocals: they must equal the plain
-// truncating divisions of the specification for every operand they can meet.
+// truncating divisions for every operand they can meet.
 #include <gtest/gtest.h>
 
 #include <random>

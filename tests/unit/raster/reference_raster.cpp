@@ -34,7 +34,7 @@ struct Chain {
   int cStep[4] = {0, 0, 0, 0};
 };
 
-// Part 5.1 item 8; the left chain sets all four coordinates.
+// Starting an edge; the left chain sets all four coordinates.
 int startEdge(Chain& chain, bool left) {
   const ScreenVertex& s = *chain.vertices[chain.edgesToGo];
   const ScreenVertex& e = *chain.vertices[chain.edgesToGo - 1];
@@ -125,7 +125,7 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
                              lo16(coord(bot, i) - coord(top, i)), midWidth);
   int r = (320 * top.y) & 0xFFFF;
 
-  // Part 5.3 set-up.
+  // The bump fillers' set-up.
   int tuStepY = 0, tvStepY = 0;
   if (bump) {
     const ScreenVertex* q0 = &top;

@@ -1,6 +1,6 @@
-// A slow, literal model of Parts 5.1 to 5.3, written from the text alone, step by
-// step, with every value held as a plain int and cut to 16 bits where the spec
-// says so. The fillers must write exactly what it writes, byte for byte.
+// A slow, literal model of the triangle walk and the four fillers, step by
+// step, with every value held as a plain int and cut to 16 bits where the rules
+// say so. The fillers must write exactly what it writes, byte for byte.
 #pragma once
 #include <cstdint>
 
@@ -20,8 +20,8 @@ struct Maps {
 void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third,
           const Maps& maps, uint8_t* target);
 
-// True when Part 5.3's set-up steps 3 or 5 drop the triangle (Wx or midHeight 0)
-// although Part 5.1 would draw it.
+// True when the bump fillers' set-up steps 3 or 5 drop the triangle (Wx or midHeight 0)
+// although the plain walk would draw it.
 bool bumpSetUpDrops(const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third);
 
 }  // namespace reference

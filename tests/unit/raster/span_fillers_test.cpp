@@ -1,4 +1,4 @@
-// Part 5.2: what fillEnvTriangle and fillTexturedTriangle read from their maps.
+// What fillEnvTriangle and fillTexturedTriangle read from their maps.
 #include "raster_fixture.h"
 
 namespace {
@@ -88,7 +88,7 @@ struct ShadeCase {
   uint16_t entry;
 };
 
-// The first four are the specification's; a texel above 31 or a level above 127 is
+// The first four are the stated cases; a texel above 31 or a level above 127 is
 // outside the demo's data, and this implementation keeps their low 5 and 7 bits.
 const ShadeCase kShadeCases[] = {
     {31, 127, 4095}, {0, 0, 0}, {1, 0, 128}, {0, 1, 1}, {32, 0, 0}, {255, 255, 4095}, {40, 200, 8 * 128 + 72},

@@ -1,4 +1,4 @@
-// Part 5.1: which pixels a triangle covers, drawn with fillEnvTriangle on a constant
+// Which pixels a triangle covers, drawn with fillEnvTriangle on a constant
 // envMap (every drawn pixel 1), and the walk's fixed-point rules.
 #include <algorithm>
 #include <cmath>
@@ -109,7 +109,7 @@ std::vector<Span> spansOf(const ScreenVertex& a, const ScreenVertex& b, const Sc
 // Random pairs of triangles on the two sides of a shared edge p-q: on every row of
 // the edge where both draw, one ends exactly where the other begins: no pixel drawn
 // by both, no gap between them. The third vertices keep a few pixels from the
-// edge's line, away from slivers whose midWidth rounds to 0 (dropped, Part 5.1) or
+// edge's line, away from slivers whose midWidth rounds to 0 (dropped) or
 // whose truncated xStep crosses another edge.
 TEST_F(RasterTest, TrianglesSharingAnEdgeNeverBothDrawAPixelAndLeaveNoGap) {
   std::mt19937 random(51);
