@@ -36,9 +36,11 @@ void lineFeed() {
 
 void clearTextScreen() { detail::blankText(); }
 
+void setEchoToStandardOutput(bool echo) { detail::state().echo = echo; }
+
 void putChar(char c) {
   auto& s = detail::state();
-  std::fputc(c, stdout);
+  if (s.echo) std::fputc(c, stdout);
   switch (c) {
     case '\n':  // the C library writes a line end as carriage return and line feed
       s.cursorColumn = 0;
@@ -64,6 +66,7 @@ void putChar(char c) {
       }
   }
   ++s.textVersion;
+  s.backend->textPrinted();
 }
 
 void putText(const char* text) {

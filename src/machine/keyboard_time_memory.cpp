@@ -35,6 +35,7 @@ uint32_t readTicks() {
 void delayMs(uint32_t ms) {
   Clock& c = clock();
   std::fflush(stdout);
+  detail::state().backend->screenHeld();
   c.waitUntil(c.nowMicros() + uint64_t(ms) * 1000);
 }
 

@@ -45,6 +45,7 @@ void reset() {
   auto& s = detail::state();
   s.keys.clear();
   s.lastRetraceSeen = UINT64_MAX;
+  s.awaitedRetrace = UINT64_MAX;
   setVideoMode(0x03);
 }
 

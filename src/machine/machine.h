@@ -40,6 +40,10 @@ class Backend {
   virtual void waitForKey() = 0;
   // A vertical retrace has begun while the program watched the status register.
   virtual void retraceBegan() {}
+  // The screen stays as it is for a while: a delay begins, or a video mode is about to be set.
+  virtual void screenHeld() {}
+  // A character was put on the text console (shown at once on a real screen).
+  virtual void textPrinted() {}
   // The program ends with this status; the backend releases what it holds.
   virtual void finish(int /*status*/) {}
 };
@@ -59,7 +63,9 @@ extern uint8_t videoRam[65536];
 const uint8_t* dac();  // 256 entries of red, green, blue, each 0..63
 uint64_t dacVersion();  // changes whenever a DAC entry is written
 
-// Text console; everything printed also goes to standard output.
+// Text console; everything printed also goes to standard output unless a backend
+// shows the text screen on the terminal itself.
+void setEchoToStandardOutput(bool echo);
 void clearTextScreen();
 void putChar(char c);
 void putText(const char* text);

@@ -18,11 +18,13 @@ struct State {
   uint8_t dacComponent = 0;
   uint64_t dacVersion = 0;
   uint64_t lastRetraceSeen = UINT64_MAX;
+  uint64_t awaitedRetrace = UINT64_MAX;  // the refresh whose retrace the last status read waits for
 
   TextCell text[kTextRows][kTextColumns] = {};
   int cursorRow = 0;
   int cursorColumn = 0;
   uint64_t textVersion = 0;
+  bool echo = true;
 
   std::deque<uint8_t> keys;
 

@@ -25,7 +25,11 @@ uint8_t readInputStatus() {
   const uint64_t now = s.clock->nowMicros();
   const uint64_t refresh = refreshAt(now);
   const uint64_t start = refreshStartMicros(refresh);
-  const bool inRetrace = now - start < kRetraceMicros;
+  // On a real clock the host sleeps to the start of the retrace and may wake after its
+  // 64 us have passed; a program polling the register all that time would have seen it.
+  const bool overslept = refresh == s.awaitedRetrace;
+  const bool inRetrace = now - start < kRetraceMicros || overslept;
+  s.awaitedRetrace = inRetrace ? UINT64_MAX : refresh + 1;
   if (inRetrace && s.lastRetraceSeen != refresh) {
     s.lastRetraceSeen = refresh;
     s.backend->retraceBegan();
@@ -84,6 +88,7 @@ uint8_t inPort(uint16_t port) {
 void setVideoMode(uint8_t mode) {
   auto& s = detail::state();
   std::fflush(stdout);
+  s.backend->screenHeld();
   s.mode = mode;
   if (mode == 0x13) {
     std::memset(videoRam, 0, sizeof videoRam);

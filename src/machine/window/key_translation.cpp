@@ -1,0 +1,68 @@
+#include "machine/window/key_translation.h"
+
+namespace machine::window {
+
+namespace {
+
+std::vector<uint8_t> extended(uint8_t scanCode) { return {0, scanCode}; }
+
+// The keypad's digits and point act as the cursor block while Num Lock is off;
+// with it on they arrive as text.
+std::vector<uint8_t> keypadCursorCodes(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_7: return extended(scan::kHome);
+    case SDLK_KP_8: return extended(scan::kUp);
+    case SDLK_KP_9: return extended(scan::kPageUp);
+    case SDLK_KP_4: return extended(scan::kLeft);
+    case SDLK_KP_6: return extended(scan::kRight);
+    case SDLK_KP_1: return extended(scan::kEnd);
+    case SDLK_KP_2: return extended(scan::kDown);
+    case SDLK_KP_3: return extended(scan::kPageDown);
+    case SDLK_KP_0: return extended(scan::kInsert);
+    case SDLK_KP_PERIOD: return extended(scan::kDelete);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+WindowCommand windowCommandFor(SDL_Keycode key, uint16_t modifiers) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return WindowCommand::ToggleFullscreen;
+  if (key == SDLK_F12) return WindowCommand::Screenshot;
+  return WindowCommand::None;
+}
+
+std::vector<uint8_t> keyDownCodes(SDL_Keycode key, uint16_t modifiers) {
+  if (windowCommandFor(key, modifiers) != WindowCommand::None) return {};
+  if (key >= SDLK_F1 && key <= SDLK_F10) return extended(static_cast<uint8_t>(scan::kF1 + (key - SDLK_F1)));
+  switch (key) {
+    case SDLK_ESCAPE: return {27};
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return {13};
+    case SDLK_BACKSPACE: return {8};
+    case SDLK_TAB: return {9};
+    case SDLK_HOME: return extended(scan::kHome);
+    case SDLK_UP: return extended(scan::kUp);
+    case SDLK_PAGEUP: return extended(scan::kPageUp);
+    case SDLK_LEFT: return extended(scan::kLeft);
+    case SDLK_RIGHT: return extended(scan::kRight);
+    case SDLK_END: return extended(scan::kEnd);
+    case SDLK_DOWN: return extended(scan::kDown);
+    case SDLK_PAGEDOWN: return extended(scan::kPageDown);
+    case SDLK_INSERT: return extended(scan::kInsert);
+    case SDLK_DELETE: return extended(scan::kDelete);
+    default: break;
+  }
+  if ((modifiers & KMOD_NUM) == 0) return keypadCursorCodes(key);
+  return {};
+}
+
+std::vector<uint8_t> textCodes(const char* utf8) {
+  std::vector<uint8_t> codes;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(utf8); *c; ++c)
+    if (*c >= 32 && *c <= 126) codes.push_back(*c);  // bytes of longer UTF-8 sequences are all 128 or more
+  return codes;
+}
+
+}  // namespace machine::window

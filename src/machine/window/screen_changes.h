@@ -1,0 +1,22 @@
+// Whether the machine's screen changed since it was last shown. The DAC and the text
+// cells carry versions; video memory has none, so a copy of its shown part is kept.
+#pragma once
+#include <cstdint>
+
+namespace machine::window {
+
+class ScreenChanges {
+ public:
+  // True when the screen differs from the last time this returned true (or it never did);
+  // remembers the screen as it is now.
+  bool takeChange();
+
+ private:
+  bool seen_ = false;
+  uint8_t mode_ = 0;
+  uint64_t dacVersion_ = 0;
+  uint64_t textVersion_ = 0;
+  uint8_t pixels_[64000] = {};
+};
+
+}  // namespace machine::window

@@ -1,0 +1,64 @@
+// The window and what it shows: the machine's screen uploaded into a texture when it
+// changed, repeated to a whole multiple of its size, and drawn from there onto the
+// 4:3 area of the window at its real pixel size, with black bars around.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+
+#include "machine/window/letterbox.h"
+#include "machine/window/screen_changes.h"
+
+namespace machine::window {
+
+struct ViewSettings {
+  int scale = 0;  // starting size as a multiple of 320 x 240; 0: the largest that fits the desktop well
+  bool fullscreen = false;
+};
+
+class ScreenView {
+ public:
+  ScreenView() = default;
+  ScreenView(const ScreenView&) = delete;
+  ScreenView& operator=(const ScreenView&) = delete;
+  ~ScreenView() { close(); }
+
+  // SDL's video must be initialised; on failure says why.
+  bool open(const ViewSettings& settings, std::string& error);
+  void close();
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Draws the window again if the machine's screen changed since it was last drawn, or
+  // the window needs it (resized, uncovered); returns whether it drew.
+  bool refresh();
+
+  // Events about the window itself.
+  void windowEvent(const SDL_WindowEvent& event);
+  void renderTargetsLost();  // the intermediate's contents are gone
+  void texturesLost();       // every texture is gone
+  void toggleFullscreen();
+  void setTitle(const char* title);
+  int refreshRateHz() const { return refreshRateHz_; }
+
+ private:
+  void upload();
+  void draw();
+  bool makeTexture(SDL_Texture*& texture, int access, Size size, SDL_ScaleMode scaleMode);
+  void readRefreshRate();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* source_ = nullptr;        // the screen at its own size
+  SDL_Texture* intermediate_ = nullptr;  // the screen at a whole multiple of its size
+  Size sourceSize_;
+  Size intermediateSize_;
+  Size maxTexture_;
+  bool targetsSupported_ = false;
+  bool intermediateStale_ = true;
+  bool redrawWanted_ = true;
+  bool uploadWanted_ = true;
+  int refreshRateHz_ = 0;
+  ScreenChanges changes_;
+};
+
+}  // namespace machine::window

@@ -1,0 +1,39 @@
+#include "machine/window/screenshot_files.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "machine/machine.h"
+#include "machine/screen_image.h"
+
+namespace machine::window {
+
+std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory) {
+  std::error_code ignored;
+  for (unsigned n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "lumivo-%04u.png", n);
+    std::filesystem::path path = directory / name;
+    if (!std::filesystem::exists(path, ignored)) return path;
+  }
+}
+
+void takeScreenshot() {
+  std::error_code ignored;
+  const std::filesystem::path path = nextScreenshotPath(std::filesystem::current_path(ignored));
+  std::string error;
+  std::fflush(stdout);
+  if (!writeScreenshot(path.string(), error)) {
+    std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
+    return;
+  }
+  // The message stands on a line of its own, even in the middle of the demo's prompt
+  // line; a second message before the demo prints again needs no new line break.
+  static uint64_t textVersionAfterMessage = UINT64_MAX;
+  const bool midLine = cursorColumn() != 0 && textVersion() != textVersionAfterMessage;
+  std::printf("%slumivo: screenshot written to %s\n", midLine ? "\n" : "", path.c_str());
+  std::fflush(stdout);
+  textVersionAfterMessage = textVersion();
+}
+
+}  // namespace machine::window

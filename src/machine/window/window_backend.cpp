@@ -1,0 +1,225 @@
+#include "machine/window/window_backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/window/interrupt.h"
+#include "machine/window/key_translation.h"
+#include "machine/window/screenshot_files.h"
+
+namespace machine {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint64_t kPollMicros = 1000;            // how often events are taken while frames run
+constexpr int kWaitSliceMs = 50;                  // how long a wait for an event may last before Ctrl+C is looked at
+constexpr uint64_t kLastScreenMicros = 5000000;   // how long the last screen stays when no key ends it
+constexpr const char* kFinishedTitle = "Lumivo - finished (a key closes the window)";
+
+bool startVideo() {
+  // Ctrl+C is the backend's own business (interrupt.h), and closing the window is a
+  // request that the backend answers, not an SDL_QUIT of its own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// SDL falls back to drivers that show nothing when no display answers.
+bool showsAnything(const char* driver) {
+  return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
+         std::strcmp(driver, "evdev") != 0;
+}
+
+int millisUntil(uint64_t from, uint64_t to) {
+  return to <= from ? 0 : static_cast<int>(std::min<uint64_t>((to - from + 999) / 1000, kWaitSliceMs));
+}
+
+}  // namespace
+
+bool windowDisplayAvailable() {
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return false;
+  if (!startVideo()) return false;
+  const bool real = showsAnything(SDL_GetCurrentVideoDriver());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return real;
+}
+
+std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& settings, std::string& error) {
+  if (!startVideo()) {
+    error = std::string("cannot start the window system: ") + SDL_GetError();
+    return nullptr;
+  }
+  // A driver that shows nothing only when asked for by name (SDL_VIDEODRIVER).
+  if (!showsAnything(SDL_GetCurrentVideoDriver()) && !named("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "cannot open a window: no display was found (DISPLAY and WAYLAND_DISPLAY name none that answers)";
+    return nullptr;
+  }
+  std::unique_ptr<WindowBackend> backend(new WindowBackend(settings.paced));
+  if (!backend->view_.open(settings.view, error)) return nullptr;
+  backend->schedule_.setInterval(window::refreshIntervalMicros(backend->view_.refreshRateHz()));
+  SDL_StartTextInput();
+  window::catchInterrupts();
+  return backend;
+}
+
+WindowBackend::WindowBackend(bool paced)
+    : schedule_(window::refreshIntervalMicros(0)), clock_([this] { return serve(); }), paced_(paced) {}
+
+WindowBackend::~WindowBackend() { release(); }
+
+void WindowBackend::release() {
+  if (released_) return;
+  released_ = true;
+  view_.close();
+  SDL_Quit();
+  window::releaseInterrupts();
+}
+
+void WindowBackend::loopPass() {
+  loopSeen_ = true;
+  serve();
+  if (paced_) waitForNextRefresh();
+  if (quitAsked_ && !escQueued_) {
+    pushKey(kEsc);
+    escQueued_ = true;
+  }
+}
+
+void WindowBackend::waitForKey() {
+  for (;;) {
+    pollEvents();
+    // Waiting for a key is not the frame loop's poll: a quit asked here ends the program at once.
+    if (quitAsked_) exitProgram(0);
+    if (keysQueued() > 0) return;
+    presentIfDue();
+    SDL_WaitEventTimeout(nullptr, millisUntil(clock_.nowMicros(), schedule_.nextMicros()));
+  }
+}
+
+// The initialisation prints its dots without waiting between them: they are shown as
+// they come, at most once per display refresh.
+void WindowBackend::textPrinted() {
+  if (!lingering_) serve();
+}
+
+void WindowBackend::finish(int status) {
+  if (released_) return;
+  if (status == 0 && !quitAsked_) showLastScreen();
+  release();
+}
+
+uint64_t WindowBackend::serve() {
+  if (released_) return UINT64_MAX;
+  if (clock_.nowMicros() >= nextPoll_) {
+    pollEvents();
+    nextPoll_ = clock_.nowMicros() + kPollMicros;
+  }
+  // Before the frame loop (banner, initialisation, fade-in) a quit ends the program at once.
+  if (quitAsked_ && !loopSeen_) exitProgram(0);
+  presentIfDue();
+  return schedule_.nextMicros();
+}
+
+void WindowBackend::presentIfDue() {
+  const uint64_t now = clock_.nowMicros();
+  if (!schedule_.due(now)) return;
+  view_.refresh();
+  schedule_.presented(now);
+}
+
+void WindowBackend::pollEvents() {
+  if (window::takeInterrupt()) quitAsked(true);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void WindowBackend::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quitAsked(false);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        quitAsked(false);
+      } else {
+        view_.windowEvent(event.window);
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+          schedule_.setInterval(window::refreshIntervalMicros(view_.refreshRateHz()));
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const uint16_t modifiers = event.key.keysym.mod;
+      switch (window::windowCommandFor(key, modifiers)) {
+        case window::WindowCommand::ToggleFullscreen:
+          if (!event.key.repeat) view_.toggleFullscreen();
+          break;
+        case window::WindowCommand::Screenshot:
+          if (!event.key.repeat) window::takeScreenshot();
+          break;
+        case window::WindowCommand::None:
+          for (uint8_t code : window::keyDownCodes(key, modifiers)) keyPressed(code);
+          break;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (uint8_t code : window::textCodes(event.text.text)) keyPressed(code);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      view_.renderTargetsLost();
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      view_.texturesLost();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::keyPressed(uint8_t code) {
+  if (lingering_)
+    lingerEnded_ = true;
+  else
+    pushKey(code);
+}
+
+// Closing the window or Ctrl+C: where the frame loop runs, the program quits as with
+// Esc (statistics printed) and its remaining waits are skipped; elsewhere it ends at
+// once (serve, waitForKey). A second Ctrl+C ends it at once wherever it is.
+void WindowBackend::quitAsked(bool byInterrupt) {
+  if (lingering_) {
+    lingerEnded_ = true;
+    return;
+  }
+  if (quitAsked_ && byInterrupt) exitProgram(0);
+  quitAsked_ = true;
+  if (loopSeen_) clock_.skipWaits();
+}
+
+// The program has ended; on the real screen its last text would stay until the next
+// command, so the window keeps it a few seconds, or until a key or a close.
+void WindowBackend::showLastScreen() {
+  lingering_ = true;
+  view_.setTitle(kFinishedTitle);
+  const uint64_t end = clock_.nowMicros() + kLastScreenMicros;
+  schedule_ = window::PresentSchedule(window::refreshIntervalMicros(view_.refreshRateHz()));
+  while (!lingerEnded_) {
+    pollEvents();
+    const uint64_t now = clock_.nowMicros();
+    if (now >= end) break;
+    presentIfDue();
+    SDL_WaitEventTimeout(nullptr, millisUntil(now, std::min(end, schedule_.nextMicros())));
+  }
+}
+
+}  // namespace machine

@@ -1,0 +1,64 @@
+// The window backend: the emulated PC's screen in an SDL2 window, keys from the
+// window, real time paced to the VGA's 70 Hz refresh.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/window/present_schedule.h"
+#include "machine/window/screen_view.h"
+#include "machine/window/window_clock.h"
+
+namespace machine {
+
+struct WindowSettings {
+  window::ViewSettings view;
+  bool paced = true;  // one pass of the frame loop per 70 Hz refresh; else as fast as it goes
+};
+
+// Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
+// and SDL's video starts on it with a real video driver.
+bool windowDisplayAvailable();
+
+class WindowBackend : public Backend {
+ public:
+  // Starts SDL's video and opens the window; on failure returns null and says why.
+  static std::unique_ptr<WindowBackend> open(const WindowSettings& settings, std::string& error);
+  ~WindowBackend() override;
+
+  // The clock to attach with this backend: real time, serving the window while it waits.
+  Clock& clock() { return clock_; }
+
+  void loopPass() override;
+  void waitForKey() override;
+  void textPrinted() override;
+  void finish(int status) override;
+
+ private:
+  explicit WindowBackend(bool paced);
+
+  uint64_t serve();
+  void pollEvents();
+  void handleEvent(const SDL_Event& event);
+  void keyPressed(uint8_t code);
+  void quitAsked(bool byInterrupt);
+  void presentIfDue();
+  void showLastScreen();
+  void release();
+
+  window::ScreenView view_;
+  window::PresentSchedule schedule_;
+  window::WindowClock clock_;
+  bool paced_;
+  bool loopSeen_ = false;   // a pass of the frame loop ran: a quit is a queued Esc from then on
+  bool quitAsked_ = false;  // the window was closed or Ctrl+C came
+  bool escQueued_ = false;
+  bool lingering_ = false;  // the program ended and its last screen is shown
+  bool lingerEnded_ = false;
+  bool released_ = false;
+  uint64_t nextPoll_ = 0;
+};
+
+}  // namespace machine

@@ -1,0 +1,31 @@
+// Real time for a machine shown in a window. Every wait of the machine (delays,
+// retrace waits, the pacing of the frame loop) passes through here, so the window
+// goes on taking events and showing pictures while the program sleeps.
+#pragma once
+#include <functional>
+
+#include "machine/clocks.h"
+
+namespace machine::window {
+
+class WindowClock : public Clock {
+ public:
+  // serve: the window's business; returns the clock time by which it wants to run again.
+  explicit WindowClock(std::function<uint64_t()> serve) : serve_(std::move(serve)) {}
+
+  uint64_t nowMicros() override { return real_.nowMicros() + skipped_; }
+  void waitUntil(uint64_t micros) override;
+  uint32_t ticksAtStart() override { return real_.ticksAtStart(); }
+
+  // From now on waits return at once with the time moved on, as a virtual clock does:
+  // once the person asked to quit, the fade-out and the mode change need not be watched.
+  void skipWaits() { skipping_ = true; }
+
+ private:
+  RealClock real_;
+  std::function<uint64_t()> serve_;
+  uint64_t skipped_ = 0;
+  bool skipping_ = false;
+};
+
+}  // namespace machine::window

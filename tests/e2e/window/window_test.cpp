@@ -1,0 +1,258 @@
+// The real program in an SDL2 window on a virtual X display: what the window shows
+// (compared with the headless backend's screenshots of the same state, allowing only
+// the scaling), the keys typed into it, F12, closing it and Ctrl+C.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "machine/machine.h"
+#include "machine/screen_image.h"
+#include "screen_match.h"
+#include "support/processes.h"
+#include "support/run_lumivo.h"
+#include "x_session.h"
+
+namespace {
+
+constexpr int kStartSeconds = 30;
+constexpr int kPictureMs = 30000;  // initialisation, fade-in and a style switch, on a loaded machine
+
+const char kPrompt[] = "   Press a key to start demo";
+const char kFpsLine[] = "      Average Frames Per Second - ";
+
+// Under the leak checker: the system libraries below SDL keep some memory to the end.
+const std::vector<std::string>& sanitizerSettings() {
+  static const std::vector<std::string> settings = [] {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    return std::vector<std::string>{
+        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "fast_unwind_on_malloc=0",
+        std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0:suppressions=" +
+            LUMIVO_SOURCE_DIR + "/tests/e2e/window/lsan_suppressions.txt"};
+  }();
+  return settings;
+}
+
+bool buildHasWindow() {
+  static const bool has = runCommand({LUMIVO_BINARY, "--backend", "window"}, {"DISPLAY=", "WAYLAND_DISPLAY="})
+                              .err.find("no window backend") == std::string::npos;
+  return has;
+}
+
+// The demo in a window on its own virtual display, in its own directory.
+class WindowRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+      GTEST_SKIP() << "Xvfb and xdotool are needed for the window tests (Debian packages xvfb, xdotool)";
+    if (!buildHasWindow()) GTEST_SKIP() << "this build has no window backend (LUMIVO_WINDOW is off)";
+    display = std::make_unique<VirtualDisplay>();
+    ASSERT_TRUE(display->ready()) << "Xvfb did not start";
+    x = std::make_unique<XSession>(display->name());
+  }
+
+  void start(std::vector<std::string> options = {}) {
+    std::vector<std::string> argv{LUMIVO_BINARY, "--backend", "window", "--scale", "2"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    BackgroundProcess::Setup setup;
+    setup.environment = {display->environment()};
+    setup.environment.insert(setup.environment.end(), sanitizerSettings().begin(), sanitizerSettings().end());
+    setup.directory = dir.path();
+    setup.outFile = dir.file("out.txt");
+    setup.errFile = dir.file("err.txt");
+    lumivo = std::make_unique<BackgroundProcess>(argv, setup);
+    ASSERT_TRUE(lumivo->started());
+    window = x->waitForWindow("Lumivo", kStartSeconds);
+    ASSERT_NE(window, 0u) << "no window appeared; stderr: " << readText(dir.file("err.txt"));
+    ASSERT_TRUE(eventually([&] { return out().find(kPrompt) != std::string::npos; }, kStartSeconds * 1000)) << out();
+  }
+
+  std::string out() const { return readText(dir.file("out.txt")); }
+
+  // Waits until the window shows the screen; says what it showed last otherwise.
+  ::testing::AssertionResult windowShows(const IndexedPng& screen, int timeoutMs = kPictureMs) {
+    ScaledMatch last;
+    if (eventually([&] { return showsScaled(last = compareScaled(x->capture(window), screen)); }, timeoutMs, 100))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window did not show the screen: " << last.describe();
+  }
+
+  // Headless screenshots of a state: one script, the shots named in it written to dir.
+  IndexedPng headlessShot(const std::string& script, const std::string& name) {
+    const RunResult run = runLumivo({"--backend", "headless", "--script", script + "; shot " + dir.file(name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return readIndexedPng(dir.file(name));
+  }
+
+  TempDir dir;
+  std::unique_ptr<VirtualDisplay> display;
+  std::unique_ptr<XSession> x;
+  std::unique_ptr<BackgroundProcess> lumivo;
+  unsigned long window = 0;
+};
+
+// The text screen that this text, printed on a cleared console, gives.
+IndexedPng textScreenOf(const std::string& text) {
+  machine::attach(nullptr, nullptr);
+  machine::reset();
+  machine::setEchoToStandardOutput(false);
+  for (char c : text) machine::putChar(c);
+  machine::setEchoToStandardOutput(true);
+  const machine::IndexedImage image = machine::captureScreen();
+  IndexedPng png;
+  png.width = image.width;
+  png.height = image.height;
+  png.pixels = image.pixels;
+  for (int i = 0; i < 256; ++i) png.palette.insert(png.palette.end(), image.palette[i], image.palette[i] + 3);
+  return png;
+}
+
+// Everything printed after the console was cleared for the statistics: "\n\n", two
+// credit lines, an empty line, then "   Runtime Stats:" (Part 1.1).
+std::string statisticsScreenText(const std::string& out) {
+  size_t at = out.rfind("   Runtime Stats:\n");
+  if (at == std::string::npos) return {};
+  for (int lineEnds = 0; lineEnds < 5 && at > 0;) lineEnds += out[--at] == '\n';
+  return out.substr(at);
+}
+
+bool endsWithTheStatistics(const std::string& out) {
+  static const std::regex statistics(
+      "   Runtime Stats:\n"
+      "      Vertices in Object        - [0-9]+\n"
+      "      Faces in Object           - [0-9]+\n"
+      "      Average Frames Per Second - [0-9]+\\.[0-9]{6}\n\n$");
+  return std::regex_search(out, statistics);
+}
+
+double averageFps(const std::string& out) {
+  const size_t at = out.rfind(kFpsLine);
+  return at == std::string::npos ? -1 : std::stod(out.substr(at + sizeof kFpsLine - 1));
+}
+
+}  // namespace
+
+TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
+  // Rotation stopped in the first pass, then phong texture, bump mapping, dots: every
+  // picture after that is the same in the window as in a headless run.
+  const std::string keysToBump = "key x; key space; key t; key b; frames 5";
+  const IndexedPng bump = headlessShot(keysToBump, "bump.png");
+  const IndexedPng dots = headlessShot(keysToBump + "; key s; frames 5", "dots.png");
+  start();
+
+  // F12 on the banner: the text screen as an indexed PNG, its text beside it, and where on stdout.
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, 10000));
+  EXPECT_NE(out().find(dir.file("lumivo-0001.png")), std::string::npos) << out();
+  const std::string bannerText = readText(dir.file("lumivo-0001.txt"));
+  EXPECT_NE(bannerText.find("   Lumivo.Exe (Needs around 540 kb of free memory)\n"), std::string::npos) << bannerText;
+  EXPECT_NE(bannerText.find("      'q' or 'esc' to quit.\n"), std::string::npos) << bannerText;
+  EXPECT_NE(bannerText.find("   Press a key to start demo\n"), std::string::npos) << bannerText;
+  const IndexedPng banner = readIndexedPng(dir.file("lumivo-0001.png"));
+  ASSERT_EQ(banner.width, 720);
+  ASSERT_EQ(banner.height, 400);
+  EXPECT_TRUE(windowShows(banner));
+
+  // The start key, space, a style key and b, typed at once: the last three wait through
+  // the initialisation and are handled in the first three passes of the loop.
+  ASSERT_TRUE(x->keys(window, {"x", "space", "t", "b"}));
+  EXPECT_TRUE(windowShows(bump));
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, 10000));
+  const IndexedPng f12 = readIndexedPng(dir.file("lumivo-0002.png"));
+  EXPECT_EQ(f12.pixels, bump.pixels) << "F12 writes what the headless shot writes";
+  EXPECT_EQ(f12.palette, bump.palette);
+
+  ASSERT_TRUE(x->keys(window, {"s"}));
+  EXPECT_TRUE(windowShows(dots));
+
+  // q: fade-out, text mode, the statistics on stdout and in the window, which stays until a key.
+  ASSERT_TRUE(x->keys(window, {"q"}));
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  const auto printed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(windowShows(textScreenOf(statisticsScreenText(out())), 4000));
+  // It stays 5 seconds unless a key ends it (looked at only where this machine was quick enough).
+  if (std::chrono::steady_clock::now() - printed < std::chrono::seconds(4)) {
+    EXPECT_FALSE(lumivo->waitForExit(0).has_value()) << "the last screen stays until a key";
+  }
+  x->keys(window, {"Return"});
+  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_TRUE(endsWithTheStatistics(out())) << out();
+  // Paced to the 70 Hz refresh (the style switch counts in the time, not in the frames).
+  EXPECT_GT(averageFps(out()), 0.0);
+  EXPECT_LE(averageFps(out()), 70.5);
+}
+
+TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
+  const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
+  start();
+  ASSERT_TRUE(x->keys(window, {"x", "space"}));
+  EXPECT_TRUE(windowShows(still));
+
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1000, 600}, {500, 700}, {777, 555}}) {
+    x->resize(window, width, height);
+    ASSERT_TRUE(eventually([&] { return x->capture(window).width == width; }, 5000));
+    EXPECT_TRUE(windowShows(still, 10000)) << width << " x " << height;
+  }
+
+  x->close(window);
+  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_TRUE(endsWithTheStatistics(out())) << out();
+}
+
+TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
+  start({"--memory", "250"});  // room for three of the six 64 KB blocks
+  ASSERT_TRUE(x->keys(window, {"x"}));
+  ASSERT_TRUE(eventually([&] { return out().find("press a key to quit...") != std::string::npos; }, 20000)) << out();
+  EXPECT_NE(out().find("   *** out of memory #4"), std::string::npos) << out();
+  // Nothing cleared the console: all it printed is what stdout holds.
+  EXPECT_TRUE(windowShows(textScreenOf(out()), 10000));
+  ASSERT_TRUE(x->keys(window, {"Return"}));
+  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(1));
+}
+
+TEST_F(WindowRun, CtrlCAtTheBannerEndsAtOnce) {
+  start();
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+  EXPECT_EQ(out().find("Runtime Stats"), std::string::npos) << out();
+}
+
+TEST_F(WindowRun, CtrlCInTheLoopQuitsAsEscWould) {
+  const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
+  start({"--speed", "max"});
+  ASSERT_TRUE(x->keys(window, {"x", "space"}));
+  EXPECT_TRUE(windowShows(still));
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+  EXPECT_TRUE(endsWithTheStatistics(out())) << out();
+}
+
+TEST_F(WindowRun, WithAScriptAutoRunsHeadlessEvenWhereAWindowCouldOpen) {
+  const RunResult run = runCommand({LUMIVO_BINARY, "--script", "frames 2"}, {display->environment()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(endsWithTheStatistics(run.out)) << run.out;
+  EXPECT_EQ(x->waitForWindow("Lumivo", 1), 0u);
+}
+
+TEST(WindowOptions, ScriptsDriveOnlyTheHeadlessBackend) {
+  const RunResult run = runLumivo({"--backend", "window", "--script", "frames 1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--script"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("Lumivo.Exe"), std::string::npos);
+}
+
+TEST(WindowOptions, WithoutADisplayTheWindowFailsClearlyAndAScriptRunsHeadless) {
+  if (!buildHasWindow()) GTEST_SKIP() << "this build has no window backend (LUMIVO_WINDOW is off)";
+  const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY="};
+  const RunResult window = runCommand({LUMIVO_BINARY, "--backend", "window"}, noDisplay);
+  EXPECT_EQ(window.status, 2);
+  EXPECT_NE(window.err.find("lumivo: cannot open a window: no display"), std::string::npos) << window.err;
+  const RunResult automatic = runCommand({LUMIVO_BINARY, "--script", "frames 2"}, noDisplay);
+  EXPECT_EQ(automatic.status, 0) << automatic.err;
+  EXPECT_TRUE(endsWithTheStatistics(automatic.out)) << automatic.out;
+}

@@ -1,0 +1,112 @@
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+Display* asDisplay(void* d) { return static_cast<Display*>(d); }
+
+// An X error (a window gone, a capture of a window off the screen) fails the call, not the test program.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+  // Xvfb writes the number it took to descriptor 3 once it accepts connections.
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  BackgroundProcess::Setup setup;
+  setup.descriptor3 = ready[1];
+  auto server = std::make_unique<BackgroundProcess>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, setup);
+  close(ready[1]);
+  std::string number;
+  pollfd wait{ready[0], POLLIN, 0};
+  char c;
+  while (server->started() && poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  if (number.empty()) return;
+  server_ = std::move(server);
+  name_ = ":" + number;
+}
+
+XSession::XSession(const std::string& display) : displayName_(display) {
+  display_ = XOpenDisplay(display.c_str());
+  XSetErrorHandler(ignoreError);
+}
+
+XSession::~XSession() {
+  if (display_) XCloseDisplay(asDisplay(display_));
+}
+
+unsigned long XSession::waitForWindow(const std::string& title, int timeoutSeconds) {
+  const RunResult found = runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
+                                     {"DISPLAY=" + displayName_}, timeoutSeconds);
+  if (found.status != 0) return 0;
+  return std::stoul(found.out);
+}
+
+bool XSession::keys(unsigned long window, const std::vector<std::string>& names) {
+  const std::string id = std::to_string(window);
+  if (runCommand({"xdotool", "windowfocus", "--sync", id}, {"DISPLAY=" + displayName_}).status != 0) return false;
+  std::vector<std::string> command{"xdotool", "key", "--delay", "30"};
+  command.insert(command.end(), names.begin(), names.end());
+  return runCommand(command, {"DISPLAY=" + displayName_}).status == 0;
+}
+
+RgbImage XSession::capture(unsigned long window) {
+  RgbImage image;
+  if (!display_) return image;
+  Display* d = asDisplay(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(d, window, &attributes)) return image;
+  XImage* shot = XGetImage(d, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!shot) return image;
+  image.width = attributes.width;
+  image.height = attributes.height;
+  image.rgb.resize(size_t(image.width) * image.height * 3);
+  // A TrueColor visual: the masks say where each component is.
+  auto shiftOf = [](unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return shift;
+  };
+  const int shifts[3] = {shiftOf(shot->red_mask), shiftOf(shot->green_mask), shiftOf(shot->blue_mask)};
+  const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned long pixel =
+          direct ? reinterpret_cast<const uint32_t*>(shot->data + size_t(y) * shot->bytes_per_line)[x]
+                 : XGetPixel(shot, x, y);
+      uint8_t* out = &image.rgb[(size_t(y) * image.width + x) * 3];
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(pixel >> shifts[c]);
+    }
+  XDestroyImage(shot);
+  return image;
+}
+
+void XSession::resize(unsigned long window, int width, int height) {
+  if (!display_) return;
+  // At the top left, so that the whole window stays on the screen and can be captured.
+  XMoveResizeWindow(asDisplay(display_), window, 0, 0, width, height);
+  XSync(asDisplay(display_), False);
+}
+
+void XSession::close(unsigned long window) {
+  if (!display_) return;
+  Display* d = asDisplay(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &event);
+  XSync(d, False);
+}

@@ -1,0 +1,50 @@
+// A virtual X display for the window tests, and what a person would do on it: find
+// the window, type keys (xdotool), look at it, resize it, close it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/processes.h"
+
+// An Xvfb server on a display number it finds free itself.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  bool ready() const { return server_ != nullptr; }
+  const std::string& name() const { return name_; }  // ":93"
+  std::string environment() const { return "DISPLAY=" + name_; }
+
+ private:
+  std::unique_ptr<BackgroundProcess> server_;
+  std::string name_;
+};
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // red, green, blue per pixel, row after row
+};
+
+// A connection to the display, for looking at windows and closing them as a window manager would.
+class XSession {
+ public:
+  explicit XSession(const std::string& display);
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  // The visible window with this title, waited for; 0 when none appeared.
+  unsigned long waitForWindow(const std::string& title, int timeoutSeconds);
+  // Gives the window the keyboard, then types the keys (xdotool names: x, space, F12, Escape).
+  bool keys(unsigned long window, const std::vector<std::string>& names);
+  RgbImage capture(unsigned long window);
+  void resize(unsigned long window, int width, int height);  // moved to the top left of the screen
+  // WM_DELETE_WINDOW, what the close button of a window manager sends.
+  void close(unsigned long window);
+
+ private:
+  std::string displayName_;
+  void* display_ = nullptr;
+};

@@ -1,0 +1,41 @@
+// The window's clock: real time that serves the window while it waits.
+#include "machine/window/window_clock.h"
+
+#include <gtest/gtest.h>
+
+using machine::window::WindowClock;
+
+TEST(WindowClock, ServesTheWindowWhenItAsksWhileWaiting) {
+  int serves = 0;
+  WindowClock* self = nullptr;
+  WindowClock clock([&] {
+    ++serves;
+    return self->nowMicros() + 2000;  // again in 2 ms
+  });
+  self = &clock;
+  const uint64_t start = clock.nowMicros();
+  clock.waitUntil(start + 20000);
+  EXPECT_GE(clock.nowMicros(), start + 20000);
+  EXPECT_GE(serves, 3);   // about ten: every 2 ms of the 20 (fewer where sleeps wake late)
+  EXPECT_LE(serves, 25);  // but sleeping between, not spinning
+}
+
+TEST(WindowClock, ServesOnceEvenWhenTheTimeHasCome) {
+  int serves = 0;
+  WindowClock clock([&] {
+    ++serves;
+    return UINT64_MAX;
+  });
+  clock.waitUntil(0);
+  EXPECT_EQ(serves, 1);
+}
+
+TEST(WindowClock, AfterAQuitWaitsPassAtOnceAndTimeMovesOn) {
+  WindowClock clock([] { return UINT64_MAX; });
+  clock.skipWaits();
+  const auto before = std::chrono::steady_clock::now();
+  const uint64_t start = clock.nowMicros();
+  clock.waitUntil(start + 10000000);  // ten seconds
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_GE(clock.nowMicros(), start + 10000000);
+}
