@@ -16,7 +16,7 @@ ParsedOptions parseOptions(int argc, char** argv) {
   app.add_option("--data", o.dataDirectory, "Directory the demo reads its files from (default: the built-in assets)")
       ->check(CLI::ExistingDirectory);
   auto* script = app.add_option("--script", o.script, "Headless commands: key K; frames N; shot FILE.png");
-  app.add_option("--script-file", o.scriptFile, "Read the headless commands from a file")
+  auto* scriptFile = app.add_option("--script-file", o.scriptFile, "Read the headless commands from a file")
       ->check(CLI::ExistingFile)
       ->excludes(script);
   app.add_option("--memory", o.memoryKb, "Free conventional memory in KB for the six 64 KB buffers")
@@ -27,6 +27,30 @@ ParsedOptions parseOptions(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--scale", o.scale, "Window: starting size as a multiple of 320 x 240")->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", o.fullscreen, "Window: start in fullscreen");
+  auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file");
+  app.add_option("--record-delay", o.recordDelay,
+                 "Shortest time between recorded images in centiseconds: 2, the default, is the shortest web "
+                 "browsers play right; 1 keeps every 70 Hz frame; more makes smaller files")
+      ->check(CLI::Range(1, 100))
+      ->capture_default_str()
+      ->needs(record);
+  app.add_option("--record-from", o.recordFrom,
+                 "Begin the recording with this pass of the frame loop (1 is the first frame after the fade-in); "
+                 "0, the default, records from the start")
+      ->capture_default_str()
+      ->needs(record);
+  auto* tour = app.add_flag("--tour", o.tour, "Play the built-in tour of the styles and keys instead of a script")
+                   ->excludes(script)
+                   ->excludes(scriptFile);
+  auto* bench = app.add_flag("--bench", o.bench, "Measure every configuration of the demo, print a table and exit")
+                    ->excludes(tour)
+                    ->excludes(record);
+  app.add_flag("--json", o.json, "With --bench: print the measurements as JSON")->needs(bench);
+  app.add_option("--bench-frames", o.benchFrames,
+                 "With --bench: frames measured per configuration, after a tenth as many of warm-up")
+      ->check(CLI::Range(10u, 1000000u))
+      ->capture_default_str()
+      ->needs(bench);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

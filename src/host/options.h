@@ -15,6 +15,13 @@ struct Options {
   std::string speed = "vga";  // vga: one pass per 70 Hz refresh; max: unthrottled on the real clock
   int scale = 0;              // window: starting size as a multiple of 320 x 240; 0 picks one
   bool fullscreen = false;
+  std::string record;  // animated GIF of the screen; empty: none
+  int recordDelay = 2;  // the shortest delay between recorded images, in centiseconds
+  uint32_t recordFrom = 0;  // the pass of the frame loop the recording begins with; 0: the start
+  bool tour = false;  // the built-in tour instead of a script
+  bool bench = false;  // measure the frame path and print a table
+  bool json = false;  // the benchmark as JSON
+  uint32_t benchFrames = 2000;  // measured frames per configuration
 };
 
 // The outcome of reading the command line: options to run with, or an exit status

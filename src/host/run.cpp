@@ -8,11 +8,17 @@
 #include <memory>
 #include <sstream>
 
+#include "host/backend_chain.h"
+#include "host/bench.h"
+#include "host/tour.h"
 #include "machine/clocks.h"
 #include "machine/headless/headless_backend.h"
 #include "machine/machine.h"
 #include "machine/script.h"
 #include "shell/program.h"
+#ifdef LUMIVO_HAVE_WINDOW
+#include "machine/window/window_backend.h"
+#endif
 
 namespace host {
 namespace {
@@ -34,6 +40,33 @@ std::string readScript(const Options& o, bool& ok) {
   return text.str();
 }
 
+#ifdef LUMIVO_HAVE_WINDOW
+// The window: real time, paced to the 70 Hz refresh with --speed vga.
+int runInWindow(const Options& o, const std::string& data) {
+  machine::WindowSettings settings;
+  settings.view.scale = o.scale;
+  settings.view.fullscreen = o.fullscreen;
+  settings.paced = o.speed == "vga";
+  std::string error;
+  std::unique_ptr<machine::WindowBackend> backend = machine::WindowBackend::open(settings, error);
+  if (!backend) {
+    std::fprintf(stderr, "lumivo: %s\n", error.c_str());
+    return kUsageError;
+  }
+  BackendChain chain;
+  if (!chain.wrap(o, *backend, true)) return kUsageError;
+  machine::attach(&backend->clock(), &chain.top());
+  machine::setFreeMemoryKb(o.memoryKb);
+  machine::setDataDirectory(data);
+  machine::reset();
+  chain.start();
+  const int status = runDemo();
+  machine::finish(status);
+  machine::attach(nullptr, nullptr);
+  return status;
+}
+#endif
+
 }  // namespace
 
 std::string defaultDataDirectory() {
@@ -50,7 +83,7 @@ std::string defaultDataDirectory() {
 int hostMain(int argc, char** argv) {
   ParsedOptions parsed = parseOptions(argc, argv);
   if (parsed.exitStatus) return *parsed.exitStatus;
-  const Options& o = parsed.options;
+  Options& o = parsed.options;
 
   bool scriptRead = true;
   const std::string scriptText = readScript(o, scriptRead);
@@ -69,10 +102,25 @@ int hostMain(int argc, char** argv) {
     std::fprintf(stderr, "lumivo: the built-in assets are missing; give a directory with --data\n");
     return kUsageError;
   }
+  if (o.bench) return runBench(o, data);
+  // A script drives the headless backend only; with auto it chooses headless.
+  const bool scripted = !o.script.empty() || !o.scriptFile.empty();
+  if (o.backend == "window" && scripted) {
+    std::fprintf(stderr, "lumivo: --script and --script-file drive the headless backend, not the window\n");
+    return kUsageError;
+  }
+#ifdef LUMIVO_HAVE_WINDOW
+  if (o.backend == "window" || (o.backend == "auto" && !scripted && machine::windowDisplayAvailable()))
+    return runInWindow(o, data);
+#else
   if (o.backend == "window") {
     std::fprintf(stderr, "lumivo: this build has no window backend\n");
     return kUsageError;
   }
+#endif
+
+  const bool tourWithoutDisplay = playTourWithoutDisplay(o);
+  if (o.tour) script = machine::parseScript(tourScript());
 
   // Virtual time keeps headless runs repeatable; --speed max measures the real rate.
   std::unique_ptr<machine::Clock> clock;
@@ -82,7 +130,9 @@ int hostMain(int argc, char** argv) {
     clock = std::make_unique<machine::VirtualClock>();
   machine::HeadlessBackend backend(std::move(script.commands), o.speed == "vga");
 
-  machine::attach(clock.get(), &backend);
+  BackendChain chain;
+  if (!chain.wrap(o, backend, false)) return kUsageError;
+  machine::attach(clock.get(), &chain.top());
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(data);
   machine::reset();
@@ -90,6 +140,7 @@ int hostMain(int argc, char** argv) {
   const int status = runDemo();
   machine::finish(status);
   machine::attach(nullptr, nullptr);
+  if (tourWithoutDisplay) std::printf("%s", tourRecordingNote(o.record).c_str());
   return status;
 }
 

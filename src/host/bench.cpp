@@ -1,0 +1,266 @@
+// The benchmark runs the demo's real code on the emulated PC without a backend to
+// show it: initialise, the style keys, and in every pass renderFrame and the copy of
+// blitRect to video memory, as the frame loop does them. The machine's clock is
+// virtual, so the fixed pauses and retrace waits of the start and the style switches
+// cost nothing; every figure is host time from the steady clock.
+#include "host/bench.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/buffers.h"
+#include "display/frame.h"
+#include "display/platform.h"
+#include "machine/clocks.h"
+#include "machine/machine.h"
+#include "shading/styles.h"
+#include "shell/controls.h"
+#include "shell/demo_state.h"
+#include "shell/initialise.h"
+
+namespace host {
+namespace {
+
+constexpr int16_t kDistances[] = {200, 600};
+
+using Clock = std::chrono::steady_clock;
+
+double microsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+// The demo prints progress dots and, on a failure, its messages; while the benchmark runs
+// they go to the emulated text screen only, and a failure shows that screen on stderr.
+class QuietOutput {
+ public:
+  void begin() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      ::close(null);
+    }
+  }
+  void end() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+QuietOutput quiet;
+
+class BenchBackend : public machine::Backend {
+ public:
+  void waitForKey() override { machine::pushKey(' '); }
+  void finish(int status) override {
+    quiet.end();
+    if (status != 0)
+      std::fprintf(stderr, "lumivo: --bench: the demo did not start:\n%s", machine::textScreenLines().c_str());
+  }
+};
+
+struct Configuration {
+  const char* name;
+  RenderStyle style;
+  uint8_t styleKey;
+  int16_t bump;
+  int16_t fill;
+};
+
+constexpr Configuration kConfigurations[] = {
+    {"phong plastic", PhongPlastic, 'p', 0, 1},
+    {"phong plastic + bump", PhongPlastic, 'p', 1, 1},
+    {"dots (phong plastic)", PhongPlastic, 'p', 0, 0},
+    {"metal", Metal, 'm', 0, 1},
+    {"metal + bump", Metal, 'm', 1, 1},
+    {"phong texture", PhongTexture, 't', 0, 1},
+    {"phong texture + bump", PhongTexture, 't', 1, 1},
+};
+
+struct Result {
+  const Configuration* configuration;
+  int16_t distance;
+  int frames;
+  double framesPerSecond;
+  double meanMicros;
+  double medianMicros;
+  double p10Micros;
+  double p90Micros;
+  double pixelsPerFrame;
+};
+
+struct StyleSwitch {
+  const char* name;
+  double millis;
+};
+
+// Pixels of the object: those of this frame's rectangle that differ from the background.
+uint32_t pixelsDrawn() {
+  const int minX = std::max<int>(frameRect.minX, 0), maxX = std::min<int>(frameRect.maxX, kScreenWidth - 1);
+  const int minY = std::max<int>(frameRect.minY, 0), maxY = std::min<int>(frameRect.maxY, kScreenHeight - 1);
+  uint32_t count = 0;
+  for (int y = minY; y <= maxY; ++y)
+    for (int x = minX; x <= maxX; ++x)
+      count += drawBuffer[y * kScreenWidth + x] != backgroundBuffer[y * kScreenWidth + x];
+  return count;
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+  const double at = p * double(sorted.size() - 1);
+  const size_t low = static_cast<size_t>(at);
+  const size_t high = std::min(low + 1, sorted.size() - 1);
+  return sorted[low] + (sorted[high] - sorted[low]) * (at - double(low));
+}
+
+struct Counts {
+  int warmUp;
+  int measured;
+};
+
+Result measure(const Configuration& c, int16_t distance, Counts counts) {
+  bumpOn = c.bump;
+  fillOn = c.fill;
+  viewDistance = distance;
+  rotateOn = 1;
+  angleX = 127;
+  angleY = 20;
+  LoopSpeeds speeds{3, -2};
+  std::vector<double> times;
+  times.reserve(counts.measured);
+  double pixels = 0;
+  for (int frame = 0; frame < counts.warmUp + counts.measured; ++frame) {
+    angleX = advanceAngle(angleX, speeds.speedX);
+    angleY = advanceAngle(angleY, speeds.speedY);
+    const Clock::time_point start = Clock::now();
+    renderFrame();
+    copyRect(drawBuffer, videoMemory, blitRect);
+    const Clock::time_point end = Clock::now();
+    if (frame < counts.warmUp) continue;
+    times.push_back(microsBetween(start, end));
+    pixels += pixelsDrawn();
+  }
+  double total = 0;
+  for (double t : times) total += t;
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  return {&c,
+          distance,
+          counts.measured,
+          total > 0 ? counts.measured * 1e6 / total : 0,
+          total / counts.measured,
+          percentile(sorted, 0.5),
+          percentile(sorted, 0.1),
+          percentile(sorted, 0.9),
+          pixels / counts.measured};
+}
+
+void printTable(Counts counts, const std::vector<Result>& results, double initialiseMillis, double firstStyleMillis,
+                const std::vector<StyleSwitch>& switches) {
+  std::printf("lumivo benchmark: %d frames per configuration after %d of warm-up; one frame is renderFrame\n",
+              counts.measured, counts.warmUp);
+  std::printf("and the copy of blitRect to video memory, timed on the host's steady clock.\n\n");
+  std::printf("initialisation: %.1f ms (initialise %.1f ms, first style switch %.1f ms)\n",
+              initialiseMillis + firstStyleMillis, initialiseMillis, firstStyleMillis);
+  std::printf("style switches:");
+  for (size_t i = 0; i < switches.size(); ++i)
+    std::printf("%s %s %.1f ms", i ? "," : "", switches[i].name, switches[i].millis);
+  std::printf("\n(the fixed pauses and retrace waits of the start and the switches are not counted)\n\n");
+  std::printf("%-22s %8s %7s %9s %10s %17s %13s\n", "configuration", "distance", "frames", "fps", "median us",
+              "p10..p90 us", "pixels/frame");
+  for (const Result& r : results) {
+    char spread[48];
+    std::snprintf(spread, sizeof spread, "%.1f..%.1f", r.p10Micros, r.p90Micros);
+    std::printf("%-22s %8d %7d %9.0f %10.1f %17s %13.0f\n", r.configuration->name, int(r.distance), r.frames,
+                r.framesPerSecond, r.medianMicros, spread, r.pixelsPerFrame);
+  }
+}
+
+void printJson(Counts counts, const std::vector<Result>& results, double initialiseMillis, double firstStyleMillis,
+               const std::vector<StyleSwitch>& switches) {
+  std::printf("{\n  \"warm_up_frames\": %d,\n  \"frames\": %d,\n", counts.warmUp, counts.measured);
+  std::printf("  \"initialisation_ms\": %.3f,\n  \"initialise_ms\": %.3f,\n  \"first_style_switch_ms\": %.3f,\n",
+              initialiseMillis + firstStyleMillis, initialiseMillis, firstStyleMillis);
+  std::printf("  \"style_switch_ms\": {");
+  for (size_t i = 0; i < switches.size(); ++i)
+    std::printf("%s\"%s\": %.3f", i ? ", " : "", switches[i].name, switches[i].millis);
+  std::printf("},\n  \"configurations\": [\n");
+  for (size_t i = 0; i < results.size(); ++i) {
+    const Result& r = results[i];
+    const Configuration& c = *r.configuration;
+    static const char* const kStyleNames[] = {"phong plastic", "metal", "phong texture"};
+    std::printf(
+        "    {\"name\": \"%s\", \"style\": \"%s\", \"bump\": %s, \"fill\": %s, \"distance\": %d, \"frames\": %d, "
+        "\"fps\": %.1f, \"mean_us\": %.3f, \"median_us\": %.3f, \"p10_us\": %.3f, \"p90_us\": %.3f, "
+        "\"pixels_per_frame\": %.1f}%s\n",
+        c.name, kStyleNames[c.style], c.bump ? "true" : "false", c.fill ? "true" : "false", int(r.distance), r.frames,
+        r.framesPerSecond, r.meanMicros, r.medianMicros, r.p10Micros, r.p90Micros, r.pixelsPerFrame,
+        i + 1 < results.size() ? "," : "");
+  }
+  std::printf("  ]\n}\n");
+}
+
+}  // namespace
+
+int runBench(const Options& o, const std::string& dataDirectory) {
+  machine::VirtualClock clock;
+  BenchBackend backend;
+  machine::attach(&clock, &backend);
+  machine::setFreeMemoryKb(o.memoryKb);
+  machine::setDataDirectory(dataDirectory);
+  machine::reset();
+
+  quiet.begin();
+  const Clock::time_point start = Clock::now();
+  initialise();
+  const Clock::time_point initialised = Clock::now();
+  rotateOn = 1;
+  bumpOn = 0;
+  fillOn = 1;
+  angleX = 127;
+  angleY = 20;
+  viewDistance = 200;
+  blitRect = fullScreenRect;
+  frameRect = fullScreenRect;
+  selectPhongPlastic();
+  const Clock::time_point firstStyle = Clock::now();
+
+  const Counts counts{static_cast<int>(o.benchFrames / 10), static_cast<int>(o.benchFrames)};
+  std::vector<Result> results;
+  std::vector<StyleSwitch> switches;
+  LoopSpeeds unused{3, -2};
+  for (const Configuration& c : kConfigurations) {
+    if (renderStyle != c.style) {
+      // The key path: the switch of Part 3.1 and the full upload of the new palette.
+      const Clock::time_point before = Clock::now();
+      handleKey(c.styleKey, unused);
+      switches.push_back({c.name, microsBetween(before, Clock::now()) / 1000});
+    }
+    for (int16_t distance : kDistances) results.push_back(measure(c, distance, counts));
+  }
+  quiet.end();
+
+  const double initialiseMillis = microsBetween(start, initialised) / 1000;
+  const double firstStyleMillis = microsBetween(initialised, firstStyle) / 1000;
+  if (o.json)
+    printJson(counts, results, initialiseMillis, firstStyleMillis, switches);
+  else
+    printTable(counts, results, initialiseMillis, firstStyleMillis, switches);
+  std::fflush(stdout);
+  machine::attach(nullptr, nullptr);
+  return 0;
+}
+
+}  // namespace host

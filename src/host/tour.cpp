@@ -1,0 +1,68 @@
+#include "host/tour.h"
+
+#include <filesystem>
+
+namespace host {
+
+const char* tourScript() {
+  // One pass of the frame loop per 70 Hz refresh: frames 140 is two seconds. Queued keys
+  // are handled one per pass, so 30 a's move the object away over 30 frames.
+  return R"(key space
+frames 140
+key b
+frames 140
+key b
+key m
+frames 140
+key b
+frames 140
+key b
+key t
+frames 140
+key b
+frames 140
+key b
+key s
+frames 105
+key s
+key a; key a; key a; key a; key a; key a; key a; key a; key a; key a
+key a; key a; key a; key a; key a; key a; key a; key a; key a; key a
+key a; key a; key a; key a; key a; key a; key a; key a; key a; key a
+frames 100
+key z; key z; key z; key z; key z; key z; key z; key z; key z; key z
+key z; key z; key z; key z; key z; key z; key z; key z; key z; key z
+key z; key z; key z; key z; key z; key z; key z; key z; key z; key z
+frames 40
+key d; key d; key d; key d; key d; key d
+key c; key c; key c; key c; key c; key c
+frames 105
+key f; key f; key f; key f; key f; key f; key f; key f; key f; key f; key f; key f
+key v; key v; key v; key v; key v; key v; key v; key v; key v; key v; key v; key v
+frames 105
+key d; key d; key d; key d; key d; key d
+key c; key c; key c; key c; key c; key c
+frames 40
+key space
+frames 70
+key space
+frames 70
+key p
+frames 140
+)";
+}
+
+bool playTourWithoutDisplay(Options& o) {
+  if (o.backend != "auto" || !o.script.empty() || !o.scriptFile.empty()) return false;
+  o.tour = true;
+  if (o.record.empty()) o.record = kTourRecording;
+  return true;
+}
+
+std::string tourRecordingNote(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return "lumivo: no display was found, so the tour played headless; its recording is " +
+         (error ? path : absolute.lexically_normal().string()) + "\n";
+}
+
+}  // namespace host

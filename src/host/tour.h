@@ -1,0 +1,22 @@
+// The built-in tour: a headless script through every style, bump mapping, vertex
+// dots, the distance and speed keys and the rotation stop, about 30 seconds long.
+#pragma once
+#include <string>
+
+#include "host/options.h"
+
+namespace host {
+
+const char* tourScript();
+
+// The file `auto` records the tour to where it finds no display.
+constexpr const char* kTourRecording = "lumivo-tour.gif";
+
+// What `auto` does where it opens no window: without a script the tour plays (headless)
+// and is recorded, to the --record file or else lumivo-tour.gif. Returns whether it applies.
+bool playTourWithoutDisplay(Options& o);
+
+// The line that says where the tour's recording is, for the end of such a run.
+std::string tourRecordingNote(const std::string& path);
+
+}  // namespace host

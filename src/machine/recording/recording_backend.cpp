@@ -1,0 +1,71 @@
+#include "machine/recording/recording_backend.h"
+
+#include <cstdio>
+
+#include "machine/screen_image.h"
+
+namespace machine {
+
+bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t fromPass, std::string& error) {
+  path_ = path;
+  fromPass_ = fromPass;
+  GifWriter::Settings settings;
+  settings.width = 320;
+  settings.height = 200;
+  settings.minimumDelay = minimumDelay;
+  // Mode 13h fills a 4:3 screen: each pixel 5 wide for 6 high.
+  settings.aspectByte = gifAspectByte(5, 6);
+  return writer_.open(path, settings, error);
+}
+
+void RecordingBackend::capture() {
+  if (!writer_.isOpen() || passes_ < fromPass_) return;
+  const uint64_t now = clock().nowMicros();
+  if (videoMode() != 0x13) {
+    // The last look at mode 13h was just before the mode was set (setVideoMode holds the
+    // screen first), which is where the picture ended.
+    writer_.pause(lastGraphicsMicros_);
+    return;
+  }
+  lastGraphicsMicros_ = now;
+  if (paletteVersion_ != dacVersion()) {
+    paletteVersion_ = dacVersion();
+    const uint8_t* colours = dac();
+    for (int i = 0; i < 768; ++i) palette_[i] = dacTo8Bit(colours[i]);
+  }
+  writer_.show(videoRam, palette_, now);
+}
+
+void RecordingBackend::loopPass() {
+  // After the backend's own poll, which may pace the loop to the refresh the frame shows in.
+  shown_.loopPass();
+  ++passes_;
+  capture();
+}
+
+void RecordingBackend::retraceBegan() {
+  capture();
+  shown_.retraceBegan();
+}
+
+void RecordingBackend::screenHeld() {
+  capture();
+  shown_.screenHeld();
+}
+
+void RecordingBackend::finish(int status) {
+  if (writer_.isOpen()) {
+    capture();
+    std::fflush(stdout);
+    if (writer_.close(clock().nowMicros(), error_)) {
+      const GifWriter::Totals& t = writer_.totals();
+      std::fprintf(stderr, "lumivo: recorded %llu images, %.2f s, %.1f KB to %s\n",
+                   static_cast<unsigned long long>(t.images), t.centiseconds / 100.0, t.bytes / 1024.0, path_.c_str());
+    } else {
+      std::fprintf(stderr, "lumivo: %s\n", error_.c_str());
+    }
+  }
+  shown_.finish(status);
+}
+
+}  // namespace machine

@@ -1,0 +1,48 @@
+// Records the screen to an animated GIF: a backend wrapped around the one that shows
+// it, passing every hook on. The screen is taken at each point where a person could
+// see something new: every pass of the frame loop, every retrace the program waits
+// for (fades and style switches), every delay and mode switch. Mode 13h is recorded;
+// while the text screen is shown the recording pauses and that time is left out.
+#pragma once
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/recording/gif_writer.h"
+
+namespace machine {
+
+class RecordingBackend : public Backend {
+ public:
+  explicit RecordingBackend(Backend& shown) : shown_(shown) {}
+
+  // minimumDelay: see GifWriter::Settings. fromPass: the recording begins with the frame of
+  // this pass of the frame loop (counted from 1); 0 records from the start, fade-in and all.
+  bool open(const std::string& path, int minimumDelay, uint64_t fromPass, std::string& error);
+
+  void loopPass() override;
+  void waitForKey() override { shown_.waitForKey(); }
+  void retraceBegan() override;
+  void screenHeld() override;
+  void textPrinted() override { shown_.textPrinted(); }
+  // Completes the file and says on standard error what it holds.
+  void finish(int status) override;
+
+  const GifWriter::Totals& totals() const { return writer_.totals(); }
+  const std::string& path() const { return path_; }
+  bool failed() const { return !error_.empty(); }
+
+ private:
+  void capture();
+
+  Backend& shown_;
+  GifWriter writer_;
+  std::string path_;
+  std::string error_;
+  uint64_t fromPass_ = 0;
+  uint64_t passes_ = 0;
+  uint64_t lastGraphicsMicros_ = 0;
+  uint64_t paletteVersion_ = UINT64_MAX;
+  uint8_t palette_[768] = {};
+};
+
+}  // namespace machine

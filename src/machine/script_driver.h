@@ -1,0 +1,38 @@
+// A headless script's keys and shots on any backend: a backend wrapped around the one
+// that shows the screen, passing every hook on, running the commands in the keyboard
+// polls of the frame loop as the headless backend does, so that keys from both reach
+// the one keyboard queue.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/script.h"
+
+namespace machine {
+
+class ScriptDriver : public Backend {
+ public:
+  ScriptDriver(Backend& shown, std::vector<ScriptCommand> script) : shown_(shown), script_(std::move(script)) {}
+
+  // Runs the commands before the first `frames`, so that their keys wait from the start.
+  void start() { runUntilFrames(); }
+
+  void loopPass() override;
+  void waitForKey() override { shown_.waitForKey(); }
+  void retraceBegan() override { shown_.retraceBegan(); }
+  void screenHeld() override { shown_.screenHeld(); }
+  void textPrinted() override { shown_.textPrinted(); }
+  void finish(int status) override { shown_.finish(status); }
+
+ private:
+  void runUntilFrames();
+
+  Backend& shown_;
+  std::vector<ScriptCommand> script_;
+  size_t next_ = 0;
+  uint64_t passesToGo_ = 0;
+  bool quitQueued_ = false;
+};
+
+}  // namespace machine

@@ -1,0 +1,179 @@
+// --bench on the real program: the table and its JSON form list every configuration the
+// demo can show at both distances, with figures that hang together.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_lumivo.h"
+
+namespace {
+
+// Just enough JSON for the benchmark's output: objects, arrays, strings without escapes,
+// numbers, true and false. A syntax error fails the test.
+struct Json {
+  enum Kind { Object, Array, String, Number, Bool } kind = Number;
+  std::map<std::string, Json> fields;
+  std::vector<Json> items;
+  std::string text;
+  double number = 0;
+  bool truth = false;
+  const Json& operator[](const std::string& key) const {
+    static const Json missing;
+    const auto it = fields.find(key);
+    EXPECT_NE(it, fields.end()) << "no field " << key;
+    return it == fields.end() ? missing : it->second;
+  }
+};
+
+class JsonParser {
+ public:
+  explicit JsonParser(const std::string& text) : text_(text) {}
+  bool parse(Json& out) {
+    const bool ok = value(out);
+    space();
+    return ok && at_ == text_.size();
+  }
+
+ private:
+  void space() {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+  }
+  bool take(char c) {
+    space();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool string(std::string& out) {
+    if (!take('"')) return false;
+    const size_t end = text_.find('"', at_);
+    if (end == std::string::npos) return false;
+    out = text_.substr(at_, end - at_);
+    at_ = end + 1;
+    return out.find('\\') == std::string::npos;
+  }
+  bool value(Json& out) {
+    space();
+    if (at_ >= text_.size()) return false;
+    const char c = text_[at_];
+    if (c == '{') {
+      out.kind = Json::Object;
+      ++at_;
+      if (take('}')) return true;
+      do {
+        std::string key;
+        Json field;
+        if (!string(key) || !take(':') || !value(field)) return false;
+        out.fields[key] = field;
+      } while (take(','));
+      return take('}');
+    }
+    if (c == '[') {
+      out.kind = Json::Array;
+      ++at_;
+      if (take(']')) return true;
+      do {
+        Json item;
+        if (!value(item)) return false;
+        out.items.push_back(item);
+      } while (take(','));
+      return take(']');
+    }
+    if (c == '"') {
+      out.kind = Json::String;
+      return string(out.text);
+    }
+    for (const char* word : {"true", "false"}) {
+      if (text_.compare(at_, std::string(word).size(), word) == 0) {
+        out.kind = Json::Bool;
+        out.truth = word[0] == 't';
+        at_ += std::string(word).size();
+        return true;
+      }
+    }
+    out.kind = Json::Number;
+    size_t used = 0;
+    try {
+      out.number = std::stod(text_.substr(at_), &used);
+    } catch (...) {
+      return false;
+    }
+    at_ += used;
+    return used > 0;
+  }
+
+  const std::string& text_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+TEST(Bench, JsonListsEveryConfigurationAtBothDistances) {
+  const RunResult run = runLumivo({"--bench", "--json", "--bench-frames", "200"}, 300);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Json root;
+  ASSERT_TRUE(JsonParser(run.out).parse(root)) << run.out;
+  ASSERT_EQ(root.kind, Json::Object);
+  EXPECT_GT(root["initialisation_ms"].number, 0);
+  EXPECT_GT(root["initialise_ms"].number, 0);
+  const double frames = root["frames"].number;
+  EXPECT_EQ(frames, 200);
+  EXPECT_EQ(root["warm_up_frames"].number, 20);
+
+  const Json& configurations = root["configurations"];
+  ASSERT_EQ(configurations.kind, Json::Array);
+  std::set<std::string> seen;
+  for (const Json& c : configurations.items) {
+    const std::string style = c["style"].text;
+    const bool bump = c["bump"].truth, fill = c["fill"].truth;
+    const int distance = static_cast<int>(c["distance"].number);
+    seen.insert(style + (fill ? "" : " dots") + (bump ? " bump" : "") + " " + std::to_string(distance));
+    EXPECT_EQ(c["frames"].number, frames);
+    EXPECT_GT(c["fps"].number, 0);
+    EXPECT_LE(c["p10_us"].number, c["median_us"].number) << c["name"].text;
+    EXPECT_LE(c["median_us"].number, c["p90_us"].number) << c["name"].text;
+    EXPECT_GT(c["pixels_per_frame"].number, 0) << c["name"].text;
+  }
+  const std::set<std::string> expected{"phong plastic 200",
+                                       "phong plastic bump 200",
+                                       "metal 200",
+                                       "metal bump 200",
+                                       "phong texture 200",
+                                       "phong texture bump 200",
+                                       "phong plastic dots 200",
+                                       "phong plastic 600",
+                                       "phong plastic bump 600",
+                                       "metal 600",
+                                       "metal bump 600",
+                                       "phong texture 600",
+                                       "phong texture bump 600",
+                                       "phong plastic dots 600"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(configurations.items.size(), expected.size());
+  // A nearer object covers more pixels.
+  EXPECT_GT(configurations.items[0]["pixels_per_frame"].number, configurations.items[1]["pixels_per_frame"].number);
+}
+
+TEST(Bench, TheTableHasARowPerConfigurationAndTheInitialisationTime) {
+  const RunResult run = runLumivo({"--bench", "--bench-frames", "200"}, 300);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("initialisation: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Lumivo.Exe"), std::string::npos) << "the banner is not part of the table";
+  EXPECT_EQ(run.out.find(".........."), std::string::npos) << "nor are the progress dots";
+  for (const char* row : {"phong plastic  ", "phong plastic + bump", "dots (phong plastic)", "metal  ", "metal + bump",
+                          "phong texture  ", "phong texture + bump"})
+    EXPECT_NE(run.out.find(row), std::string::npos) << row;
+}
+
+TEST(Bench, AFailedStartSaysWhyAndExitsWithItsStatus) {
+  const RunResult run = runLumivo({"--bench", "--memory", "0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("out of memory #1"), std::string::npos) << run.err;
+}
