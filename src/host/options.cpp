@@ -10,8 +10,8 @@ ParsedOptions parseOptions(int argc, char** argv) {
   Options& o = parsed.options;
   CLI::App app{"lumivo: a real-time 3D rendering demo on an emulated VGA PC", "lumivo"};
   app.set_version_flag("--version", std::string("lumivo ") + LUMIVO_VERSION);
-  app.add_option("--backend", o.backend, "How the screen is shown: auto, window or headless")
-      ->check(CLI::IsMember({"auto", "window", "headless"}))
+  app.add_option("--backend", o.backend, "How the screen is shown: auto, window, terminal or headless")
+      ->check(CLI::IsMember({"auto", "window", "terminal", "headless"}))
       ->capture_default_str();
   app.add_option("--data", o.dataDirectory, "Directory the demo reads its files from (default: the built-in assets)")
       ->check(CLI::ExistingDirectory);

@@ -7,7 +7,7 @@
 namespace host {
 
 struct Options {
-  std::string backend = "auto";  // auto, window or headless
+  std::string backend = "auto";  // auto, window, terminal or headless
   std::string dataDirectory;     // empty: the built-in asset set
   std::string script;            // headless commands
   std::string scriptFile;

@@ -15,6 +15,7 @@
 #include "machine/headless/headless_backend.h"
 #include "machine/machine.h"
 #include "machine/script.h"
+#include "machine/terminal/terminal_backend.h"
 #include "shell/program.h"
 #ifdef LUMIVO_HAVE_WINDOW
 #include "machine/window/window_backend.h"
@@ -40,8 +41,32 @@ std::string readScript(const Options& o, bool& ok) {
   return text.str();
 }
 
+// A backend that shows the screen to a person: real time, paced to the 70 Hz refresh with --speed vga.
+int runShown(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock) {
+  BackendChain chain;
+  if (!chain.wrap(o, shown, true)) return kUsageError;
+  machine::attach(&clock, &chain.top());
+  machine::setFreeMemoryKb(o.memoryKb);
+  machine::setDataDirectory(data);
+  machine::reset();
+  chain.start();
+  const int status = runDemo();
+  machine::finish(status);
+  machine::attach(nullptr, nullptr);
+  return status;
+}
+
+int runInTerminal(const Options& o, const std::string& data) {
+  std::string error;
+  std::unique_ptr<machine::TerminalBackend> backend = machine::TerminalBackend::open(o.speed == "vga", error);
+  if (!backend) {
+    std::fprintf(stderr, "lumivo: %s\n", error.c_str());
+    return kUsageError;
+  }
+  return runShown(o, data, *backend, backend->clock());
+}
+
 #ifdef LUMIVO_HAVE_WINDOW
-// The window: real time, paced to the 70 Hz refresh with --speed vga.
 int runInWindow(const Options& o, const std::string& data) {
   machine::WindowSettings settings;
   settings.view.scale = o.scale;
@@ -53,17 +78,7 @@ int runInWindow(const Options& o, const std::string& data) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;
   }
-  BackendChain chain;
-  if (!chain.wrap(o, *backend, true)) return kUsageError;
-  machine::attach(&backend->clock(), &chain.top());
-  machine::setFreeMemoryKb(o.memoryKb);
-  machine::setDataDirectory(data);
-  machine::reset();
-  chain.start();
-  const int status = runDemo();
-  machine::finish(status);
-  machine::attach(nullptr, nullptr);
-  return status;
+  return runShown(o, data, *backend, backend->clock());
 }
 #endif
 
@@ -105,8 +120,9 @@ int hostMain(int argc, char** argv) {
   if (o.bench) return runBench(o, data);
   // A script drives the headless backend only; with auto it chooses headless.
   const bool scripted = !o.script.empty() || !o.scriptFile.empty();
-  if (o.backend == "window" && scripted) {
-    std::fprintf(stderr, "lumivo: --script and --script-file drive the headless backend, not the window\n");
+  if ((o.backend == "window" || o.backend == "terminal") && scripted) {
+    std::fprintf(stderr, "lumivo: --script and --script-file drive the headless backend, not the %s\n",
+                 o.backend.c_str());
     return kUsageError;
   }
 #ifdef LUMIVO_HAVE_WINDOW
@@ -118,6 +134,9 @@ int hostMain(int argc, char** argv) {
     return kUsageError;
   }
 #endif
+  // Without a display, a person at a terminal sees the demo drawn in it.
+  if (o.backend == "terminal" || (o.backend == "auto" && !scripted && machine::terminalAvailable()))
+    return runInTerminal(o, data);
 
   const bool tourWithoutDisplay = playTourWithoutDisplay(o);
   if (o.tour) script = machine::parseScript(tourScript());

@@ -55,8 +55,8 @@ RunResult runCommand(const std::vector<std::string>& argv, const std::vector<std
                      int timeoutSeconds) {
   RunResult result;
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0) return result;
-  if (pipe(errPipe) != 0) {
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
     close(outPipe[0]);
     close(outPipe[1]);
     return result;

@@ -19,7 +19,9 @@ extern char** environ;
 RunResult runLumivo(const std::vector<std::string>& args, int timeoutSeconds) {
   RunResult result;
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+  // Close-on-exec: only the copies on 1 and 2 reach the program, so a process it leaves
+  // behind cannot keep the pipes open.
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine/window/interrupt.h"
+#include "machine/interrupt.h"
 #include "machine/window/key_translation.h"
 #include "machine/window/screenshot_files.h"
 
@@ -67,7 +67,7 @@ std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& setting
   if (!backend->view_.open(settings.view, error)) return nullptr;
   backend->schedule_.setInterval(window::refreshIntervalMicros(backend->view_.refreshRateHz()));
   SDL_StartTextInput();
-  window::catchInterrupts();
+  catchInterrupts();
   return backend;
 }
 
@@ -81,7 +81,7 @@ void WindowBackend::release() {
   released_ = true;
   view_.close();
   SDL_Quit();
-  window::releaseInterrupts();
+  releaseInterrupts();
 }
 
 void WindowBackend::loopPass() {
@@ -137,7 +137,7 @@ void WindowBackend::presentIfDue() {
 }
 
 void WindowBackend::pollEvents() {
-  if (window::takeInterrupt()) quitAsked(true);
+  if (takeInterrupt()) quitAsked(true);
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
 }

@@ -9,7 +9,7 @@
 #include "machine/machine.h"
 #include "machine/window/present_schedule.h"
 #include "machine/window/screen_view.h"
-#include "machine/window/window_clock.h"
+#include "machine/serving_clock.h"
 
 namespace machine {
 
@@ -50,7 +50,7 @@ class WindowBackend : public Backend {
 
   window::ScreenView view_;
   window::PresentSchedule schedule_;
-  window::WindowClock clock_;
+  ServingClock clock_;
   bool paced_;
   bool loopSeen_ = false;   // a pass of the frame loop ran: a quit is a queued Esc from then on
   bool quitAsked_ = false;  // the window was closed or Ctrl+C came

@@ -1,14 +1,14 @@
-// The window's clock: real time that serves the window while it waits.
-#include "machine/window/window_clock.h"
+// The clock of the window and terminal backends: real time that serves the backend while it waits.
+#include "machine/serving_clock.h"
 
 #include <gtest/gtest.h>
 
-using machine::window::WindowClock;
+using machine::ServingClock;
 
-TEST(WindowClock, ServesTheWindowWhenItAsksWhileWaiting) {
+TEST(ServingClock, ServesTheBackendWhenItAsksWhileWaiting) {
   int serves = 0;
-  WindowClock* self = nullptr;
-  WindowClock clock([&] {
+  ServingClock* self = nullptr;
+  ServingClock clock([&] {
     ++serves;
     return self->nowMicros() + 2000;  // again in 2 ms
   });
@@ -20,9 +20,9 @@ TEST(WindowClock, ServesTheWindowWhenItAsksWhileWaiting) {
   EXPECT_LE(serves, 25);  // but sleeping between, not spinning
 }
 
-TEST(WindowClock, ServesOnceEvenWhenTheTimeHasCome) {
+TEST(ServingClock, ServesOnceEvenWhenTheTimeHasCome) {
   int serves = 0;
-  WindowClock clock([&] {
+  ServingClock clock([&] {
     ++serves;
     return UINT64_MAX;
   });
@@ -30,8 +30,8 @@ TEST(WindowClock, ServesOnceEvenWhenTheTimeHasCome) {
   EXPECT_EQ(serves, 1);
 }
 
-TEST(WindowClock, AfterAQuitWaitsPassAtOnceAndTimeMovesOn) {
-  WindowClock clock([] { return UINT64_MAX; });
+TEST(ServingClock, AfterAQuitWaitsPassAtOnceAndTimeMovesOn) {
+  ServingClock clock([] { return UINT64_MAX; });
   clock.skipWaits();
   const auto before = std::chrono::steady_clock::now();
   const uint64_t start = clock.nowMicros();

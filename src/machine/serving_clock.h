@@ -1,17 +1,17 @@
-// Real time for a machine shown in a window. Every wait of the machine (delays,
-// retrace waits, the pacing of the frame loop) passes through here, so the window
-// goes on taking events and showing pictures while the program sleeps.
+// Real time for a machine shown to a person. Every wait of the machine (delays,
+// retrace waits, the pacing of the frame loop) passes through here, so the backend
+// goes on taking keys and showing pictures while the program sleeps.
 #pragma once
 #include <functional>
 
 #include "machine/clocks.h"
 
-namespace machine::window {
+namespace machine {
 
-class WindowClock : public Clock {
+class ServingClock : public Clock {
  public:
-  // serve: the window's business; returns the clock time by which it wants to run again.
-  explicit WindowClock(std::function<uint64_t()> serve) : serve_(std::move(serve)) {}
+  // serve: the backend's business; returns the clock time by which it wants to run again.
+  explicit ServingClock(std::function<uint64_t()> serve) : serve_(std::move(serve)) {}
 
   uint64_t nowMicros() override { return real_.nowMicros() + skipped_; }
   void waitUntil(uint64_t micros) override;
@@ -28,4 +28,4 @@ class WindowClock : public Clock {
   bool skipping_ = false;
 };
 
-}  // namespace machine::window
+}  // namespace machine

@@ -1,10 +1,10 @@
-#include "machine/window/window_clock.h"
+#include "machine/serving_clock.h"
 
 #include <algorithm>
 
-namespace machine::window {
+namespace machine {
 
-void WindowClock::waitUntil(uint64_t micros) {
+void ServingClock::waitUntil(uint64_t micros) {
   for (;;) {
     const uint64_t serveAgain = serve_();
     const uint64_t now = nowMicros();
@@ -18,4 +18,4 @@ void WindowClock::waitUntil(uint64_t micros) {
   }
 }
 
-}  // namespace machine::window
+}  // namespace machine

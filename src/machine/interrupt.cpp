@@ -1,8 +1,8 @@
-#include "machine/window/interrupt.h"
+#include "machine/interrupt.h"
 
 #include <signal.h>
 
-namespace machine::window {
+namespace machine {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool takeInterrupt() {
   return true;
 }
 
-}  // namespace machine::window
+}  // namespace machine

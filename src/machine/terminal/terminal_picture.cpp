@@ -1,0 +1,95 @@
+#include "machine/terminal/terminal_picture.h"
+
+#include <algorithm>
+
+#include "machine/machine.h"
+#include "machine/screen_image.h"
+
+namespace machine::terminal {
+namespace {
+
+constexpr uint8_t kHalfBlock = 0;  // drawn as U+2580, upper half in the foreground colour
+
+uint32_t dacColour(uint8_t index) {
+  const uint8_t* d = dac() + index * 3;
+  return uint32_t(dacTo8Bit(d[0])) << 16 | uint32_t(dacTo8Bit(d[1])) << 8 | dacTo8Bit(d[2]);
+}
+
+void appendColour(std::string& out, bool foreground, uint32_t rgb) {
+  out += foreground ? "\x1b[38;2;" : "\x1b[48;2;";
+  out += std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF) + 'm';
+}
+
+}  // namespace
+
+Area pictureArea(int columns, int rows) {
+  // Terminal cells are about twice as high as wide, so a half-block pixel is square.
+  int width = std::min(columns, rows * 2 * 4 / 3);
+  int pixelRows = width * 3 / 4;
+  pixelRows -= pixelRows % 2;
+  width = std::max(width, 0);
+  const int height = std::max(pixelRows / 2, 0);
+  return {(columns - width) / 2, (rows - height) / 2, width, height};
+}
+
+std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows) const {
+  std::vector<Cell> cells(size_t(columns) * rows);
+  if (videoMode() == 0x13) {
+    const Area a = pictureArea(columns, rows);
+    for (int cy = 0; cy < a.height; ++cy) {
+      const int upper = (2 * cy) * 200 / (2 * a.height);
+      const int lower = (2 * cy + 1) * 200 / (2 * a.height);
+      for (int cx = 0; cx < a.width; ++cx) {
+        const int x = cx * 320 / a.width;
+        Cell& cell = cells[size_t(a.top + cy) * columns + a.left + cx];
+        cell.glyph = kHalfBlock;
+        cell.foreground = dacColour(videoRam[upper * 320 + x]);
+        cell.background = dacColour(videoRam[lower * 320 + x]);
+      }
+    }
+    return cells;
+  }
+  const TextCell* text = textCells();
+  for (int row = 0; row < std::min(rows, kTextRows); ++row) {
+    for (int column = 0; column < std::min(columns, kTextColumns); ++column) {
+      const TextCell t = text[row * kTextColumns + column];
+      Cell& cell = cells[size_t(row) * columns + column];
+      cell.glyph = t.character >= 32 && t.character < 127 ? t.character : ' ';
+      cell.foreground = dacColour(t.attribute & 0x0F);
+      cell.background = dacColour((t.attribute >> 4) & 0x07);
+    }
+  }
+  return cells;
+}
+
+std::string TerminalPicture::update(int columns, int rows) {
+  std::string out;
+  if (columns != columns_ || rows != rows_ || shown_.empty()) {
+    columns_ = columns;
+    rows_ = rows;
+    shown_.assign(size_t(columns) * rows, Cell{1, 1, 1});  // matches nothing: every cell is sent
+    out += "\x1b[0m\x1b[2J";
+  }
+  const std::vector<Cell> cells = wanted(columns, rows);
+  int cursor = -1;
+  uint32_t foreground = UINT32_MAX, background = UINT32_MAX;
+  for (int i = 0; i < columns * rows; ++i) {
+    if (cells[i] == shown_[i]) continue;
+    if (i != cursor) out += "\x1b[" + std::to_string(i / columns + 1) + ';' + std::to_string(i % columns + 1) + 'H';
+    const Cell& c = cells[i];
+    if (c.foreground != foreground) appendColour(out, true, foreground = c.foreground);
+    if (c.background != background) appendColour(out, false, background = c.background);
+    if (c.glyph == kHalfBlock)
+      out += "\xE2\x96\x80";
+    else
+      out += static_cast<char>(c.glyph);
+    cursor = i + 1;
+    // The last column may not move the cursor on; place it again on the next row.
+    if (cursor % columns == 0) cursor = -1;
+  }
+  shown_ = cells;
+  if (!out.empty()) out += "\x1b[0m";
+  return out;
+}
+
+}  // namespace machine::terminal

@@ -1,0 +1,39 @@
+// The emulated screen drawn on a colour terminal. Mode 13h becomes a 4:3 area of
+// half-block characters, two pixels per cell (upper and lower), in 24-bit colour;
+// text mode becomes the 80 x 25 cells themselves. Only cells that changed are sent.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace machine::terminal {
+
+struct Area {
+  int left, top, width, height;  // in cells; height counts two pixel rows per cell
+};
+
+// The largest 4:3 area of square half-block pixels in a terminal of this size, centred.
+Area pictureArea(int columns, int rows);
+
+class TerminalPicture {
+ public:
+  // The escape codes that turn what the terminal shows into the machine's screen now.
+  std::string update(int columns, int rows);
+  // Forget what the terminal shows (after a resize or when it was cleared).
+  void invalidate() { shown_.clear(); }
+
+ private:
+  struct Cell {
+    uint32_t foreground = 0;
+    uint32_t background = 0;
+    uint8_t glyph = ' ';  // kHalfBlock for a pixel pair
+    bool operator==(const Cell&) const = default;
+  };
+  std::vector<Cell> wanted(int columns, int rows) const;
+
+  std::vector<Cell> shown_;
+  int columns_ = 0;
+  int rows_ = 0;
+};
+
+}  // namespace machine::terminal

@@ -1,0 +1,95 @@
+// The terminal backend in a real terminal: tmux runs the program in a pane, takes
+// keys with send-keys and shows what the pane holds with capture-pane.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "support/processes.h"
+#include "support/run_lumivo.h"
+
+namespace {
+
+class TmuxSession {
+ public:
+  // The pane runs the program, then prints its exit status and whether the terminal echoes again.
+  explicit TmuxSession(const std::string& arguments) {
+    std::random_device seed;
+    name_ = "lumivo-test-" + std::to_string(seed());
+    const std::string command = std::string(LUMIVO_BINARY) + " " + arguments +
+                                "; echo EXIT=$?; stty -a | grep -q ' echo ' && echo ECHO=on; sleep 60";
+    // The tmux server lives on after the command; it must not hold the pipes the command's output is read from.
+    started_ = runCommand({"sh", "-c", "tmux -L " + name_ + " new-session -d -x 120 -y 40 \"$0\" </dev/null >/dev/null 2>&1",
+                           command})
+                   .status == 0;
+  }
+  ~TmuxSession() { runCommand({"tmux", "-L", name_, "kill-server"}); }
+
+  bool started() const { return started_; }
+  void keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"tmux", "-L", name_, "send-keys", "-t", "0"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    runCommand(argv);
+  }
+  std::string pane() { return runCommand({"tmux", "-L", name_, "capture-pane", "-p", "-t", "0"}).out; }
+  bool shows(const std::string& text, int timeoutMs = 20000) {
+    return eventually([&] { return pane().find(text) != std::string::npos; }, timeoutMs, 100);
+  }
+
+ private:
+  std::string name_;
+  bool started_ = false;
+};
+
+const char kHalfBlock[] = "\xE2\x96\x80";
+
+}  // namespace
+
+TEST(TerminalRun, DrawsTheBannerAndTheObjectTakesKeysAndRestoresTheTerminal) {
+  if (!onPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession session("--backend terminal");
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.shows("   Press a key to start demo"));
+  EXPECT_TRUE(session.shows("'q' or 'esc' to quit."));
+  session.keys({"x"});
+  // Mode 13h is drawn in half blocks, two pixels a cell.
+  ASSERT_TRUE(session.shows(kHalfBlock)) << session.pane();
+  session.keys({"t"});
+  session.keys({"q"});
+  ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
+  const std::string pane = session.pane();
+  EXPECT_NE(pane.find("      Vertices in Object        - 904"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("      Average Frames Per Second - "), std::string::npos);
+  EXPECT_EQ(pane.find(kHalfBlock), std::string::npos) << "the picture is gone with the alternate screen";
+  EXPECT_NE(pane.find("ECHO=on"), std::string::npos) << "the terminal echoes again";
+}
+
+TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
+  if (!onPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+  {
+    TmuxSession session("--backend terminal");
+    ASSERT_TRUE(session.shows("   Press a key to start demo"));
+    session.keys({"C-c"});
+    ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
+    EXPECT_EQ(session.pane().find("Runtime Stats:"), std::string::npos);
+    EXPECT_NE(session.pane().find("ECHO=on"), std::string::npos);
+  }
+  {
+    TmuxSession session("--backend terminal");
+    ASSERT_TRUE(session.shows("   Press a key to start demo"));
+    session.keys({"x"});
+    ASSERT_TRUE(session.shows(kHalfBlock));
+    // The fade-in takes about 3.5 s; Ctrl+C during it would end the program at once.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    session.keys({"C-c"});
+    ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
+    EXPECT_NE(session.pane().find("Runtime Stats:"), std::string::npos);
+  }
+}
+
+TEST(TerminalRun, NeedsATerminalAtBothEnds) {
+  const RunResult run = runLumivo({"--backend", "terminal"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("must both be a terminal"), std::string::npos) << run.err;
+}
