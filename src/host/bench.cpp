@@ -243,7 +243,7 @@ int runBench(const Options& o, const std::string& dataDirectory) {
   LoopSpeeds unused{3, -2};
   for (const Configuration& c : kConfigurations) {
     if (renderStyle != c.style) {
-      // The key path: the switch of Part 3.1 and the full upload of the new palette.
+      // The key path: the style switch and the full upload of the new palette.
       const Clock::time_point before = Clock::now();
       handleKey(c.styleKey, unused);
       switches.push_back({c.name, microsBetween(before, Clock::now()) / 1000});

@@ -42,7 +42,8 @@ struct TriangleSetup {
   uint16_t rowOffset;  // R = 320 x top.y, 16 bits
 };
 
-// The set-up: ordering, height, middle ratio and width, chains, per-pixel steps and R. Returns false when the triangle is not drawn.
+// The set-up: ordering, height, middle ratio and width, chains, per-pixel steps
+// and R. Returns false when the triangle is not drawn.
 template <unsigned Coords>
 inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
                           TriangleSetup& t) {

@@ -1,4 +1,4 @@
-// ShadePalette by median cut, then ShadeTable, the nearest palette entry
+// shadePalette by median cut, then ShadeTable, the nearest palette entry
 // of every lit texture colour.
 #include "shading/shade_table.h"
 

@@ -1,4 +1,4 @@
-// The nine files of an asset set as the demo reads them (spec Parts 2.1 and 2.2),
+// The nine files of an asset set as the demo reads them,
 // the limits a set must keep, and the writer. Shared by make_assets and lumivo-import.
 #pragma once
 #include <array>
@@ -61,7 +61,7 @@ std::vector<std::string> imageProblems(const Images& images);
 double radiusOf(const ModelVertex& p);
 double lengthOf(const ModelNormal& n);
 
-// Screen orientation of a triangle as the demo's back-face test sees it (Part 4.2)
+// Screen orientation of a triangle as the demo's back-face test sees it
 // when the object faces the viewer (angleX 128, angleY 0, no perspective): screen
 // column = model x, screen row = -model z. Positive: counter-clockwise, a front face.
 int64_t facingOrientation(const ModelVertex& a, const ModelVertex& b, const ModelVertex& c);

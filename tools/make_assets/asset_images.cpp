@@ -17,7 +17,7 @@ constexpr int kBlack = 20;      // 20..22 charcoal
 constexpr int kTurquoise = 23;  // 23..25
 constexpr int kGold = 26;       // 26..28
 constexpr int kWhite = 29;
-// Colour 30 also tints the background in the textured style (Part 3.1), through the
+// Colour 30 also tints the background in the textured style, through the
 // shades the median cut gives it; a warm umber shares them with the many stone shades,
 // so the background's gradients stay smooth there.
 constexpr int kUmber = 30;

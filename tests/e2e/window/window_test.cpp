@@ -112,7 +112,7 @@ IndexedPng textScreenOf(const std::string& text) {
 }
 
 // Everything printed after the console was cleared for the statistics: "\n\n", two
-// credit lines, an empty line, then "   Runtime Stats:" (Part 1.1).
+// credit lines, an empty line, then "   Runtime Stats:".
 std::string statisticsScreenText(const std::string& out) {
   size_t at = out.rfind("   Runtime Stats:\n");
   if (at == std::string::npos) return {};

@@ -29,7 +29,7 @@ class Retraces : public machine::Backend {
 
 bool retraceBit() { return machine::inPort(0x3DA) & 0x08; }
 
-// waitRetrace of Part 6.2: until the bit is 0, then until it is 1 (here within a few reads).
+// waitRetrace: until the bit is 0, then until it is 1 (here within a few reads).
 bool waitRetrace() {
   int reads = 0;
   while (retraceBit())

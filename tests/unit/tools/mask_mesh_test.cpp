@@ -1,5 +1,5 @@
-// The default object keeps every limit of the mesh files (Part 2.1) and of the
-// geometry (Parts 4.1, 4.2), and faces the viewer at the start rotation.
+// The default object keeps every limit of the mesh files and of the geometry
+// (transform, back faces, depth bins), and faces the viewer at the start rotation.
 #include "make_assets/mask_mesh.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ const MaskMesh& mask() {
   return built;
 }
 
-// Part 4.1, steps 1 to 6, for one vertex: screen column, row and depth.
+// The vertex transform for one vertex: screen column, row and depth.
 struct Projected {
   int16_t x, y, z;
 };
@@ -47,7 +47,7 @@ Projected project(const ModelVertex& p, const Rotation& m, int16_t viewDistance)
   return {static_cast<int16_t>(X / d + 160), static_cast<int16_t>(Y / d + 100), Z};
 }
 
-// Part 4.2, the back-face test.
+// The back-face test.
 int64_t screenOrientation(const Projected& v1, const Projected& v2, const Projected& v3) {
   return int64_t(v2.x - v1.x) * (v1.y - v3.y) - int64_t(v2.y - v1.y) * (v1.x - v3.x);
 }
