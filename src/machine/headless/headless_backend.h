@@ -1,35 +1,42 @@
 // No window: keys and screenshots come from a script, and time is virtual unless
 // the run asks for the real clock.
 #pragma once
-#include <cstddef>
 #include <vector>
 
 #include "machine/machine.h"
 #include "machine/script.h"
+#include "machine/script_driver.h"
 
 namespace machine {
 
 class HeadlessBackend : public Backend {
  public:
   // paced: each pass of the frame loop takes one 70 Hz refresh of the clock.
-  HeadlessBackend(std::vector<ScriptCommand> script, bool paced);
+  HeadlessBackend(std::vector<ScriptCommand> script, bool paced) : screen_(paced), script_(screen_, std::move(script)) {}
 
   // Runs the commands before the first `frames`, so that their keys wait from the start.
-  void start();
+  void start() { script_.start(); }
 
-  void loopPass() override;
-  void waitForKey() override;
-
-  uint64_t passes() const { return passes_; }
+  void loopPass() override { script_.loopPass(); }
+  void waitForKey() override { script_.waitForKey(); }
 
  private:
-  void runUntilFrames();
+  // What stands in for a screen: the pacing of the passes, and a space for a program
+  // that waits for a key when the script queued none.
+  class Unseen : public Backend {
+   public:
+    explicit Unseen(bool paced) : paced_(paced) {}
+    void loopPass() override {
+      if (paced_) waitForNextRefresh();
+    }
+    void waitForKey() override { pushKey(' '); }
 
-  std::vector<ScriptCommand> script_;
-  size_t next_ = 0;
-  uint64_t passesToGo_ = 0;
-  uint64_t passes_ = 0;
-  bool paced_;
+   private:
+    bool paced_;
+  };
+
+  Unseen screen_;
+  ScriptDriver script_;
 };
 
 }  // namespace machine
