@@ -226,14 +226,7 @@ int runBench(const Options& o, const std::string& dataDirectory) {
   const Clock::time_point start = Clock::now();
   initialise();
   const Clock::time_point initialised = Clock::now();
-  rotateOn = 1;
-  bumpOn = 0;
-  fillOn = 1;
-  angleX = 127;
-  angleY = 20;
-  viewDistance = 200;
-  blitRect = fullScreenRect;
-  frameRect = fullScreenRect;
+  setStartValues();
   selectPhongPlastic();
   const Clock::time_point firstStyle = Clock::now();
 

@@ -14,3 +14,14 @@ ScreenRect frameRect = fullScreenRect;
 ScreenRect blitRect = fullScreenRect;
 uint16_t vertexCount = 0;
 uint16_t faceCount = 0;
+
+void setStartValues() {
+  rotateOn = 1;
+  bumpOn = 0;
+  fillOn = 1;
+  angleX = 127;
+  angleY = 20;
+  viewDistance = 200;
+  blitRect = fullScreenRect;
+  frameRect = fullScreenRect;
+}

@@ -14,3 +14,8 @@ extern ScreenRect frameRect;
 extern ScreenRect blitRect;
 extern uint16_t vertexCount;
 extern uint16_t faceCount;
+
+// The values the frame loop starts from: rotating, no bump mapping, filled faces,
+// angles 127 and 20, distance 200, and both rectangles the full screen so that the
+// first frame restores the whole image.
+void setStartValues();

@@ -51,14 +51,7 @@ int runDemo() {
   readKey();
 
   initialise();
-  rotateOn = 1;
-  bumpOn = 0;
-  fillOn = 1;
-  angleX = 127;
-  angleY = 20;
-  viewDistance = 200;
-  blitRect = fullScreenRect;
-  frameRect = fullScreenRect;
+  setStartValues();
   selectPhongPlastic();
   fadeIn();
 

@@ -30,13 +30,7 @@ class FrameLoopModel {
     machine::setDataDirectory(defaultAssetDir());
     loadMesh();
     buildSphereTable();
-    rotateOn = 1;
-    bumpOn = 0;
-    fillOn = 1;
-    angleX = 127;
-    angleY = 20;
-    viewDistance = 200;
-    blitRect = frameRect = fullScreenRect;
+    setStartValues();
     selectPhongPlastic();
     startDraw_.assign(drawBuffer, drawBuffer + kBlockSize);
     startVideo_.assign(videoMemory, videoMemory + kBlockSize);
