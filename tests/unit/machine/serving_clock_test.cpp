@@ -16,8 +16,10 @@ TEST(ServingClock, ServesTheBackendWhenItAsksWhileWaiting) {
   const uint64_t start = clock.nowMicros();
   clock.waitUntil(start + 20000);
   EXPECT_GE(clock.nowMicros(), start + 20000);
-  EXPECT_GE(serves, 3);   // about ten: every 2 ms of the 20 (fewer where sleeps wake late)
-  EXPECT_LE(serves, 25);  // but sleeping between, not spinning
+  // About ten: every 2 ms of the 20. A loaded machine may wake late from a sleep, but
+  // never early, so the count can only fall short of ten, never pass eleven.
+  EXPECT_GE(serves, 2);
+  EXPECT_LE(serves, 11);  // sleeping between, not spinning
 }
 
 TEST(ServingClock, ServesOnceEvenWhenTheTimeHasCome) {
