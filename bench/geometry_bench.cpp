@@ -93,9 +93,11 @@ void BM_TransformObject(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformObject);
 
-void BM_RenderFrameDots(benchmark::State& state) {
+// One frame in dot mode (argument 0) and, for comparison, filled through the
+// environment filler of PhongPlastic (argument 1).
+void BM_RenderFrame(benchmark::State& state) {
   state.SetLabel(setUpObject());
-  fillOn = 0;
+  fillOn = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     turn();
     renderFrame();
@@ -105,21 +107,7 @@ void BM_RenderFrameDots(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   fillOn = 1;
 }
-BENCHMARK(BM_RenderFrameDots);
-
-// For comparison: the same frames filled, through the environment filler of PhongPlastic.
-void BM_RenderFrameFilled(benchmark::State& state) {
-  state.SetLabel(setUpObject());
-  fillOn = 1;
-  for (auto _ : state) {
-    turn();
-    renderFrame();
-    benchmark::DoNotOptimize(drawBuffer);
-    benchmark::ClobberMemory();
-  }
-  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_RenderFrameFilled);
+BENCHMARK(BM_RenderFrame)->ArgName("filled")->Arg(0)->Arg(1);
 
 void BM_CopyRectFullScreen(benchmark::State& state) {
   setUpObject();
