@@ -9,8 +9,9 @@
 
 #include "assets/mesh.h"
 #include "assets/scratch.h"
-#include "display/buffers.h"
-#include "display/frame.h"
+#include "platform/buffers.h"
+#include "frame/frame.h"
+#include "frame/rect_copy.h"
 #include "geometry/transform.h"
 #include "machine/machine.h"
 #include "shading/maps.h"
@@ -36,18 +37,18 @@ void buildSyntheticMesh() {
       const double phi = (r - (kSide - 1) / 2.0) / kSide * 2.4;
       const double nx = std::sin(theta) * std::cos(phi), ny = std::sin(phi), nz = -std::cos(theta) * std::cos(phi);
       const int k = r * kSide + c;
-      modelVertices[k] = {int16_t(nx * kRadius), int16_t(ny * kRadius), int16_t(nz * kRadius)};
-      modelNormals[k] = {int16_t(nx * 256), int16_t(ny * 256), int16_t(nz * 256)};
+      state::object.modelVertices[k] = {int16_t(nx * kRadius), int16_t(ny * kRadius), int16_t(nz * kRadius)};
+      state::object.modelNormals[k] = {int16_t(nx * 256), int16_t(ny * 256), int16_t(nz * 256)};
     }
-  vertexCount = kSide * kSide;
+  state::object.vertexCount = kSide * kSide;
   uint16_t f = 0;
   for (int r = 0; r + 1 < kSide && f < 1500; ++r)
     for (int c = 0; c + 1 < kSide && f < 1500; ++c) {
       const int k = r * kSide + c;
-      faces[f++] = {{&screenVertices[k], &screenVertices[k + kSide], &screenVertices[k + 1]}};
-      if (f < 1500) faces[f++] = {{&screenVertices[k + 1], &screenVertices[k + kSide], &screenVertices[k + kSide + 1]}};
+      state::object.faces[f++] = {{&state::object.screenVertices[k], &state::object.screenVertices[k + kSide], &state::object.screenVertices[k + 1]}};
+      if (f < 1500) state::object.faces[f++] = {{&state::object.screenVertices[k + 1], &state::object.screenVertices[k + kSide], &state::object.screenVertices[k + kSide + 1]}};
     }
-  faceCount = f;
+  state::object.faceCount = f;
 }
 
 const char* setUpObject() {
@@ -56,40 +57,40 @@ const char* setUpObject() {
   machine::reset();
   buildSphereTable();
   for (uint32_t k = 0; k < kBlockSize; ++k) {
-    backgroundBuffer[k] = uint8_t(k * 7);
-    envMap[k] = uint8_t(k >> 8);
+    state::buffers.backgroundBuffer[k] = uint8_t(k * 7);
+    state::buffers.envMap[k] = uint8_t(k >> 8);
   }
   if (haveDefaultMesh()) {
     machine::setDataDirectory(LUMIVO_ASSET_DIR);
-    loadMesh();
+    loadMesh(state::object);
     label = "default object";
   } else {
     buildSyntheticMesh();
     label = "synthetic mesh (no default asset set)";
   }
-  label += ", " + std::to_string(vertexCount) + " vertices, " + std::to_string(faceCount) + " faces";
-  angleX = 127;
-  angleY = 20;
-  viewDistance = 200;
-  frameRect = blitRect = fullScreenRect;
+  label += ", " + std::to_string(state::object.vertexCount) + " vertices, " + std::to_string(state::object.faceCount) + " faces";
+  state::demo.view.angleX = 127;
+  state::demo.view.angleY = 20;
+  state::demo.view.viewDistance = 200;
+  state::demo.rects.frameRect = state::demo.rects.blitRect = fullScreenRect;
   return label.c_str();
 }
 
 void turn() {
-  angleX = int16_t((angleX + 3) & 511);
-  angleY = int16_t((angleY - 2) & 511);
+  state::demo.view.angleX = int16_t((state::demo.view.angleX + 3) & 511);
+  state::demo.view.angleY = int16_t((state::demo.view.angleY - 2) & 511);
 }
 
 void BM_TransformObject(benchmark::State& state) {
   state.SetLabel(setUpObject());
   for (auto _ : state) {
     turn();
-    frameRect = emptyRect;
-    transformObject();
-    benchmark::DoNotOptimize(screenVertices);
+    state::demo.rects.frameRect = emptyRect;
+    transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+    benchmark::DoNotOptimize(state::object.screenVertices);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * vertexCount);
+  state.SetItemsProcessed(int64_t(state.iterations()) * state::object.vertexCount);
 }
 BENCHMARK(BM_TransformObject);
 
@@ -97,22 +98,22 @@ BENCHMARK(BM_TransformObject);
 // environment filler of PhongPlastic (argument 1).
 void BM_RenderFrame(benchmark::State& state) {
   state.SetLabel(setUpObject());
-  fillOn = static_cast<int16_t>(state.range(0));
+  state::demo.view.fillOn = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     turn();
-    renderFrame();
-    benchmark::DoNotOptimize(drawBuffer);
+    renderFrame(state::demo.view, state::demo.rects);
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
     benchmark::ClobberMemory();
   }
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  fillOn = 1;
+  state::demo.view.fillOn = 1;
 }
 BENCHMARK(BM_RenderFrame)->ArgName("filled")->Arg(0)->Arg(1);
 
 void BM_CopyRectFullScreen(benchmark::State& state) {
   setUpObject();
   for (auto _ : state) {
-    copyRect(backgroundBuffer, drawBuffer, fullScreenRect);
+    copyRect(state::buffers.backgroundBuffer, state::buffers.drawBuffer, fullScreenRect);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kScreenBytes);

@@ -13,8 +13,9 @@
 
 #include "assets/images.h"
 #include "assets/mesh.h"
-#include "display/buffers.h"
-#include "display/frame.h"
+#include "platform/buffers.h"
+#include "frame/frame.h"
+#include "frame/rect_copy.h"
 #include "machine/machine.h"
 #include "raster/fillers.h"
 #include "raster/triangle_walk.h"
@@ -61,10 +62,10 @@ enum Filler { Env, Textured, BumpEnv, BumpTextured };
 
 void fill(Filler f, const Triangle& t) {
   switch (f) {
-    case Env: fillEnvTriangle(t[0], t[1], t[2], envMap, drawBuffer); break;
-    case Textured: fillTexturedTriangle(t[0], t[1], t[2], envMap, textureMap, drawBuffer); break;
-    case BumpEnv: fillBumpEnvTriangle(t[0], t[1], t[2], envMap, bumpMap, drawBuffer); break;
-    case BumpTextured: fillBumpTexturedTriangle(t[0], t[1], t[2], envMap, textureMap, bumpMap, drawBuffer); break;
+    case Env: fillEnvTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.drawBuffer); break;
+    case Textured: fillTexturedTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer); break;
+    case BumpEnv: fillBumpEnvTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
+    case BumpTextured: fillBumpTexturedTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
   }
 }
 
@@ -74,35 +75,35 @@ void setUpMaps() {
   std::mt19937 random(9);
   for (uint32_t i = 0; i < kBlockSize; ++i) {
     const int row = int(i >> 8), column = int(i & 255);
-    envMap[i] = uint8_t((row + column) / 4);  // 0..127, a level for the textured fillers too
-    textureMap[i] = uint8_t((row / 8 + column / 8) & 31);
-    bumpMap[i] = uint8_t(128 + ((row * 3) & 15) - ((column * 5) & 15));
+    state::buffers.envMap[i] = uint8_t((row + column) / 4);  // 0..127, a level for the textured fillers too
+    state::buffers.textureMap[i] = uint8_t((row / 8 + column / 8) & 31);
+    state::buffers.bumpMap[i] = uint8_t(128 + ((row * 3) & 15) - ((column * 5) & 15));
   }
-  for (auto& entry : ShadeTable) entry = uint8_t(random());
+  for (auto& entry : state::tables.ShadeTable) entry = uint8_t(random());
 }
 
 // Pixels the filler draws for the set, each triangle counted on its own (the bump
 // fillers drop a few faces in their column set-up, so they draw fewer).
 int64_t pixelsDrawn(Filler f, const std::vector<Triangle>& set) {
   static uint8_t saved[3][kBlockSize];
-  std::memcpy(saved[0], envMap, kBlockSize);
-  std::memcpy(saved[1], textureMap, kBlockSize);
-  std::memcpy(saved[2], bumpMap, kBlockSize);
+  std::memcpy(saved[0], state::buffers.envMap, kBlockSize);
+  std::memcpy(saved[1], state::buffers.textureMap, kBlockSize);
+  std::memcpy(saved[2], state::buffers.bumpMap, kBlockSize);
   uint8_t savedShades[kShadeTableSize];
-  std::memcpy(savedShades, ShadeTable, sizeof savedShades);
-  std::memset(envMap, 1, kBlockSize);
-  std::memset(bumpMap, 0, kBlockSize);
-  std::memset(ShadeTable, 1, sizeof savedShades);
+  std::memcpy(savedShades, state::tables.ShadeTable, sizeof savedShades);
+  std::memset(state::buffers.envMap, 1, kBlockSize);
+  std::memset(state::buffers.bumpMap, 0, kBlockSize);
+  std::memset(state::tables.ShadeTable, 1, sizeof savedShades);
   int64_t pixels = 0;
   for (const Triangle& t : set) {
-    std::memset(drawBuffer, 0, kBlockSize);
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
     fill(f, t);
-    for (uint32_t i = 0; i < kBlockSize; ++i) pixels += drawBuffer[i];
+    for (uint32_t i = 0; i < kBlockSize; ++i) pixels += state::buffers.drawBuffer[i];
   }
-  std::memcpy(envMap, saved[0], kBlockSize);
-  std::memcpy(textureMap, saved[1], kBlockSize);
-  std::memcpy(bumpMap, saved[2], kBlockSize);
-  std::memcpy(ShadeTable, savedShades, sizeof savedShades);
+  std::memcpy(state::buffers.envMap, saved[0], kBlockSize);
+  std::memcpy(state::buffers.textureMap, saved[1], kBlockSize);
+  std::memcpy(state::buffers.bumpMap, saved[2], kBlockSize);
+  std::memcpy(state::tables.ShadeTable, savedShades, sizeof savedShades);
   return pixels;
 }
 
@@ -111,7 +112,7 @@ void runFiller(benchmark::State& state, Filler f, const std::vector<Triangle>& s
   const int64_t pixels = pixelsDrawn(f, set);
   for (auto _ : state) {
     for (const Triangle& t : set) fill(f, t);
-    benchmark::DoNotOptimize(drawBuffer);
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
     benchmark::ClobberMemory();
   }
   state.counters["pixels"] = benchmark::Counter(double(pixels * int64_t(state.iterations())), benchmark::Counter::kIsRate);
@@ -141,7 +142,7 @@ BENCHMARK(BM_MeshFaces)->Apply(fillerNames);
 // For comparison with fillEnvTriangle: the same walk, with its pixel loop behind a
 // call per pixel through a function pointer the compiler cannot see through.
 __attribute__((noinline)) void envPixel(uint8_t* out, uint32_t eu, uint32_t ev) {
-  *out = envMap[raster::mapOffset(eu, ev)];
+  *out = state::buffers.envMap[raster::mapOffset(eu, ev)];
 }
 void (*volatile envPixelCall)(uint8_t*, uint32_t, uint32_t) = envPixel;
 
@@ -162,7 +163,7 @@ struct EnvPixelCalls {
 void fillEnvTrianglePerPixelCall(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3) {
   raster::TriangleSetup t;
   if (!raster::setUpTriangle<raster::kEnvCoords>(v1, v2, v3, t)) return;
-  raster::walkScanlines<raster::kEnvCoords>(t.rowOffset, drawBuffer, EnvPixelCalls{t.stepX});
+  raster::walkScanlines<raster::kEnvCoords>(t.rowOffset, state::buffers.drawBuffer, EnvPixelCalls{t.stepX});
 }
 
 void BM_LongSpansEnvPerPixelCall(benchmark::State& state) {
@@ -171,7 +172,7 @@ void BM_LongSpansEnvPerPixelCall(benchmark::State& state) {
   const int64_t pixels = pixelsDrawn(Env, set);
   for (auto _ : state) {
     for (const Triangle& t : set) fillEnvTrianglePerPixelCall(t[0], t[1], t[2]);
-    benchmark::DoNotOptimize(drawBuffer);
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
     benchmark::ClobberMemory();
   }
   state.counters["pixels"] = benchmark::Counter(double(pixels * int64_t(state.iterations())), benchmark::Counter::kIsRate);
@@ -195,32 +196,32 @@ void BM_Frame(benchmark::State& state) {
   attachTestBuffers();
   machine::reset();
   machine::setDataDirectory(LUMIVO_ASSET_DIR);
-  loadTexture();
+  loadTexture(state::buffers.textureMap, state::tables.texturePalette);
   buildColourList();
   buildTexturePalette();
   buildSphereTable();
-  loadBumpMap();
-  loadMesh();
-  loadBackground();
-  if (style == PhongPlastic) buildPhongMap();
-  if (style == Metal) loadReflectionImage();
-  if (style == PhongTexture) buildLightMap();
-  renderStyle = style;
-  bumpOn = int16_t(state.range(1));
-  fillOn = 1;
-  viewDistance = 200;
-  angleX = 0;
-  angleY = 0;
-  frameRect = blitRect = fullScreenRect;
+  loadBumpMap(state::buffers.bumpMap);
+  loadMesh(state::object);
+  loadBackground(state::buffers.backgroundBuffer);
+  if (style == PhongPlastic) buildPhongMap(state::buffers.envMap);
+  if (style == Metal) loadReflectionImage(state::buffers.envMap);
+  if (style == PhongTexture) buildLightMap(state::buffers.envMap);
+  state::demo.view.renderStyle = style;
+  state::demo.view.bumpOn = int16_t(state.range(1));
+  state::demo.view.fillOn = 1;
+  state::demo.view.viewDistance = 200;
+  state::demo.view.angleX = 0;
+  state::demo.view.angleY = 0;
+  state::demo.rects.frameRect = state::demo.rects.blitRect = fullScreenRect;
   for (auto _ : state) {
-    angleX = int16_t((angleX + 3) & 511);
-    angleY = int16_t((angleY - 2) & 511);
-    renderFrame();
-    benchmark::DoNotOptimize(drawBuffer);
+    state::demo.view.angleX = int16_t((state::demo.view.angleX + 3) & 511);
+    state::demo.view.angleY = int16_t((state::demo.view.angleY - 2) & 511);
+    renderFrame(state::demo.view, state::demo.rects);
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
     benchmark::ClobberMemory();
   }
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  bumpOn = 0;
+  state::demo.view.bumpOn = 0;
 }
 BENCHMARK(BM_Frame)
     ->Apply([](benchmark::internal::Benchmark* b) { bestOf(b); })

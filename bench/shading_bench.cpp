@@ -7,11 +7,12 @@
 
 #include "assets/images.h"
 #include "assets/scratch.h"
-#include "display/buffers.h"
+#include "platform/buffers.h"
 #include "shading/maps.h"
 #include "shading/palettes.h"
 #include "shading/shade_table.h"
-#include "shading/styles.h"
+#include "shading/background_remap.h"
+#include "shell/style_switch.h"
 #include "support/demo_fixture.h"
 
 namespace {
@@ -20,12 +21,12 @@ namespace {
 void loadBenchTexturePalette() {
   const std::string path = std::string(LUMIVO_ASSET_DIR) + "/texture.pal";
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    const size_t read = std::fread(texturePalette, 3, kTextureColours, file);
+    const size_t read = std::fread(state::tables.texturePalette, 3, kTextureColours, file);
     std::fclose(file);
     if (read == kTextureColours) return;
   }
   for (int t = 0; t < kTextureColours; ++t)
-    texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(t * 37 % 64), static_cast<uint8_t>(63 - t)};
+    state::tables.texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(t * 37 % 64), static_cast<uint8_t>(63 - t)};
 }
 
 void BM_InitialisationTables(benchmark::State& state) {
@@ -34,7 +35,7 @@ void BM_InitialisationTables(benchmark::State& state) {
     buildColourList();
     buildTexturePalette();
     buildSphereTable();
-    benchmark::DoNotOptimize(ShadeTable);
+    benchmark::DoNotOptimize(state::tables.ShadeTable);
   }
 }
 BENCHMARK(BM_InitialisationTables)->Unit(benchmark::kMillisecond);
@@ -52,9 +53,9 @@ void BM_MedianCut(benchmark::State& state) {
   loadBenchTexturePalette();
   buildColourList();
   for (auto _ : state) {
-    shadePaletteCount = 0;
+    state::tables.shadePaletteCount = 0;
     medianCut({0, 0, 0}, {64, 64, 64}, 8);
-    benchmark::DoNotOptimize(shadePalette);
+    benchmark::DoNotOptimize(state::tables.shadePalette);
   }
 }
 BENCHMARK(BM_MedianCut)->Unit(benchmark::kMicrosecond);
@@ -64,7 +65,7 @@ void BM_TexturePalette(benchmark::State& state) {
   buildColourList();
   for (auto _ : state) {
     buildTexturePalette();
-    benchmark::DoNotOptimize(ShadeTable);
+    benchmark::DoNotOptimize(state::tables.ShadeTable);
   }
 }
 BENCHMARK(BM_TexturePalette)->Unit(benchmark::kMicrosecond);
@@ -72,7 +73,7 @@ BENCHMARK(BM_TexturePalette)->Unit(benchmark::kMicrosecond);
 void BM_SphereTable(benchmark::State& state) {
   for (auto _ : state) {
     buildSphereTable();
-    benchmark::DoNotOptimize(SphereTable);
+    benchmark::DoNotOptimize(state::tables.SphereTable);
   }
 }
 BENCHMARK(BM_SphereTable)->Unit(benchmark::kMicrosecond);
@@ -80,8 +81,8 @@ BENCHMARK(BM_SphereTable)->Unit(benchmark::kMicrosecond);
 void BM_PhongMap(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    buildPhongMap();
-    benchmark::DoNotOptimize(envMap[0]);
+    buildPhongMap(state::buffers.envMap);
+    benchmark::DoNotOptimize(state::buffers.envMap[0]);
   }
 }
 BENCHMARK(BM_PhongMap)->Unit(benchmark::kMicrosecond);
@@ -89,8 +90,8 @@ BENCHMARK(BM_PhongMap)->Unit(benchmark::kMicrosecond);
 void BM_LightMap(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    buildLightMap();
-    benchmark::DoNotOptimize(envMap[0]);
+    buildLightMap(state::buffers.envMap);
+    benchmark::DoNotOptimize(state::buffers.envMap[0]);
   }
 }
 BENCHMARK(BM_LightMap)->Unit(benchmark::kMicrosecond);
@@ -98,7 +99,7 @@ BENCHMARK(BM_LightMap)->Unit(benchmark::kMicrosecond);
 void BM_PhongPlasticPalette(benchmark::State& state) {
   for (auto _ : state) {
     buildPhongPlasticPalette();
-    benchmark::DoNotOptimize(stylePalette);
+    benchmark::DoNotOptimize(state::tables.stylePalette);
   }
 }
 BENCHMARK(BM_PhongPlasticPalette)->Unit(benchmark::kMicrosecond);
@@ -106,7 +107,7 @@ BENCHMARK(BM_PhongPlasticPalette)->Unit(benchmark::kMicrosecond);
 void BM_GreyRamp(benchmark::State& state) {
   for (auto _ : state) {
     buildGreyRamp();
-    benchmark::DoNotOptimize(stylePalette);
+    benchmark::DoNotOptimize(state::tables.stylePalette);
   }
 }
 BENCHMARK(BM_GreyRamp)->Unit(benchmark::kMicrosecond);
@@ -114,8 +115,8 @@ BENCHMARK(BM_GreyRamp)->Unit(benchmark::kMicrosecond);
 void BM_TexturedBackgroundRemap(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    remapTexturedBackground();
-    benchmark::DoNotOptimize(backgroundBuffer[0]);
+    remapTexturedBackground(state::buffers.backgroundBuffer);
+    benchmark::DoNotOptimize(state::buffers.backgroundBuffer[0]);
   }
 }
 BENCHMARK(BM_TexturedBackgroundRemap)->Unit(benchmark::kMicrosecond);
@@ -125,8 +126,8 @@ void BM_PhongPlasticSwitchComputation(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
     buildPhongPlasticPalette();
-    buildPhongMap();
-    benchmark::DoNotOptimize(envMap[0]);
+    buildPhongMap(state::buffers.envMap);
+    benchmark::DoNotOptimize(state::buffers.envMap[0]);
   }
 }
 BENCHMARK(BM_PhongPlasticSwitchComputation)->Unit(benchmark::kMicrosecond);
@@ -134,9 +135,9 @@ BENCHMARK(BM_PhongPlasticSwitchComputation)->Unit(benchmark::kMicrosecond);
 void BM_PhongTextureSwitchComputation(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    remapTexturedBackground();
-    buildLightMap();
-    benchmark::DoNotOptimize(envMap[0]);
+    remapTexturedBackground(state::buffers.backgroundBuffer);
+    buildLightMap(state::buffers.envMap);
+    benchmark::DoNotOptimize(state::buffers.envMap[0]);
   }
 }
 BENCHMARK(BM_PhongTextureSwitchComputation)->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,8 @@
 
 #include <cstdio>
 
-#include "display/buffers.h"
-#include "display/platform.h"
-#include "shell/initialise.h"
-
-Rgb texturePalette[kTextureColours];
+#include "platform/fatal.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -27,23 +24,23 @@ void loadRaw(const char* name, const char* failure, uint8_t* destination, uint16
 
 }  // namespace
 
-void loadBackground() {
+void loadBackground(FrameBuffer backgroundBuffer) {
   loadRaw("zolte.raw", "   *** can't open 'zolte.raw'", backgroundBuffer, kScreenBytes, false);
 }
 
-void loadReflectionImage() {
+void loadReflectionImage(ByteMap envMap) {
   loadRaw("refmap.raw", "   *** can't open 'refmap.raw'", envMap, kLargestRead, true);
 }
 
-void loadBumpMap() { loadRaw("bumpmap.raw", "   *** can't open 'bumpmap.raw'", bumpMap, kLargestRead, true); }
+void loadBumpMap(ByteMap bumpMap) { loadRaw("bumpmap.raw", "   *** can't open 'bumpmap.raw'", bumpMap, kLargestRead, true); }
 
-void loadTexture() {
+void loadTexture(ByteMap textureMap, Rgb (&palette)[kTextureColours]) {
   loadRaw("texture.raw", "   *** can't open 'texture.raw'", textureMap, kLargestRead, true);
   for (uint32_t offset = 0; offset < kBlockSize; ++offset)
     if (textureMap[offset] > kHighestTexel) textureMap[offset] = kHighestTexel;
 
   FILE* file = openDataFile("texture.pal", "rb");
   if (!file) reportInitFailure("   *** can't open 'texture.pal'");
-  (void)std::fread(texturePalette, 3, kTextureColours, file);
+  (void)std::fread(palette, 3, kTextureColours, file);
   std::fclose(file);
 }

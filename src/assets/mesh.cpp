@@ -5,14 +5,10 @@
 #include <cstdio>
 
 #include "assets/scratch.h"
-#include "display/platform.h"
-#include "shell/demo_state.h"
-#include "shell/initialise.h"
+#include "platform/fatal.h"
+#include "platform/pc.h"
 
 static_assert(std::endian::native == std::endian::little, "the records are read straight into memory");
-
-ScreenVertex screenVertices[kVertexLimit];
-Face faces[kFaceLimit];
 
 namespace {
 
@@ -45,46 +41,46 @@ void readRecords(FILE* file, const char* name, void* destination, size_t size, s
 
 }  // namespace
 
-void loadMesh() {
+void loadMesh(Object& object) {
   FILE* file = openOrFail("mask.vtx", "   *** can't open 'mask.vtx'");
   uint16_t count = readCount(file, "mask.vtx");
   if (count >= kVertexLimit) reportInitFailure("   *** internal error #2");
-  readRecords(file, "mask.vtx", modelVertices, sizeof(ModelVertex), count);
-  vertexCount = count;
+  readRecords(file, "mask.vtx", object.modelVertices, sizeof(ModelVertex), count);
+  object.vertexCount = count;
 
   file = openOrFail("mask.txr", "   *** can't open 'mask.txr'");
   count = readCount(file, "mask.txr");
   if (count >= kVertexLimit) reportInitFailure("   *** internal error #6");
   readRecords(file, "mask.txr", scratchArea.mesh.texCoords, sizeof(TexCoord), count);
-  if (count < vertexCount) reportInitFailure("   *** 'mask.txr' has fewer records than 'mask.vtx'");
+  if (count < object.vertexCount) reportInitFailure("   *** 'mask.txr' has fewer records than 'mask.vtx'");
   // The texture coordinates share storage with the normals, so they are taken before the normals are read.
-  for (uint16_t k = 0; k < vertexCount; ++k) {
-    screenVertices[k].tu = scratchArea.mesh.texCoords[k].u;
-    screenVertices[k].tv = scratchArea.mesh.texCoords[k].v;
+  for (uint16_t k = 0; k < object.vertexCount; ++k) {
+    object.screenVertices[k].tu = scratchArea.mesh.texCoords[k].u;
+    object.screenVertices[k].tv = scratchArea.mesh.texCoords[k].v;
   }
 
   file = openOrFail("mask.nrm", "   *** can't open 'mask.nrm'");
   count = readCount(file, "mask.nrm");
   if (count >= kVertexLimit) reportInitFailure("   *** internal error #3");
-  readRecords(file, "mask.nrm", modelNormals, sizeof(ModelNormal), count);
-  if (count != vertexCount) reportInitFailure("   *** internal error #4");
+  readRecords(file, "mask.nrm", object.modelNormals, sizeof(ModelNormal), count);
+  if (count != object.vertexCount) reportInitFailure("   *** internal error #4");
 
   file = openOrFail("mask.fct", "   *** can't open 'mask.fct'");
   count = readCount(file, "mask.fct");
   if (count >= kFaceLimit) reportInitFailure("   *** internal error #5");
   readRecords(file, "mask.fct", faceIndices, sizeof faceIndices[0], count);
-  faceCount = count;
+  object.faceCount = count;
 
-  for (uint16_t i = 0; i < faceCount; ++i) {
+  for (uint16_t i = 0; i < object.faceCount; ++i) {
     for (int corner = 0; corner < 3; ++corner) {
       const uint16_t k = faceIndices[i][corner];
-      if (k >= vertexCount) {
+      if (k >= object.vertexCount) {
         char message[96];
         std::snprintf(message, sizeof message, "   *** face %u of 'mask.fct' names vertex %u of %u", unsigned(i),
-                      unsigned(k), unsigned(vertexCount));
+                      unsigned(k), unsigned(object.vertexCount));
         reportInitFailure(message);
       }
-      faces[i].v[corner] = &screenVertices[k];
+      object.faces[i].v[corner] = &object.screenVertices[k];
     }
   }
 }

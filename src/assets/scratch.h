@@ -1,7 +1,7 @@
 // One scratch area serves two owners in turn: the colour list of the texture
 // shading (needed only while the shade table is built) and then the mesh arrays.
 #pragma once
-#include "display/types.h"
+#include "platform/types.h"
 
 constexpr int kColourListSize = 4096;
 constexpr int kMeshArraySize = 1024;
@@ -19,8 +19,6 @@ union ScratchArea {
 };
 static_assert(sizeof(ScratchArea) == 12288);
 
-extern ScratchArea scratchArea;
+extern ScratchArea scratchArea;  // owned by the initialisation order, not by one part
 
 inline Rgb* const colourList = scratchArea.colourList;
-inline ModelVertex* const modelVertices = scratchArea.mesh.vertices;
-inline ModelNormal* const modelNormals = scratchArea.mesh.normals;

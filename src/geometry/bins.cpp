@@ -3,13 +3,10 @@
 
 #include <cstring>
 
-#include "assets/mesh.h"
-#include "display/buffers.h"
-#include "display/platform.h"
 #include "geometry/filler_dispatch.h"
-#include "shell/demo_state.h"
+#include "platform/pc.h"
 
-int16_t binCounts[kBinCount];
+DepthBins state::bins;
 
 namespace {
 
@@ -17,13 +14,13 @@ namespace {
 constexpr size_t kBinRowBytes = kBinCapacity * sizeof(uint16_t);
 static_assert(kBinCount * kBinRowBytes <= kBlockSize);
 
-uint16_t binEntry(int bin, int entry) {
+uint16_t binEntry(const uint8_t* binBuffer, int bin, int entry) {
   uint16_t face;
   std::memcpy(&face, binBuffer + bin * kBinRowBytes + entry * sizeof face, sizeof face);
   return face;
 }
 
-void setBinEntry(int bin, int entry, uint16_t face) {
+void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
   std::memcpy(binBuffer + bin * kBinRowBytes + entry * sizeof face, &face, sizeof face);
 }
 
@@ -38,9 +35,10 @@ bool isFrontFace(const Face& face) {
   return t >= 0;
 }
 
-void binFaces() {
-  for (uint16_t i = 0; i < faceCount; ++i) {
-    const Face& face = faces[i];
+void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
+  int16_t* const binCounts = bins.binCounts;
+  for (uint16_t i = 0; i < object.faceCount; ++i) {
+    const Face& face = object.faces[i];
     if (!isFrontFace(face)) continue;
 
     // Arithmetic shifts of the signed depths: each vertex adds -16..15 in steps of 2048.
@@ -59,16 +57,16 @@ void binFaces() {
     // rather than kept past the capacity; nothing is written past bin 79.
     if (bin == kBinCount) continue;
 
-    setBinEntry(bin, binCounts[bin], i);
+    setBinEntry(buffers.binBuffer, bin, binCounts[bin], i);
     ++binCounts[bin];
   }
 }
 
-void drawBins() {
+void drawBins(const View& view, const Object& object, const Buffers& buffers, DepthBins& bins) {
   // renderStyle and bumpOn change only between frames, so one choice serves every face.
-  const FaceFiller fill = faceFillers[renderStyle][bumpOn != 0];
+  const FaceFiller fill = state::faceFillers[view.renderStyle][view.bumpOn != 0];
   for (int bin = kBinCount - 1; bin >= 0; --bin) {
-    for (int j = 0; j < binCounts[bin]; ++j) fill(faces[binEntry(bin, j)]);
-    binCounts[bin] = 0;
+    for (int j = 0; j < bins.binCounts[bin]; ++j) fill(object.faces[binEntry(buffers.binBuffer, bin, j)], buffers);
+    bins.binCounts[bin] = 0;
   }
 }

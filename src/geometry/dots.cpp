@@ -1,16 +1,13 @@
 // Dot mode, the three vertices of every front face as single pixels.
 #include "geometry/dots.h"
 
-#include "assets/mesh.h"
-#include "display/buffers.h"
 #include "geometry/bins.h"
-#include "shell/demo_state.h"
 
-void drawDots() {
-  for (uint16_t i = 0; i < faceCount; ++i) {
-    const Face& face = faces[i];
+void drawDots(const Object& object, const Buffers& buffers) {
+  for (uint16_t i = 0; i < object.faceCount; ++i) {
+    const Face& face = object.faces[i];
     if (!isFrontFace(face)) continue;
-    for (const ScreenVertex* v : face.v) plotVertexDot(v->x, v->y, v->eu, v->ev, envMap, drawBuffer);
+    for (const ScreenVertex* v : face.v) plotVertexDot(v->x, v->y, v->eu, v->ev, buffers.envMap, buffers.drawBuffer);
   }
 }
 

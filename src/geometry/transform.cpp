@@ -5,10 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "assets/mesh.h"
-#include "assets/scratch.h"
-#include "shading/maps.h"
-#include "shell/demo_state.h"
 
 namespace {
 
@@ -35,11 +31,15 @@ int16_t sphereIndex(int16_t component) {
   return index;
 }
 
-void transformObject() {
-  const auto [cosX, sinX] = sineCosine(angleX);
-  const auto [cosY, sinY] = sineCosine(angleY);
+void transformObject(const View& view, const int16_t* SphereTable, Object& object, ScreenRect& frameRect) {
+  const auto [cosX, sinX] = sineCosine(view.angleX);
+  const auto [cosY, sinY] = sineCosine(view.angleY);
+  const ModelVertex* const modelVertices = object.modelVertices;
+  const ModelNormal* const modelNormals = object.modelNormals;
+  const int16_t viewDistance = view.viewDistance;
+  ScreenRect rect = frameRect;  // a local copy, so the vertex stores cannot alias it
 
-  for (uint16_t k = 0; k < vertexCount; ++k) {
+  for (uint16_t k = 0; k < object.vertexCount; ++k) {
     // Signed 32-bit products; >> on a negative value is arithmetic (rounds toward minus infinity).
     const int32_t x = modelVertices[k].x, y = modelVertices[k].y, z = modelVertices[k].z;
     const int32_t y1 = (y * cosX - z * sinX) >> 8;
@@ -58,12 +58,12 @@ void transformObject() {
     const int16_t sy = static_cast<int16_t>(Y / d + 100);
 
     // Both comparisons for each coordinate: the first vertex after the reset sets all four.
-    if (sy < frameRect.minY) frameRect.minY = sy;
-    if (sy > frameRect.maxY) frameRect.maxY = sy;
-    if (sx < frameRect.minX) frameRect.minX = sx;
-    if (sx > frameRect.maxX) frameRect.maxX = sx;
+    if (sy < rect.minY) rect.minY = sy;
+    if (sy > rect.maxY) rect.maxY = sy;
+    if (sx < rect.minX) rect.minX = sx;
+    if (sx > rect.maxX) rect.maxX = sx;
 
-    ScreenVertex& out = screenVertices[k];
+    ScreenVertex& out = object.screenVertices[k];
     out.x = sx;
     out.y = sy;
     out.z = Z;
@@ -76,4 +76,5 @@ void transformObject() {
     out.eu = SphereTable[sphereIndex(static_cast<int16_t>(nx2))];
     out.ev = SphereTable[sphereIndex(static_cast<int16_t>(ny1))];
   }
+  frameRect = rect;
 }

@@ -2,7 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/object.h"
+#include "geometry/view.h"
+
 // Index into SphereTable for a rotated normal component, kept inside the table.
 int16_t sphereIndex(int16_t component);
 
-void transformObject();
+// Writes x, y, z, eu and ev of the object's screen vertices from its model arrays,
+// the view's angles and distance, and grows frameRect around every projected vertex.
+void transformObject(const View& view, const int16_t* SphereTable, Object& object, ScreenRect& frameRect);

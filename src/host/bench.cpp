@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
-#include "display/frame.h"
-#include "display/platform.h"
+#include "platform/buffers.h"
+#include "frame/frame.h"
+#include "frame/rect_copy.h"
+#include "platform/pc.h"
 #include "machine/clocks.h"
 #include "machine/machine.h"
-#include "shading/styles.h"
+#include "shell/style_switch.h"
 #include "shell/controls.h"
 #include "shell/demo_state.h"
 #include "shell/initialise.h"
@@ -109,6 +110,9 @@ struct StyleSwitch {
 
 // Pixels of the object: those of this frame's rectangle that differ from the background.
 uint32_t pixelsDrawn() {
+  const ScreenRect& frameRect = state::demo.rects.frameRect;
+  const uint8_t* drawBuffer = state::buffers.drawBuffer;
+  const uint8_t* backgroundBuffer = state::buffers.backgroundBuffer;
   const int minX = std::max<int>(frameRect.minX, 0), maxX = std::min<int>(frameRect.maxX, kScreenWidth - 1);
   const int minY = std::max<int>(frameRect.minY, 0), maxY = std::min<int>(frameRect.maxY, kScreenHeight - 1);
   uint32_t count = 0;
@@ -131,22 +135,24 @@ struct Counts {
 };
 
 Result measure(const Configuration& c, int16_t distance, Counts counts) {
-  bumpOn = c.bump;
-  fillOn = c.fill;
-  viewDistance = distance;
-  rotateOn = 1;
-  angleX = 127;
-  angleY = 20;
+  DemoState& demo = state::demo;
+  View& view = demo.view;
+  view.bumpOn = c.bump;
+  view.fillOn = c.fill;
+  view.viewDistance = distance;
+  view.rotateOn = 1;
+  view.angleX = 127;
+  view.angleY = 20;
   LoopSpeeds speeds{3, -2};
   std::vector<double> times;
   times.reserve(counts.measured);
   double pixels = 0;
   for (int frame = 0; frame < counts.warmUp + counts.measured; ++frame) {
-    angleX = advanceAngle(angleX, speeds.speedX);
-    angleY = advanceAngle(angleY, speeds.speedY);
+    view.angleX = advanceAngle(view.angleX, speeds.speedX);
+    view.angleY = advanceAngle(view.angleY, speeds.speedY);
     const Clock::time_point start = Clock::now();
-    renderFrame();
-    copyRect(drawBuffer, videoMemory, blitRect);
+    renderFrame(view, demo.rects);
+    copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
     const Clock::time_point end = Clock::now();
     if (frame < counts.warmUp) continue;
     times.push_back(microsBetween(start, end));
@@ -226,7 +232,7 @@ int runBench(const Options& o, const std::string& dataDirectory) {
   const Clock::time_point start = Clock::now();
   initialise();
   const Clock::time_point initialised = Clock::now();
-  setStartValues();
+  state::demo.setStartValues();
   selectPhongPlastic();
   const Clock::time_point firstStyle = Clock::now();
 
@@ -235,7 +241,7 @@ int runBench(const Options& o, const std::string& dataDirectory) {
   std::vector<StyleSwitch> switches;
   LoopSpeeds unused{3, -2};
   for (const Configuration& c : kConfigurations) {
-    if (renderStyle != c.style) {
+    if (state::demo.view.renderStyle != c.style) {
       // The key path: the style switch and the full upload of the new palette.
       const Clock::time_point before = Clock::now();
       handleKey(c.styleKey, unused);

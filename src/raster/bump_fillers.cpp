@@ -68,7 +68,7 @@ struct BumpPixels {
     const uint8_t* const env = envMap;
     const uint8_t* const texture = textureMap;
     const uint8_t* const bump = bumpMap;
-    const uint8_t* const shades = ShadeTable;
+    const uint8_t* const shades = state::tables.ShadeTable;
     const uint64_t stepX = P::pack(uint16_t(step.tu), uint16_t(step.tv));
     const uint64_t stepDown = P::pack(uint16_t(stepY.tu), uint16_t(stepY.tv));
     const uint64_t envStep = P::pack(uint16_t(step.eu), uint16_t(step.ev));

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "display/types.h"
+#include "platform/types.h"
 #include "raster/fixed_point.h"
 
 namespace raster {

@@ -1,7 +1,7 @@
 // The four triangle fillers. Each walks the triangle in fixed point and writes
 // its pixels into target at 16-bit offsets, so no write leaves the 64 KB buffer.
 #pragma once
-#include "display/types.h"
+#include "platform/types.h"
 
 void fillEnvTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
                      const uint8_t* envMap, uint8_t* target);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shading/shade_table.h"
+#include "shading/tables.h"
 
 namespace raster {
 

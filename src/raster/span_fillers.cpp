@@ -34,7 +34,7 @@ struct TexturedPixels {
   void operator()(uint8_t* out, int count, Accumulators& a) const {
     const uint8_t* const env = envMap;
     const uint8_t* const texture = textureMap;
-    const uint8_t* const shades = ShadeTable;
+    const uint8_t* const shades = state::tables.ShadeTable;
     const uint32_t tuStep = widen(step.tu), tvStep = widen(step.tv), euStep = widen(step.eu), evStep = widen(step.ev);
     uint32_t tu = a.tu, tv = a.tv, eu = a.eu, ev = a.ev;
     for (uint8_t* const end = out + count; out != end; ++out) {

@@ -7,7 +7,6 @@
 #include "shading/lighting_model.h"
 #include "shading/shade_table.h"
 
-int16_t colourListCount;
 
 namespace {
 
@@ -25,17 +24,17 @@ uint8_t dacComponent(uint8_t value) { return value > kLargestComponent ? kLarges
 }  // namespace
 
 void buildColourList() {
-  colourListCount = 0;
+  state::tables.colourListCount = 0;
   for (int t = 0; t < kTextureColours; ++t) {
-    const Rgb colour = texturePalette[t];
+    const Rgb colour = state::tables.texturePalette[t];
     const uint8_t red = dacComponent(colour.red);
     const uint8_t green = dacComponent(colour.green);
     const uint8_t blue = dacComponent(colour.blue);
     for (int n = 0; n < kShadeLevels; ++n) {
       // Level 127 faces the viewer (theta 0), level 0 gets (127/128) x (pi/2).
       const float theta = static_cast<float>((double(127 - n) / 128) * kHalfPi);
-      colourList[colourListCount] = {litComponent(red, theta), litComponent(green, theta), litComponent(blue, theta)};
-      ++colourListCount;
+      colourList[state::tables.colourListCount] = {litComponent(red, theta), litComponent(green, theta), litComponent(blue, theta)};
+      ++state::tables.colourListCount;
     }
   }
 }

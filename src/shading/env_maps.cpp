@@ -4,7 +4,6 @@
 #include <cstring>
 #include <numbers>
 
-#include "display/buffers.h"
 #include "shading/maps.h"
 
 namespace {
@@ -42,7 +41,7 @@ uint8_t cellValue(double sumOfSquares, MapScale scale) {
   return static_cast<uint8_t>(double{q} / kHalfPi * scale.factor + scale.offset);
 }
 
-void buildMap(MapScale scale) {
+void buildMap(ByteMap envMap, MapScale scale) {
   std::memset(envMap, 0, kBlockSize);
   const SquaredSines sines = squaredSines();
   for (int i = 0; i < kQuadrant; ++i)
@@ -60,6 +59,6 @@ void buildMap(MapScale scale) {
 
 }  // namespace
 
-void buildPhongMap() { buildMap(kPhongScale); }
+void buildPhongMap(ByteMap envMap) { buildMap(envMap, kPhongScale); }
 
-void buildLightMap() { buildMap(kLightScale); }
+void buildLightMap(ByteMap envMap) { buildMap(envMap, kLightScale); }

@@ -1,9 +1,7 @@
 // The sphere-map table and the two generated contents of envMap.
 #pragma once
-#include "display/types.h"
+#include "shading/tables.h"
 
-extern int16_t SphereTable[256];
-
-void buildSphereTable();  // also empties the depth bins
-void buildPhongMap();
-void buildLightMap();
+void buildSphereTable();  // into state::tables.SphereTable
+void buildPhongMap(ByteMap envMap);
+void buildLightMap(ByteMap envMap);

@@ -27,7 +27,7 @@ ComponentLists lists;
 
 void copyColourList() {
   for (int i = 0; i < kColourListSize; ++i) {
-    const bool used = i < colourListCount;
+    const bool used = i < state::tables.colourListCount;
     lists.value[0][i] = used ? colourList[i].red : kNowhere;
     lists.value[1][i] = used ? colourList[i].green : kNowhere;
     lists.value[2][i] = used ? colourList[i].blue : kNowhere;
@@ -135,9 +135,9 @@ void cut(Rgb min, Rgb max, int16_t depth) {
   const int16_t dG = extent(min.green, max.green);
   const int16_t dB = extent(min.blue, max.blue);
   if (depth == 0) {
-    shadePalette.entry[shadePaletteCount] = {leafComponent(dR, min.red), leafComponent(dG, min.green),
+    state::tables.shadePalette.entry[state::tables.shadePaletteCount] = {leafComponent(dR, min.red), leafComponent(dG, min.green),
                                              leafComponent(dB, min.blue)};
-    ++shadePaletteCount;
+    ++state::tables.shadePaletteCount;
     return;
   }
   // Ties go to blue before red and green, and to red before green.

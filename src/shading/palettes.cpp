@@ -5,7 +5,6 @@
 
 #include "shading/lighting_model.h"
 
-Palette stylePalette;
 
 namespace {
 
@@ -25,15 +24,15 @@ uint8_t litComponent(float component, float theta) {
 void buildGreyRamp() {
   for (int i = 0; i < 256; ++i) {
     const auto grey = static_cast<uint8_t>(i >> 2);
-    stylePalette.entry[i] = {grey, grey, grey};
+    state::tables.stylePalette.entry[i] = {grey, grey, grey};
   }
 }
 
 void buildPhongPlasticPalette() {
-  stylePalette.entry[0] = {0, 0, 0};
+  state::tables.stylePalette.entry[0] = {0, 0, 0};
   for (int e = 1; e < 256; ++e) {
     // Entry 255 faces the viewer (theta 0); the index grows with brightness.
     const float theta = static_cast<float>((double(255 - e) / 255) * kHalfPi);
-    stylePalette.entry[e] = {litComponent(kRed, theta), litComponent(kGreen, theta), litComponent(kBlue, theta)};
+    state::tables.stylePalette.entry[e] = {litComponent(kRed, theta), litComponent(kGreen, theta), litComponent(kBlue, theta)};
   }
 }

@@ -1,9 +1,7 @@
 // The palettes of the Metal and PhongPlastic styles.
 #pragma once
-#include "display/types.h"
+#include "shading/tables.h"
 
-// Holds the grey ramp or the PhongPlastic palette, whichever style was selected last.
-extern Palette stylePalette;
-
+// Both fill state::tables.stylePalette.
 void buildGreyRamp();
 void buildPhongPlasticPalette();

@@ -6,9 +6,6 @@
 
 #include "assets/scratch.h"
 
-Palette shadePalette;
-int16_t shadePaletteCount;
-uint8_t ShadeTable[kShadeTableSize];
 
 namespace {
 
@@ -24,9 +21,9 @@ struct PaletteComponents {
 PaletteComponents splitPalette() {
   PaletteComponents p;
   for (int k = 0; k < 256; ++k) {
-    p.value[0][k] = shadePalette.entry[k].red;
-    p.value[1][k] = shadePalette.entry[k].green;
-    p.value[2][k] = shadePalette.entry[k].blue;
+    p.value[0][k] = state::tables.shadePalette.entry[k].red;
+    p.value[1][k] = state::tables.shadePalette.entry[k].green;
+    p.value[2][k] = state::tables.shadePalette.entry[k].blue;
   }
   return p;
 }
@@ -55,8 +52,8 @@ uint8_t nearestIn(const PaletteComponents& p, Rgb colour) {
 uint8_t nearestColour(Rgb colour) { return nearestIn(splitPalette(), colour); }
 
 void buildTexturePalette() {
-  shadePaletteCount = 0;
+  state::tables.shadePaletteCount = 0;
   medianCut(Rgb{0, 0, 0}, Rgb{64, 64, 64}, kPaletteDepth);
   const PaletteComponents palette = splitPalette();
-  for (int i = 0; i < colourListCount; ++i) ShadeTable[i] = nearestIn(palette, colourList[i]);
+  for (int i = 0; i < state::tables.colourListCount; ++i) state::tables.ShadeTable[i] = nearestIn(palette, colourList[i]);
 }

@@ -1,17 +1,11 @@
 // The 4096 lit texture colours, reduced by median cut to shadePalette and reached
 // through ShadeTable[texel * 128 + level].
 #pragma once
-#include "display/types.h"
+#include "shading/tables.h"
 
-constexpr int kShadeLevels = 128;
-constexpr int kShadeTableSize = 4096;
-
-extern int16_t colourListCount;
-extern Palette shadePalette;
-extern int16_t shadePaletteCount;
-extern uint8_t ShadeTable[kShadeTableSize];
-
+// From state::tables.texturePalette into the scratch area's colour list.
 void buildColourList();
+// From the colour list into state::tables.shadePalette and ShadeTable.
 void buildTexturePalette();
 
 void medianCut(Rgb min, Rgb max, int16_t depth);

@@ -1,18 +1,14 @@
 // The sphere-map table, from a normal component (k - 128) / 128 to an
 // angle-linear map coordinate, 127.5 steps for pi/2.
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
-#include "geometry/bins.h"
 #include "shading/maps.h"
 
-int16_t SphereTable[256];
 
 void buildSphereTable() {
-  std::memset(binCounts, 0, sizeof binCounts);
   for (int a = -128; a < 128; ++a) {
     const double coordinate = std::asin(double(a) / 128) * 255 / std::numbers::pi + 127;
-    SphereTable[a + 128] = static_cast<int16_t>(coordinate);  // truncates toward zero
+    state::tables.SphereTable[a + 128] = static_cast<int16_t>(coordinate);  // truncates toward zero
   }
 }

@@ -1,7 +1,7 @@
 #include "shell/controls.h"
 
-#include "display/palette.h"
-#include "shading/styles.h"
+#include "frame/palette.h"
+#include "shell/style_switch.h"
 #include "shell/demo_state.h"
 
 namespace {
@@ -13,9 +13,9 @@ int16_t clamped(int value, int low, int high) {
 }
 
 void switchStyle(RenderStyle style, void (*select)()) {
-  if (renderStyle == style) return;
+  if (state::demo.view.renderStyle == style) return;
   select();
-  uploadPaletteFull(*currentPalette);
+  uploadPaletteFull(*state::demo.currentPalette);
 }
 
 }  // namespace
@@ -28,18 +28,19 @@ int16_t advanceAngle(int16_t angle, int16_t speed) {
 }
 
 bool handleKey(uint8_t code, LoopSpeeds& speeds) {
+  View& view = state::demo.view;
   switch (code) {
     case 27:   // Esc
     case 'q':
       return true;
     case ' ':
-      rotateOn = toggled(rotateOn);
+      view.rotateOn = toggled(view.rotateOn);
       break;
     case 'a':
-      viewDistance = clamped(viewDistance + kDistanceStep, kMinDistance, kMaxDistance);
+      view.viewDistance = clamped(view.viewDistance + kDistanceStep, kMinDistance, kMaxDistance);
       break;
     case 'z':
-      viewDistance = clamped(viewDistance - kDistanceStep, kMinDistance, kMaxDistance);
+      view.viewDistance = clamped(view.viewDistance - kDistanceStep, kMinDistance, kMaxDistance);
       break;
     case 'd':
       speeds.speedX = clamped(speeds.speedX + 1, -kMaxSpeed, kMaxSpeed);
@@ -54,10 +55,10 @@ bool handleKey(uint8_t code, LoopSpeeds& speeds) {
       speeds.speedY = clamped(speeds.speedY - 1, -kMaxSpeed, kMaxSpeed);
       break;
     case 'b':
-      bumpOn = toggled(bumpOn);
+      view.bumpOn = toggled(view.bumpOn);
       break;
     case 's':
-      fillOn = toggled(fillOn);
+      view.fillOn = toggled(view.fillOn);
       break;
     case 'p':
       switchStyle(PhongPlastic, selectPhongPlastic);

@@ -1,21 +1,21 @@
-// The global state that several parts of the demo read.
+// The state of the running demo that several parts read: the view, the frame's
+// rectangles and the palette in force.
 #pragma once
-#include "display/types.h"
+#include "frame/frame.h"
+#include "geometry/view.h"
+#include "shading/tables.h"
 
-extern int16_t rotateOn;  // flags are 0 or 1
-extern int16_t bumpOn;
-extern int16_t fillOn;
-extern int16_t angleX;  // 0..511 for a full turn
-extern int16_t angleY;
-extern int16_t viewDistance;  // 200..2000
-extern RenderStyle renderStyle;
-extern Palette* currentPalette;
-extern ScreenRect frameRect;
-extern ScreenRect blitRect;
-extern uint16_t vertexCount;
-extern uint16_t faceCount;
+struct DemoState {
+  View view;
+  FrameRects rects;
+  Palette* currentPalette = &state::tables.stylePalette;  // set only by the style switches
 
-// The values the frame loop starts from: rotating, no bump mapping, filled faces,
-// angles 127 and 20, distance 200, and both rectangles the full screen so that the
-// first frame restores the whole image.
-void setStartValues();
+  // The values the frame loop starts from: rotating, no bump mapping, filled faces,
+  // angles 127 and 20, distance 200, and both rectangles the full screen so that the
+  // first frame restores the whole image. The style and the palette stay as they are.
+  void setStartValues();
+};
+
+namespace state {
+extern DemoState demo;
+}

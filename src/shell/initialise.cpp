@@ -2,16 +2,16 @@
 
 #include "assets/images.h"
 #include "assets/mesh.h"
-#include "display/buffers.h"
-#include "display/palette.h"
-#include "display/platform.h"
+#include "frame/palette.h"
+#include "geometry/bins.h"
+#include "platform/buffers.h"
+#include "platform/fatal.h"
+#include "platform/pc.h"
 #include "shading/maps.h"
 #include "shading/shade_table.h"
+#include "shell/demo_state.h"
 
 namespace {
-
-// A failed start must not look like success to a calling script.
-constexpr int kFailureStatus = 1;
 
 void progressDot() { printChar('.'); }
 
@@ -23,33 +23,28 @@ uint8_t* allocateOrFail(const char* failure) {
 
 }  // namespace
 
-void reportInitFailure(const char* message) {
-  consolePrintf("\n%s", message);
-  consolePrintf("\ninitialization failed. press a key to quit...");
-  readKey();
-  exitProgram(kFailureStatus);
-}
-
 void initialise() {
+  Buffers& b = state::buffers;
   progressDot();
-  drawBuffer = allocateOrFail("   *** out of memory #1");
-  backgroundBuffer = allocateOrFail("   *** out of memory #2");
-  bumpMap = allocateOrFail("   *** out of memory #3");
-  envMap = allocateOrFail("   *** out of memory #4");
-  binBuffer = allocateOrFail("   *** out of memory #5");
-  textureMap = allocateOrFail("   *** out of memory #6");
+  b.drawBuffer = allocateOrFail("   *** out of memory #1");
+  b.backgroundBuffer = allocateOrFail("   *** out of memory #2");
+  b.bumpMap = allocateOrFail("   *** out of memory #3");
+  b.envMap = allocateOrFail("   *** out of memory #4");
+  b.binBuffer = allocateOrFail("   *** out of memory #5");
+  b.textureMap = allocateOrFail("   *** out of memory #6");
   progressDot();
-  loadTexture();
+  loadTexture(b.textureMap, state::tables.texturePalette);
   progressDot();
   buildColourList();
   progressDot();
   buildTexturePalette();
   progressDot();
   buildSphereTable();
+  state::bins.clear();
   progressDot();
-  loadBumpMap();
+  loadBumpMap(b.bumpMap);
   progressDot();
-  loadMesh();
+  loadMesh(state::object);
   progressDot();
-  enterGraphics();
+  enterGraphics(*state::demo.currentPalette, b.drawBuffer);
 }

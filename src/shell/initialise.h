@@ -1,7 +1,6 @@
 // The one-time set-up between the start key and the first frame, and the single fatal path.
 #pragma once
 
+// Allocates the six buffers, loads the files and builds the tables, with a progress
+// dot between the steps, then enters mode 13h; a failure ends the program.
 void initialise();
-
-// Prints the message and the failure line, waits for a key and ends the program.
-[[noreturn]] void reportInitFailure(const char* message);

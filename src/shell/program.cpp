@@ -1,11 +1,12 @@
 #include "shell/program.h"
 
-#include "assets/mesh.h"
-#include "display/buffers.h"
-#include "display/frame.h"
-#include "display/palette.h"
-#include "display/platform.h"
-#include "shading/styles.h"
+#include "assets/object.h"
+#include "frame/frame.h"
+#include "frame/palette.h"
+#include "frame/rect_copy.h"
+#include "platform/buffers.h"
+#include "platform/pc.h"
+#include "shell/style_switch.h"
 #include "shell/controls.h"
 #include "shell/demo_state.h"
 #include "shell/initialise.h"
@@ -39,8 +40,8 @@ void printStatistics(uint32_t frameCount, uint32_t startTicks, uint32_t endTicks
   consolePrintf("   Lumivo: phong, metal and texture shading in mode 13h.\n");
   consolePrintf("   Thank you for watching.\n\n");
   consolePrintf("   Runtime Stats:\n");
-  consolePrintf("      Vertices in Object        - %i\n", int(vertexCount));
-  consolePrintf("      Faces in Object           - %i\n", int(faceCount));
+  consolePrintf("      Vertices in Object        - %i\n", int(state::object.vertexCount));
+  consolePrintf("      Faces in Object           - %i\n", int(state::object.faceCount));
   consolePrintf("      Average Frames Per Second - %f\n\n", averageFramesPerSecond(frameCount, startTicks, endTicks));
 }
 
@@ -51,27 +52,29 @@ int runDemo() {
   readKey();
 
   initialise();
-  setStartValues();
+  DemoState& demo = state::demo;
+  demo.setStartValues();
   selectPhongPlastic();
-  fadeIn();
+  fadeIn(*demo.currentPalette);
 
   LoopSpeeds speeds{3, -2};
   uint32_t frameCount = 0;
   const uint32_t startTicks = readTicks();
   for (;;) {
-    if (rotateOn != 0) {
-      angleX = advanceAngle(angleX, speeds.speedX);
-      angleY = advanceAngle(angleY, speeds.speedY);
+    View& view = demo.view;
+    if (view.rotateOn != 0) {
+      view.angleX = advanceAngle(view.angleX, speeds.speedX);
+      view.angleY = advanceAngle(view.angleY, speeds.speedY);
     }
-    renderFrame();
-    copyRect(drawBuffer, videoMemory, blitRect);
+    renderFrame(view, demo.rects);
+    copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
     ++frameCount;
     if (keyWaiting() && handleKey(readKey(), speeds)) break;
   }
 
   const uint32_t endTicks = readTicks();
-  fadeOut();
-  leaveGraphics();
+  fadeOut(*demo.currentPalette);
+  leaveGraphics(*demo.currentPalette);
   clearTextScreen();
   printStatistics(frameCount, startTicks, endTicks);
   return 0;

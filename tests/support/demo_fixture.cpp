@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "display/buffers.h"
+#include "platform/buffers.h"
 
 namespace {
 alignas(64) uint8_t storage[6][kBlockSize];
@@ -10,12 +10,12 @@ alignas(64) uint8_t storage[6][kBlockSize];
 
 void attachTestBuffers() {
   std::memset(storage, 0, sizeof storage);
-  drawBuffer = storage[0];
-  backgroundBuffer = storage[1];
-  bumpMap = storage[2];
-  envMap = storage[3];
-  binBuffer = storage[4];
-  textureMap = storage[5];
+  state::buffers.drawBuffer = storage[0];
+  state::buffers.backgroundBuffer = storage[1];
+  state::buffers.bumpMap = storage[2];
+  state::buffers.envMap = storage[3];
+  state::buffers.binBuffer = storage[4];
+  state::buffers.textureMap = storage[5];
 }
 
 const char* defaultAssetDir() { return LUMIVO_ASSET_DIR; }

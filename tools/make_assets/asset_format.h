@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "display/types.h"
+#include "assets/object.h"
+#include "platform/types.h"
 
 namespace assetkit {
 
-constexpr size_t kMaxVertices = 979;  // a count of 980 or more is rejected by the demo
-constexpr size_t kMaxFaces = 1619;    // a count of 1620 or more is rejected
+// The most the demo's loader takes: each count must stay below its limit.
+constexpr size_t kMaxVertices = kVertexLimit - 1;
+constexpr size_t kMaxFaces = kFaceLimit - 1;
 constexpr int kNormalLength = 256;
 constexpr int kNormalTolerance = 1;  // rounded components give lengths 255..257
 // No vertex farther than this from the origin: at viewDistance 200 it stays on the

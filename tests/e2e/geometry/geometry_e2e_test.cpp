@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "assets/mesh.h"
-#include "display/buffers.h"
-#include "display/frame.h"
-#include "display/platform.h"
+#include "platform/buffers.h"
+#include "frame/frame.h"
+#include "frame/rect_copy.h"
+#include "platform/pc.h"
 #include "machine/machine.h"
 #include "shading/maps.h"
-#include "shading/styles.h"
+#include "shell/style_switch.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"
 #include "support/run_lumivo.h"
@@ -28,33 +29,33 @@ class FrameLoopModel {
     attachTestBuffers();
     machine::reset();
     machine::setDataDirectory(defaultAssetDir());
-    loadMesh();
+    loadMesh(state::object);
     buildSphereTable();
-    setStartValues();
+    state::demo.setStartValues();
     selectPhongPlastic();
-    startDraw_.assign(drawBuffer, drawBuffer + kBlockSize);
+    startDraw_.assign(state::buffers.drawBuffer, state::buffers.drawBuffer + kBlockSize);
     startVideo_.assign(videoMemory, videoMemory + kBlockSize);
-    startFrameRect_ = frameRect;
-    startBlitRect_ = blitRect;
-    background_.assign(backgroundBuffer, backgroundBuffer + kScreenBytes);
+    startFrameRect_ = state::demo.rects.frameRect;
+    startBlitRect_ = state::demo.rects.blitRect;
+    background_.assign(state::buffers.backgroundBuffer, state::buffers.backgroundBuffer + kScreenBytes);
   }
 
   // The screen after `passes` passes, s pressed in each pass of `togglePasses` (it acts from the next frame).
   std::vector<uint8_t> screenAfter(int passes, const std::vector<int>& togglePasses) {
-    std::memcpy(drawBuffer, startDraw_.data(), kBlockSize);
+    std::memcpy(state::buffers.drawBuffer, startDraw_.data(), kBlockSize);
     std::memcpy(videoMemory, startVideo_.data(), kBlockSize);
-    frameRect = startFrameRect_;
-    blitRect = startBlitRect_;
-    angleX = 127;
-    angleY = 20;
-    fillOn = 1;
+    state::demo.rects.frameRect = startFrameRect_;
+    state::demo.rects.blitRect = startBlitRect_;
+    state::demo.view.angleX = 127;
+    state::demo.view.angleY = 20;
+    state::demo.view.fillOn = 1;
     for (int pass = 1; pass <= passes; ++pass) {
-      angleX = int16_t((angleX + 3) & 511);
-      angleY = int16_t((angleY - 2) & 511);
-      renderFrame();
-      copyRect(drawBuffer, videoMemory, blitRect);
+      state::demo.view.angleX = int16_t((state::demo.view.angleX + 3) & 511);
+      state::demo.view.angleY = int16_t((state::demo.view.angleY - 2) & 511);
+      renderFrame(state::demo.view, state::demo.rects);
+      copyRect(state::buffers.drawBuffer, videoMemory, state::demo.rects.blitRect);
       for (int t : togglePasses)
-        if (t == pass) fillOn = int16_t(fillOn ^ 1);
+        if (t == pass) state::demo.view.fillOn = int16_t(state::demo.view.fillOn ^ 1);
     }
     return {videoMemory, videoMemory + kScreenBytes};
   }
@@ -91,7 +92,7 @@ TEST(GeometryEndToEnd, DotModeShowsTheFrontVerticesOverTheBackground) {
   // A few hundred dots over the untouched background: no filled face is left.
   const int changed = differing(dots, model.background());
   EXPECT_GT(changed, 200);
-  EXPECT_LT(changed, 3 * int(vertexCount));
+  EXPECT_LT(changed, 3 * int(state::object.vertexCount));
   // Exactly the screen that transformObject, drawDots and the rectangle copies compose:
   // s is handled in pass 3, after that pass's frame; passes 4 and 5 draw dots.
   EXPECT_EQ(differing(dots, model.screenAfter(5, {3})), 0);

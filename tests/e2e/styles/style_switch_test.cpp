@@ -35,19 +35,19 @@ struct Expected {
 Expected expectedFromAssets(const std::filesystem::path& dir) {
   Expected e;
   buildPhongPlasticPalette();
-  e.phongPlastic = stylePalette;
+  e.phongPlastic = state::tables.stylePalette;
   buildGreyRamp();
-  e.greyRamp = stylePalette;
+  e.greyRamp = state::tables.stylePalette;
   const std::vector<uint8_t> pal = readBytes((dir / "texture.pal").string());
   EXPECT_GE(pal.size(), 96u);
   for (int t = 0; t < kTextureColours && pal.size() >= 96; ++t)
-    texturePalette[t] = {pal[3 * t], pal[3 * t + 1], pal[3 * t + 2]};
+    state::tables.texturePalette[t] = {pal[3 * t], pal[3 * t + 1], pal[3 * t + 2]};
   buildColourList();
   buildTexturePalette();
-  e.shades = shadePalette;
+  e.shades = state::tables.shadePalette;
   e.background = readBytes((dir / "zolte.raw").string());
   e.background.resize(64000);
-  for (uint8_t p : e.background) e.texturedBackground.push_back(ShadeTable[30 * 128 + (p >> 1)]);
+  for (uint8_t p : e.background) e.texturedBackground.push_back(state::tables.ShadeTable[30 * 128 + (p >> 1)]);
   return e;
 }
 

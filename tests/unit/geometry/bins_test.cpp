@@ -14,10 +14,10 @@ namespace {
 std::vector<uint16_t> drawnFaces;
 std::vector<int> drawnBy;
 
-uint16_t faceIndex(const Face& face) { return uint16_t(&face - faces); }
+uint16_t faceIndex(const Face& face) { return uint16_t(&face - state::object.faces); }
 
 template <int Entry>
-void recordFace(const Face& face) {
+void recordFace(const Face& face, const Buffers&) {
   drawnFaces.push_back(faceIndex(face));
   drawnBy.push_back(Entry);
 }
@@ -28,12 +28,12 @@ class BinsTest : public GeometryTest {
     GeometryTest::SetUp();
     drawnFaces.clear();
     drawnBy.clear();
-    faceFillers[PhongPlastic][0] = recordFace<0>;
-    faceFillers[PhongPlastic][1] = recordFace<1>;
-    faceFillers[Metal][0] = recordFace<2>;
-    faceFillers[Metal][1] = recordFace<3>;
-    faceFillers[PhongTexture][0] = recordFace<4>;
-    faceFillers[PhongTexture][1] = recordFace<5>;
+    state::faceFillers[PhongPlastic][0] = recordFace<0>;
+    state::faceFillers[PhongPlastic][1] = recordFace<1>;
+    state::faceFillers[Metal][0] = recordFace<2>;
+    state::faceFillers[Metal][1] = recordFace<3>;
+    state::faceFillers[PhongTexture][0] = recordFace<4>;
+    state::faceFillers[PhongTexture][1] = recordFace<5>;
   }
 
   // Face i: a small front-facing triangle whose three vertices (3i .. 3i + 2) have these depths.
@@ -42,7 +42,7 @@ class BinsTest : public GeometryTest {
     setScreenVertex(3 * i + 1, 10, 20, z2);
     setScreenVertex(3 * i + 2, 20, 10, z3);
     setFace(i, 3 * i, 3 * i + 1, 3 * i + 2);
-    if (faceCount <= i) faceCount = i + 1;
+    if (state::object.faceCount <= i) state::object.faceCount = i + 1;
   }
 
   // faceCount front faces, all with depth 0 (bin 40), sharing three vertices.
@@ -51,7 +51,7 @@ class BinsTest : public GeometryTest {
     setScreenVertex(1, 10, 20);
     setScreenVertex(2, 20, 10);
     for (uint16_t i = 0; i < count; ++i) setFace(i, 0, 1, 2);
-    faceCount = count;
+    state::object.faceCount = count;
   }
 };
 
@@ -80,7 +80,7 @@ TEST_F(BinsTest, BackFaceTest) {
     setScreenVertex(1, c.x2, c.y2);
     setScreenVertex(2, c.x3, c.y3);
     setFace(0, 0, 1, 2);
-    EXPECT_EQ(isFrontFace(faces[0]), c.front) << c.what;
+    EXPECT_EQ(isFrontFace(state::object.faces[0]), c.front) << c.what;
   }
 }
 
@@ -104,10 +104,10 @@ const DepthCase kDepths[] = {
 TEST_F(BinsTest, BinNumberIsTheSumOfTheShiftedDepthsPlus40) {
   for (const DepthCase& c : kDepths) {
     addFrontFace(0, c.z1, c.z2, c.z3);
-    binFaces();
-    for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], b == c.bin ? 1 : 0) << "bin " << b;
+    binFaces(state::object, state::buffers, state::bins);
+    for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], b == c.bin ? 1 : 0) << "bin " << b;
     EXPECT_EQ(binEntry(c.bin, 0), 0);
-    binCounts[c.bin] = 0;
+    state::bins.binCounts[c.bin] = 0;
   }
 }
 
@@ -115,47 +115,47 @@ TEST_F(BinsTest, BackFacesAreNotBinned) {
   addFrontFace(0, 0, 0, 0);
   setFace(1, 0, 2, 1);  // the same triangle the other way round
   addFrontFace(2, 0, 0, 0);
-  faceCount = 3;
-  binFaces();
-  EXPECT_EQ(binCounts[40], 2);
+  state::object.faceCount = 3;
+  binFaces(state::object, state::buffers, state::bins);
+  EXPECT_EQ(state::bins.binCounts[40], 2);
   EXPECT_EQ(binEntry(40, 0), 0);
   EXPECT_EQ(binEntry(40, 1), 2);
 }
 
 TEST_F(BinsTest, The129thFaceOfABinGoesToTheNextFartherBinAndIsDrawnFirst) {
   addSharedFrontFaces(130);
-  binFaces();
-  EXPECT_EQ(binCounts[40], 128);
-  EXPECT_EQ(binCounts[41], 2);
+  binFaces(state::object, state::buffers, state::bins);
+  EXPECT_EQ(state::bins.binCounts[40], 128);
+  EXPECT_EQ(state::bins.binCounts[41], 2);
   EXPECT_EQ(binEntry(40, 127), 127);
   EXPECT_EQ(binEntry(41, 0), 128);
   EXPECT_EQ(binEntry(41, 1), 129);
 
-  drawBins();
+  drawBins(state::demo.view, state::object, state::buffers, state::bins);
   ASSERT_EQ(drawnFaces.size(), 130u);
   EXPECT_EQ(drawnFaces[0], 128);
   EXPECT_EQ(drawnFaces[1], 129);
   for (uint16_t j = 0; j < 128; ++j) EXPECT_EQ(drawnFaces[2 + j], j);
-  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 0);
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], 0);
 }
 
 TEST_F(BinsTest, AFaceIsPassedOverEveryFullBin) {
-  binCounts[40] = binCounts[41] = binCounts[42] = 128;
+  state::bins.binCounts[40] = state::bins.binCounts[41] = state::bins.binCounts[42] = 128;
   addFrontFace(0, 0, 0, 0);
-  binFaces();
-  EXPECT_EQ(binCounts[43], 1);
+  binFaces(state::object, state::buffers, state::bins);
+  EXPECT_EQ(state::bins.binCounts[43], 1);
   EXPECT_EQ(binEntry(43, 0), 0);
 }
 
 TEST_F(BinsTest, AFaceWithNoBinLeftIsDroppedAndNothingIsWrittenPastBin79) {
   setVideoMode(0x13);
-  for (int b = 75; b < kBinCount; ++b) binCounts[b] = 128;
-  std::memset(binBuffer, 0xAB, kBlockSize);
+  for (int b = 75; b < kBinCount; ++b) state::bins.binCounts[b] = 128;
+  std::memset(state::buffers.binBuffer, 0xAB, kBlockSize);
   addFrontFace(0, 30720, 30720, 18432);  // bin 79
   addFrontFace(1, 30720, 30720, 10240);  // bin 75
-  binFaces();
-  for (int b = 75; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 128) << "bin " << b;
-  for (uint32_t offset = 0; offset < kBlockSize; ++offset) ASSERT_EQ(binBuffer[offset], 0xAB) << offset;
+  binFaces(state::object, state::buffers, state::bins);
+  for (int b = 75; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], 128) << "bin " << b;
+  for (uint32_t offset = 0; offset < kBlockSize; ++offset) ASSERT_EQ(state::buffers.binBuffer[offset], 0xAB) << offset;
   EXPECT_EQ(machine::videoMode(), 0x13);  // a dropped face is not reported
   EXPECT_EQ(machine::textScreenLines().find("facet"), std::string::npos);
 }
@@ -168,17 +168,17 @@ TEST_F(BinsTest, BinOutOfRangeSwitchesToTextModePrintsWaitsAndDropsTheFace) {
   addFrontFace(2, -32768, -32768, -18432);  // bin -1
   addFrontFace(3, 0, 0, 0);
   testing::internal::CaptureStdout();
-  binFaces();
+  binFaces(state::object, state::buffers, state::bins);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "\a\nfacet out of bin range 1 80\a\nfacet out of bin range 2 -1");
   EXPECT_EQ(machine::videoMode(), 3);
   EXPECT_EQ(machine::keysQueued(), 0u);
   // Each report sets mode 3 again, which clears the text screen: the last line is shown.
   EXPECT_NE(machine::textScreenLines().find("facet out of bin range 2 -1"), std::string::npos);
-  EXPECT_EQ(binCounts[40], 2);
+  EXPECT_EQ(state::bins.binCounts[40], 2);
   EXPECT_EQ(binEntry(40, 0), 0);
   EXPECT_EQ(binEntry(40, 1), 3);
-  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], b == 40 ? 2 : 0) << "bin " << b;
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], b == 40 ? 2 : 0) << "bin " << b;
 }
 
 TEST_F(BinsTest, BinsAreDrawnFarToNearEachInInsertionOrder) {
@@ -187,12 +187,12 @@ TEST_F(BinsTest, BinsAreDrawnFarToNearEachInInsertionOrder) {
   addFrontFace(2, 30720, 30720, 18432);  // bin 79
   addFrontFace(3, 2048, 0, 0);           // bin 41
   addFrontFace(4, 0, 0, 0);              // bin 40
-  binFaces();
-  drawBins();
+  binFaces(state::object, state::buffers, state::bins);
+  drawBins(state::demo.view, state::object, state::buffers, state::bins);
   EXPECT_EQ(drawnFaces, (std::vector<uint16_t>{2, 3, 0, 4, 1}));
-  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 0);
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], 0);
   drawnFaces.clear();
-  drawBins();  // the bins were emptied
+  drawBins(state::demo.view, state::object, state::buffers, state::bins);  // the bins were emptied
   EXPECT_TRUE(drawnFaces.empty());
 }
 
@@ -210,11 +210,11 @@ const DispatchCase kDispatch[] = {
 TEST_F(BinsTest, TheFillerIsChosenByRenderStyleAndBumpOn) {
   addFrontFace(0, 0, 0, 0);
   for (const DispatchCase& c : kDispatch) {
-    renderStyle = c.style;
-    bumpOn = c.bump;
+    state::demo.view.renderStyle = c.style;
+    state::demo.view.bumpOn = c.bump;
     drawnBy.clear();
-    binFaces();
-    drawBins();
+    binFaces(state::object, state::buffers, state::bins);
+    drawBins(state::demo.view, state::object, state::buffers, state::bins);
     EXPECT_EQ(drawnBy, std::vector<int>{c.entry}) << "style " << int(c.style) << " bump " << c.bump;
   }
 }
@@ -232,49 +232,49 @@ TEST_F(BinsTest, TheTableHoldsTheFillersOfPart42) {
 // Each table entry hands V1, V2, V3 and the maps its style reads to its filler: drawing the face
 // through drawBins gives the same pixels as calling the filler directly with those maps.
 TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
-  std::memcpy(faceFillers, savedFillers, sizeof savedFillers);
+  std::memcpy(state::faceFillers, savedFillers, sizeof savedFillers);
   for (uint32_t k = 0; k < kBlockSize; ++k) {
-    envMap[k] = uint8_t(1 + k % 253);
-    textureMap[k] = uint8_t((k * 7 + (k >> 8)) & 31);
-    bumpMap[k] = uint8_t((k * 13) ^ (k >> 8));
+    state::buffers.envMap[k] = uint8_t(1 + k % 253);
+    state::buffers.textureMap[k] = uint8_t((k * 7 + (k >> 8)) & 31);
+    state::buffers.bumpMap[k] = uint8_t((k * 13) ^ (k >> 8));
   }
-  for (int k = 0; k < kShadeTableSize; ++k) ShadeTable[k] = uint8_t(1 + k % 241);
+  for (int k = 0; k < kShadeTableSize; ++k) state::tables.ShadeTable[k] = uint8_t(1 + k % 241);
   setScreenVertex(0, 40, 30, 0, 20, 200).tu = 10;
   setScreenVertex(1, 60, 120, 0, 140, 40).tu = 250;
   setScreenVertex(2, 200, 50, 0, 230, 120).tv = 90;
   setFace(0, 0, 1, 2);
-  faceCount = 1;
-  const auto& [v1, v2, v3] = faces[0].v;
+  state::object.faceCount = 1;
+  const auto& [v1, v2, v3] = state::object.faces[0].v;
 
   struct {
     RenderStyle style;
     int16_t bump;
     void (*direct)(const ScreenVertex&, const ScreenVertex&, const ScreenVertex&);
   } cases[] = {
-      {PhongPlastic, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, envMap, drawBuffer); }},
-      {Metal, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, envMap, drawBuffer); }},
-      {PhongPlastic, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, envMap, bumpMap, drawBuffer); }},
-      {Metal, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, envMap, bumpMap, drawBuffer); }},
+      {PhongPlastic, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer); }},
+      {Metal, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer); }},
+      {PhongPlastic, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); }},
+      {Metal, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); }},
       {PhongTexture, 0,
-       [](auto& a, auto& b, auto& c) { fillTexturedTriangle(a, b, c, envMap, textureMap, drawBuffer); }},
+       [](auto& a, auto& b, auto& c) { fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer); }},
       {PhongTexture, 1,
-       [](auto& a, auto& b, auto& c) { fillBumpTexturedTriangle(a, b, c, envMap, textureMap, bumpMap, drawBuffer); }},
+       [](auto& a, auto& b, auto& c) { fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer); }},
   };
   std::vector<uint8_t> direct(kBlockSize);
   for (const auto& c : cases) {
-    std::memset(drawBuffer, 0, kBlockSize);
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
     c.direct(*v1, *v2, *v3);
-    std::memcpy(direct.data(), drawBuffer, kBlockSize);
+    std::memcpy(direct.data(), state::buffers.drawBuffer, kBlockSize);
     int painted = 0;
     for (uint8_t b : direct) painted += b != 0;
     EXPECT_GT(painted, 1000) << "style " << int(c.style) << " bump " << c.bump;
 
-    std::memset(drawBuffer, 0, kBlockSize);
-    renderStyle = c.style;
-    bumpOn = c.bump;
-    binFaces();
-    drawBins();
-    EXPECT_EQ(std::memcmp(drawBuffer, direct.data(), kBlockSize), 0) << "style " << int(c.style) << " bump " << c.bump;
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+    state::demo.view.renderStyle = c.style;
+    state::demo.view.bumpOn = c.bump;
+    binFaces(state::object, state::buffers, state::bins);
+    drawBins(state::demo.view, state::object, state::buffers, state::bins);
+    EXPECT_EQ(std::memcmp(state::buffers.drawBuffer, direct.data(), kBlockSize), 0) << "style " << int(c.style) << " bump " << c.bump;
   }
 }
 

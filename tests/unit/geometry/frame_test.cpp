@@ -1,5 +1,6 @@
 // copyRect, copyScreen and the six steps of renderFrame.
-#include "display/frame.h"
+#include "frame/frame.h"
+#include "frame/rect_copy.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,14 +32,14 @@ std::vector<bool> coveredBytes(ScreenRect r) {
 
 // Copies from a patterned source into a zeroed destination; true when exactly the covered bytes arrived.
 ::testing::AssertionResult copiesExactly(ScreenRect r, const std::vector<bool>& covered) {
-  fillPattern(backgroundBuffer);
-  std::memset(drawBuffer, 0, kBlockSize);
-  copyRect(backgroundBuffer, drawBuffer, r);
+  fillPattern(state::buffers.backgroundBuffer);
+  std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+  copyRect(state::buffers.backgroundBuffer, state::buffers.drawBuffer, r);
   for (uint32_t k = 0; k < kBlockSize; ++k) {
     const uint8_t expected = covered[k] ? pattern(k) : 0;
-    if (drawBuffer[k] != expected)
+    if (state::buffers.drawBuffer[k] != expected)
       return ::testing::AssertionFailure() << "offset " << k << " (row " << k / 320 << ", column " << k % 320
-                                           << ") is " << int(drawBuffer[k]) << ", expected " << int(expected);
+                                           << ") is " << int(state::buffers.drawBuffer[k]) << ", expected " << int(expected);
   }
   return ::testing::AssertionSuccess();
 }
@@ -65,11 +66,11 @@ TEST_F(CopyTest, ColumnsAreWidenedToMultiplesOf4) {
 }
 
 TEST_F(CopyTest, NegativeMinXStartsInTheLastBytesOfTheRowAbove) {
-  fillPattern(backgroundBuffer);
-  copyRect(backgroundBuffer, drawBuffer, {-3, 10, 10, 6});
-  EXPECT_EQ(drawBuffer[10 * 320 - 5], 0);
-  for (int k = 10 * 320 - 4; k < 10 * 320 + 8; ++k) EXPECT_EQ(drawBuffer[k], pattern(k)) << k;
-  EXPECT_EQ(drawBuffer[10 * 320 + 8], 0);
+  fillPattern(state::buffers.backgroundBuffer);
+  copyRect(state::buffers.backgroundBuffer, state::buffers.drawBuffer, {-3, 10, 10, 6});
+  EXPECT_EQ(state::buffers.drawBuffer[10 * 320 - 5], 0);
+  for (int k = 10 * 320 - 4; k < 10 * 320 + 8; ++k) EXPECT_EQ(state::buffers.drawBuffer[k], pattern(k)) << k;
+  EXPECT_EQ(state::buffers.drawBuffer[10 * 320 + 8], 0);
 }
 
 TEST_F(CopyTest, FullScreenCopies64000BytesAndLeavesTheRest) {
@@ -97,15 +98,15 @@ TEST_F(CopyTest, RectanglesOffTheScreenWrapModulo65536) {
 }
 
 TEST_F(CopyTest, RowsBelow199WrapAsSpecified) {
-  fillPattern(backgroundBuffer);
-  copyRect(backgroundBuffer, drawBuffer, {0, 199, 205, 319});
+  fillPattern(state::buffers.backgroundBuffer);
+  copyRect(state::buffers.backgroundBuffer, state::buffers.drawBuffer, {0, 199, 205, 319});
   // Row 204 starts at 65280: 256 bytes to the end, then 0..63; row 205 starts at 64.
-  EXPECT_EQ(drawBuffer[64000], pattern(64000));
-  EXPECT_EQ(drawBuffer[65535], pattern(65535));
-  EXPECT_EQ(drawBuffer[0], pattern(0));
-  EXPECT_EQ(drawBuffer[383], pattern(383));
-  EXPECT_EQ(drawBuffer[384], 0);
-  EXPECT_EQ(drawBuffer[199 * 320 - 1], 0);
+  EXPECT_EQ(state::buffers.drawBuffer[64000], pattern(64000));
+  EXPECT_EQ(state::buffers.drawBuffer[65535], pattern(65535));
+  EXPECT_EQ(state::buffers.drawBuffer[0], pattern(0));
+  EXPECT_EQ(state::buffers.drawBuffer[383], pattern(383));
+  EXPECT_EQ(state::buffers.drawBuffer[384], 0);
+  EXPECT_EQ(state::buffers.drawBuffer[199 * 320 - 1], 0);
 }
 
 TEST_F(CopyTest, EmptyRectanglesCopyNothing) {
@@ -117,11 +118,11 @@ TEST_F(CopyTest, EmptyRectanglesCopyNothing) {
 }
 
 TEST_F(CopyTest, CopyScreenCopiesBytes0To63999Only) {
-  fillPattern(backgroundBuffer);
-  std::memset(drawBuffer, 0xEE, kBlockSize);
-  copyScreen(backgroundBuffer, drawBuffer);
-  for (uint32_t k = 0; k < kScreenBytes; ++k) ASSERT_EQ(drawBuffer[k], pattern(k)) << k;
-  for (uint32_t k = kScreenBytes; k < kBlockSize; ++k) ASSERT_EQ(drawBuffer[k], 0xEE) << k;
+  fillPattern(state::buffers.backgroundBuffer);
+  std::memset(state::buffers.drawBuffer, 0xEE, kBlockSize);
+  copyScreen(state::buffers.backgroundBuffer, state::buffers.drawBuffer);
+  for (uint32_t k = 0; k < kScreenBytes; ++k) ASSERT_EQ(state::buffers.drawBuffer[k], pattern(k)) << k;
+  for (uint32_t k = kScreenBytes; k < kBlockSize; ++k) ASSERT_EQ(state::buffers.drawBuffer[k], 0xEE) << k;
 }
 
 // renderFrame on a one-triangle object in front of a patterned background.
@@ -129,26 +130,26 @@ class RenderFrameTest : public GeometryTest {
  protected:
   void SetUp() override {
     GeometryTest::SetUp();
-    fillPattern(backgroundBuffer);
-    std::memset(drawBuffer, 0xEE, kBlockSize);
-    std::memset(envMap, 0xD0, kBlockSize);  // every dot in colour 0xD0
+    fillPattern(state::buffers.backgroundBuffer);
+    std::memset(state::buffers.drawBuffer, 0xEE, kBlockSize);
+    std::memset(state::buffers.envMap, 0xD0, kBlockSize);  // every dot in colour 0xD0
     // Unrotated at distance 200: columns (x / 200) + 160, rows (y / 200) + 100.
     placeTriangle(0);
-    modelNormals[0] = modelNormals[1] = modelNormals[2] = {0, 0, -256};
+    state::object.modelNormals[0] = state::object.modelNormals[1] = state::object.modelNormals[2] = {0, 0, -256};
     setFace(0, 0, 1, 2);
-    faceCount = 1;
+    state::object.faceCount = 1;
   }
 
   // A front-facing triangle at columns 150 + shift, 170 + shift and rows 90, 110.
   static void placeTriangle(int shift) {
-    modelVertices[0] = {int16_t((-10 + shift) * 200), -10 * 200, 0};
-    modelVertices[1] = {int16_t((-10 + shift) * 200), 10 * 200, 0};
-    modelVertices[2] = {int16_t((10 + shift) * 200), -10 * 200, 0};
-    vertexCount = 3;
+    state::object.modelVertices[0] = {int16_t((-10 + shift) * 200), -10 * 200, 0};
+    state::object.modelVertices[1] = {int16_t((-10 + shift) * 200), 10 * 200, 0};
+    state::object.modelVertices[2] = {int16_t((10 + shift) * 200), -10 * 200, 0};
+    state::object.vertexCount = 3;
   }
 
-  static bool isBackground(int x, int y) { return drawBuffer[y * 320 + x] == pattern(y * 320 + x); }
-  static bool isDot(int x, int y) { return drawBuffer[y * 320 + x] == 0xD0; }
+  static bool isBackground(int x, int y) { return state::buffers.drawBuffer[y * 320 + x] == pattern(y * 320 + x); }
+  static bool isDot(int x, int y) { return state::buffers.drawBuffer[y * 320 + x] == 0xD0; }
 };
 
 void expectRect(ScreenRect r, int16_t minX, int16_t minY, int16_t maxY, int16_t maxX) {
@@ -159,52 +160,52 @@ void expectRect(ScreenRect r, int16_t minX, int16_t minY, int16_t maxY, int16_t 
 }
 
 TEST_F(RenderFrameTest, FirstFrameRestoresTheWholeScreenAndDotsTheFrontVertices) {
-  fillOn = 0;
-  frameRect = fullScreenRect;
-  renderFrame();
+  state::demo.view.fillOn = 0;
+  state::demo.rects.frameRect = fullScreenRect;
+  renderFrame(state::demo.view, state::demo.rects);
   for (uint32_t k = 0; k < kScreenBytes; ++k) {
     const bool dot = k == 90 * 320 + 150 || k == 110 * 320 + 150 || k == 90 * 320 + 170;
-    ASSERT_EQ(drawBuffer[k], dot ? 0xD0 : pattern(k)) << k;
+    ASSERT_EQ(state::buffers.drawBuffer[k], dot ? 0xD0 : pattern(k)) << k;
   }
-  for (uint32_t k = kScreenBytes; k < kBlockSize; ++k) ASSERT_EQ(drawBuffer[k], 0xEE) << k;
-  expectRect(frameRect, 150, 90, 110, 170);
-  expectRect(blitRect, 0, 0, 199, 319);
+  for (uint32_t k = kScreenBytes; k < kBlockSize; ++k) ASSERT_EQ(state::buffers.drawBuffer[k], 0xEE) << k;
+  expectRect(state::demo.rects.frameRect, 150, 90, 110, 170);
+  expectRect(state::demo.rects.blitRect, 0, 0, 199, 319);
 }
 
 TEST_F(RenderFrameTest, OnlyThePreviousRectangleIsRestoredAndBlitRectIsTheUnion) {
-  fillOn = 0;
-  frameRect = {20, 30, 40, 50};
-  renderFrame();
+  state::demo.view.fillOn = 0;
+  state::demo.rects.frameRect = {20, 30, 40, 50};
+  renderFrame(state::demo.view, state::demo.rects);
   // The previous rectangle (columns 20..51 after widening, rows 30..40) shows the background again.
   EXPECT_TRUE(isBackground(20, 30));
   EXPECT_TRUE(isBackground(51, 40));
-  EXPECT_EQ(drawBuffer[30 * 320 + 52], 0xEE);
-  EXPECT_EQ(drawBuffer[41 * 320 + 20], 0xEE);
-  EXPECT_EQ(drawBuffer[29 * 320 + 20], 0xEE);
-  EXPECT_EQ(drawBuffer[100 * 320 + 160], 0xEE);  // the new rectangle is not restored this frame
+  EXPECT_EQ(state::buffers.drawBuffer[30 * 320 + 52], 0xEE);
+  EXPECT_EQ(state::buffers.drawBuffer[41 * 320 + 20], 0xEE);
+  EXPECT_EQ(state::buffers.drawBuffer[29 * 320 + 20], 0xEE);
+  EXPECT_EQ(state::buffers.drawBuffer[100 * 320 + 160], 0xEE);  // the new rectangle is not restored this frame
   EXPECT_TRUE(isDot(150, 90));
-  expectRect(frameRect, 150, 90, 110, 170);
-  expectRect(blitRect, 20, 30, 110, 170);
+  expectRect(state::demo.rects.frameRect, 150, 90, 110, 170);
+  expectRect(state::demo.rects.blitRect, 20, 30, 110, 170);
 }
 
 TEST_F(RenderFrameTest, AMovingObjectLeavesNoTrail) {
-  fillOn = 0;
-  frameRect = fullScreenRect;
-  renderFrame();
+  state::demo.view.fillOn = 0;
+  state::demo.rects.frameRect = fullScreenRect;
+  renderFrame(state::demo.view, state::demo.rects);
   placeTriangle(10);  // 10 pixels to the right
-  renderFrame();
+  renderFrame(state::demo.view, state::demo.rects);
   EXPECT_TRUE(isBackground(150, 90));
   EXPECT_TRUE(isBackground(150, 110));
   EXPECT_TRUE(isBackground(170, 90));
   EXPECT_TRUE(isDot(160, 90));
   EXPECT_TRUE(isDot(160, 110));
   EXPECT_TRUE(isDot(180, 90));
-  expectRect(frameRect, 160, 90, 110, 180);
-  expectRect(blitRect, 150, 90, 110, 180);  // the screen copy covers the old and the new position
+  expectRect(state::demo.rects.frameRect, 160, 90, 110, 180);
+  expectRect(state::demo.rects.blitRect, 150, 90, 110, 180);  // the screen copy covers the old and the new position
 }
 
 // A stand-in filler: paints the face's bounding box without its right column, like a span.
-void paintBox(const Face& face) {
+void paintBox(const Face& face, const Buffers&) {
   int minX = 320, maxX = -1, minY = 200, maxY = -1;
   for (const ScreenVertex* v : face.v) {
     minX = std::min<int>(minX, v->x);
@@ -213,20 +214,20 @@ void paintBox(const Face& face) {
     maxY = std::max<int>(maxY, v->y);
   }
   for (int y = minY; y <= maxY; ++y)
-    for (int x = minX; x < maxX; ++x) drawBuffer[y * 320 + x] = 0x77;
+    for (int x = minX; x < maxX; ++x) state::buffers.drawBuffer[y * 320 + x] = 0x77;
 }
 
 TEST_F(RenderFrameTest, FillingBinsAndDrawsTheFacesThenDotModeErasesThem) {
-  for (auto& entry : faceFillers) entry[0] = entry[1] = paintBox;
-  frameRect = fullScreenRect;
-  fillOn = 1;
-  renderFrame();
-  EXPECT_EQ(drawBuffer[100 * 320 + 160], 0x77);
-  EXPECT_EQ(drawBuffer[110 * 320 + 169], 0x77);
-  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(binCounts[b], 0) << "bins emptied by drawBins";
+  for (auto& entry : state::faceFillers) entry[0] = entry[1] = paintBox;
+  state::demo.rects.frameRect = fullScreenRect;
+  state::demo.view.fillOn = 1;
+  renderFrame(state::demo.view, state::demo.rects);
+  EXPECT_EQ(state::buffers.drawBuffer[100 * 320 + 160], 0x77);
+  EXPECT_EQ(state::buffers.drawBuffer[110 * 320 + 169], 0x77);
+  for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], 0) << "bins emptied by drawBins";
 
-  fillOn = 0;
-  renderFrame();
+  state::demo.view.fillOn = 0;
+  renderFrame(state::demo.view, state::demo.rects);
   for (int y = 90; y <= 110; ++y)
     for (int x = 150; x <= 170; ++x) {
       const bool dot = (x == 150 && (y == 90 || y == 110)) || (x == 170 && y == 90);
@@ -235,24 +236,24 @@ TEST_F(RenderFrameTest, FillingBinsAndDrawsTheFacesThenDotModeErasesThem) {
 }
 
 TEST_F(RenderFrameTest, FillOnOtherThan1MeansDots) {
-  for (auto& entry : faceFillers) entry[0] = entry[1] = paintBox;
-  frameRect = fullScreenRect;
-  fillOn = 2;
-  renderFrame();
+  for (auto& entry : state::faceFillers) entry[0] = entry[1] = paintBox;
+  state::demo.rects.frameRect = fullScreenRect;
+  state::demo.view.fillOn = 2;
+  renderFrame(state::demo.view, state::demo.rects);
   EXPECT_TRUE(isDot(150, 90));
   EXPECT_TRUE(isBackground(160, 100));
 }
 
 TEST_F(RenderFrameTest, AnObjectWithoutVerticesLeavesTheEmptyRectangle) {
-  vertexCount = 0;
-  faceCount = 0;
-  frameRect = {20, 30, 40, 50};
-  renderFrame();
-  expectRect(frameRect, 319, 199, 0, 0);
-  expectRect(blitRect, 20, 30, 40, 50);
-  renderFrame();  // copyRect of emptyRect copies nothing
-  expectRect(blitRect, 319, 199, 0, 0);
-  EXPECT_EQ(drawBuffer[199 * 320 + 319], 0xEE);
+  state::object.vertexCount = 0;
+  state::object.faceCount = 0;
+  state::demo.rects.frameRect = {20, 30, 40, 50};
+  renderFrame(state::demo.view, state::demo.rects);
+  expectRect(state::demo.rects.frameRect, 319, 199, 0, 0);
+  expectRect(state::demo.rects.blitRect, 20, 30, 40, 50);
+  renderFrame(state::demo.view, state::demo.rects);  // copyRect of emptyRect copies nothing
+  expectRect(state::demo.rects.blitRect, 319, 199, 0, 0);
+  EXPECT_EQ(state::buffers.drawBuffer[199 * 320 + 319], 0xEE);
 }
 
 }  // namespace

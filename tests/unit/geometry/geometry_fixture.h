@@ -9,8 +9,8 @@
 
 #include "assets/mesh.h"
 #include "assets/scratch.h"
-#include "display/buffers.h"
-#include "display/platform.h"
+#include "platform/buffers.h"
+#include "platform/pc.h"
 #include "geometry/bins.h"
 #include "geometry/filler_dispatch.h"
 #include "machine/machine.h"
@@ -27,38 +27,38 @@ class GeometryTest : public testing::Test {
   void SetUp() override {
     attachTestBuffers();
     machine::reset();
-    angleX = angleY = 0;
-    viewDistance = 200;
-    rotateOn = 0;
-    fillOn = 1;
-    bumpOn = 0;
-    renderStyle = PhongPlastic;
-    frameRect = emptyRect;
-    blitRect = fullScreenRect;
-    vertexCount = faceCount = 0;
-    std::memset(binCounts, 0, sizeof binCounts);
-    std::memset(screenVertices, 0, sizeof screenVertices);
-    for (int i = 0; i < 256; ++i) SphereTable[i] = int16_t(i);
-    std::memcpy(savedFillers, faceFillers, sizeof savedFillers);
+    state::demo.view.angleX = state::demo.view.angleY = 0;
+    state::demo.view.viewDistance = 200;
+    state::demo.view.rotateOn = 0;
+    state::demo.view.fillOn = 1;
+    state::demo.view.bumpOn = 0;
+    state::demo.view.renderStyle = PhongPlastic;
+    state::demo.rects.frameRect = emptyRect;
+    state::demo.rects.blitRect = fullScreenRect;
+    state::object.vertexCount = state::object.faceCount = 0;
+    std::memset(state::bins.binCounts, 0, sizeof state::bins.binCounts);
+    std::memset(state::object.screenVertices, 0, sizeof state::object.screenVertices);
+    for (int i = 0; i < 256; ++i) state::tables.SphereTable[i] = int16_t(i);
+    std::memcpy(savedFillers, state::faceFillers, sizeof savedFillers);
   }
 
-  void TearDown() override { std::memcpy(faceFillers, savedFillers, sizeof savedFillers); }
+  void TearDown() override { std::memcpy(state::faceFillers, savedFillers, sizeof savedFillers); }
 
   // The model: positions, and normals (0, 0, -256) unless given.
   static void setModel(std::initializer_list<Point3> vertices) {
     uint16_t k = 0;
     for (const Point3& p : vertices) {
-      modelVertices[k] = {p.x, p.y, p.z};
-      modelNormals[k] = {0, 0, -256};
+      state::object.modelVertices[k] = {p.x, p.y, p.z};
+      state::object.modelNormals[k] = {0, 0, -256};
       ++k;
     }
-    vertexCount = k;
+    state::object.vertexCount = k;
   }
 
   // Screen vertices as transformObject would leave them, for the tests of the bins and dots.
   static ScreenVertex& setScreenVertex(uint16_t k, int16_t x, int16_t y, int16_t z = 0, int16_t eu = 0,
                                        int16_t ev = 0) {
-    ScreenVertex& v = screenVertices[k];
+    ScreenVertex& v = state::object.screenVertices[k];
     v.x = x;
     v.y = y;
     v.z = z;
@@ -68,14 +68,14 @@ class GeometryTest : public testing::Test {
   }
 
   static void setFace(uint16_t i, uint16_t a, uint16_t b, uint16_t c) {
-    faces[i].v[0] = &screenVertices[a];
-    faces[i].v[1] = &screenVertices[b];
-    faces[i].v[2] = &screenVertices[c];
+    state::object.faces[i].v[0] = &state::object.screenVertices[a];
+    state::object.faces[i].v[1] = &state::object.screenVertices[b];
+    state::object.faces[i].v[2] = &state::object.screenVertices[c];
   }
 
   static uint16_t binEntry(int bin, int entry) {
     uint16_t face;
-    std::memcpy(&face, binBuffer + bin * 256 + entry * 2, 2);
+    std::memcpy(&face, state::buffers.binBuffer + bin * 256 + entry * 2, 2);
     return face;
   }
 

@@ -12,12 +12,12 @@ struct Projected {
 };
 
 Projected projectOne(Point3 p) {
-  modelVertices[0] = {p.x, p.y, p.z};
-  modelNormals[0] = {0, 0, -256};
-  vertexCount = 1;
-  frameRect = emptyRect;
-  transformObject();
-  return {screenVertices[0].x, screenVertices[0].y, screenVertices[0].z};
+  state::object.modelVertices[0] = {p.x, p.y, p.z};
+  state::object.modelNormals[0] = {0, 0, -256};
+  state::object.vertexCount = 1;
+  state::demo.rects.frameRect = emptyRect;
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  return {state::object.screenVertices[0].x, state::object.screenVertices[0].y, state::object.screenVertices[0].z};
 }
 
 struct UnrotatedCase {
@@ -42,7 +42,7 @@ const UnrotatedCase kUnrotated[] = {
 
 TEST_F(TransformTest, UnrotatedVerticesProjectWithTruncatingDivision) {
   for (const UnrotatedCase& c : kUnrotated) {
-    viewDistance = c.viewDistance;
+    state::demo.view.viewDistance = c.viewDistance;
     const Projected p = projectOne(c.vertex);
     EXPECT_EQ(p.x, c.expected.x) << c.vertex.x << "," << c.vertex.y << "," << c.vertex.z;
     EXPECT_EQ(p.y, c.expected.y) << c.vertex.x << "," << c.vertex.y << "," << c.vertex.z;
@@ -54,14 +54,14 @@ TEST_F(TransformTest, UnrotatedVerticesProjectWithTruncatingDivision) {
 TEST_F(TransformTest, HalfTurnsNegateTwoCoordinatesExactly) {
   const Point3 vertices[] = {{100, 300, 512}, {-1234, 567, -890}, {7, -3000, 4095}, {-32767, 32767, -32767}};
   for (const Point3& v : vertices) {
-    angleX = 0;
-    angleY = 0;
+    state::demo.view.angleX = 0;
+    state::demo.view.angleY = 0;
     const Projected flippedX = projectOne({v.x, int16_t(-v.y), int16_t(-v.z)});
     const Projected flippedY = projectOne({int16_t(-v.x), v.y, int16_t(-v.z)});
-    angleX = 256;
+    state::demo.view.angleX = 256;
     const Projected turnedX = projectOne(v);
-    angleX = 0;
-    angleY = 256;
+    state::demo.view.angleX = 0;
+    state::demo.view.angleY = 256;
     const Projected turnedY = projectOne(v);
     EXPECT_EQ(turnedX.x, flippedX.x);
     EXPECT_EQ(turnedX.y, flippedX.y);
@@ -74,7 +74,7 @@ TEST_F(TransformTest, HalfTurnsNegateTwoCoordinatesExactly) {
 
 TEST_F(TransformTest, QuarterTurnAboutXSwapsDepthAndRow) {
   // angleX 128: cos 0, sin 256, so y1 = -z and z1 = y.
-  angleX = 128;
+  state::demo.view.angleX = 128;
   const Projected p = projectOne({0, 2000, -4000});
   EXPECT_EQ(p.z, 2000);
   EXPECT_EQ(p.y, 4000 / ((2000 >> 8) + 200) + 100);
@@ -83,7 +83,7 @@ TEST_F(TransformTest, QuarterTurnAboutXSwapsDepthAndRow) {
 
 TEST_F(TransformTest, ShiftsRoundTowardMinusInfinity) {
   // angleX 64 gives cos = sin = 181: z1 = (-1 x 181) >> 8 = -1, where truncation would give 0.
-  angleX = 64;
+  state::demo.view.angleX = 64;
   EXPECT_EQ(projectOne({0, -1, 0}).z, -1);
   EXPECT_EQ(projectOne({0, 1, 0}).z, 0);
 }
@@ -91,7 +91,7 @@ TEST_F(TransformTest, ShiftsRoundTowardMinusInfinity) {
 TEST_F(TransformTest, RotatedCoordinatesKeepTheirLow16Bits) {
   // angleY 64: x2 = (-32768 x 181 - 32767 x 181) >> 8 = -46336, whose low 16 bits are 19200;
   // z2 = -1, so d = 199 and the column is 19200 / 199 + 160 = 256.
-  angleY = 64;
+  state::demo.view.angleY = 64;
   const Projected p = projectOne({-32768, 0, 32767});
   EXPECT_EQ(p.z, -1);
   EXPECT_EQ(p.x, 256);
@@ -114,14 +114,14 @@ const RotatedCase kRotated[] = {
 
 TEST_F(TransformTest, RotatedVerticesAndNormals) {
   for (const RotatedCase& c : kRotated) {
-    angleX = c.angleX;
-    angleY = c.angleY;
-    viewDistance = c.viewDistance;
-    modelVertices[0] = {c.vertex.x, c.vertex.y, c.vertex.z};
-    modelNormals[0] = {c.normal.x, c.normal.y, c.normal.z};
-    vertexCount = 1;
-    transformObject();
-    const ScreenVertex& v = screenVertices[0];
+    state::demo.view.angleX = c.angleX;
+    state::demo.view.angleY = c.angleY;
+    state::demo.view.viewDistance = c.viewDistance;
+    state::object.modelVertices[0] = {c.vertex.x, c.vertex.y, c.vertex.z};
+    state::object.modelNormals[0] = {c.normal.x, c.normal.y, c.normal.z};
+    state::object.vertexCount = 1;
+    transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+    const ScreenVertex& v = state::object.screenVertices[0];
     EXPECT_EQ(v.x, c.x) << "angles " << c.angleX << " " << c.angleY;
     EXPECT_EQ(v.y, c.y) << "angles " << c.angleX << " " << c.angleY;
     EXPECT_EQ(v.z, c.z) << "angles " << c.angleX << " " << c.angleY;
@@ -133,60 +133,60 @@ TEST_F(TransformTest, RotatedVerticesAndNormals) {
 TEST_F(TransformTest, SingleVertexSetsAllFourBoundsOfTheEmptyRectangle) {
   // -12000 / 200 + 160 = 100, -10000 / 200 + 100 = 50.
   setModel({{-12000, -10000, 0}});
-  transformObject();
-  EXPECT_EQ(frameRect.minX, 100);
-  EXPECT_EQ(frameRect.minY, 50);
-  EXPECT_EQ(frameRect.maxY, 50);
-  EXPECT_EQ(frameRect.maxX, 100);
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::demo.rects.frameRect.minX, 100);
+  EXPECT_EQ(state::demo.rects.frameRect.minY, 50);
+  EXPECT_EQ(state::demo.rects.frameRect.maxY, 50);
+  EXPECT_EQ(state::demo.rects.frameRect.maxX, 100);
 }
 
 TEST_F(TransformTest, EveryVertexIsComparedWithBothBounds) {
   // Falling columns and rows: each vertex lowers the minimum; only the first raises the maximum.
   setModel({{8000, 6000, 0}, {0, 0, 0}, {-8000, -6000, 0}});
-  transformObject();
-  EXPECT_EQ(frameRect.minX, 120);
-  EXPECT_EQ(frameRect.minY, 70);
-  EXPECT_EQ(frameRect.maxY, 130);
-  EXPECT_EQ(frameRect.maxX, 200);
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::demo.rects.frameRect.minX, 120);
+  EXPECT_EQ(state::demo.rects.frameRect.minY, 70);
+  EXPECT_EQ(state::demo.rects.frameRect.maxY, 130);
+  EXPECT_EQ(state::demo.rects.frameRect.maxX, 200);
 }
 
 TEST_F(TransformTest, OffScreenVerticesWidenTheRectangleBeyondTheScreen) {
   setModel({{-32768, -32768, 0}, {32767, 32767, 0}, {0, 0, 0}});
-  transformObject();
-  EXPECT_EQ(frameRect.minX, -3);
-  EXPECT_EQ(frameRect.minY, -63);
-  EXPECT_EQ(frameRect.maxY, 263);
-  EXPECT_EQ(frameRect.maxX, 323);
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::demo.rects.frameRect.minX, -3);
+  EXPECT_EQ(state::demo.rects.frameRect.minY, -63);
+  EXPECT_EQ(state::demo.rects.frameRect.maxY, 263);
+  EXPECT_EQ(state::demo.rects.frameRect.maxX, 323);
 }
 
 TEST_F(TransformTest, NoVerticesLeaveTheEmptyRectangle) {
-  vertexCount = 0;
-  transformObject();
-  EXPECT_EQ(frameRect.minX, emptyRect.minX);
-  EXPECT_EQ(frameRect.minY, emptyRect.minY);
-  EXPECT_EQ(frameRect.maxY, emptyRect.maxY);
-  EXPECT_EQ(frameRect.maxX, emptyRect.maxX);
+  state::object.vertexCount = 0;
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::demo.rects.frameRect.minX, emptyRect.minX);
+  EXPECT_EQ(state::demo.rects.frameRect.minY, emptyRect.minY);
+  EXPECT_EQ(state::demo.rects.frameRect.maxY, emptyRect.maxY);
+  EXPECT_EQ(state::demo.rects.frameRect.maxX, emptyRect.maxX);
 }
 
 TEST_F(TransformTest, NormalAlongXAtAngleY64ReadsEntry218) {
   // nx2 = 256 x 181 >> 8 = 181, index (181 + 256) >> 1 = 218; ny1 = 0 gives index 128.
-  for (int i = 0; i < 256; ++i) SphereTable[i] = int16_t(i % 245);
-  SphereTable[218] = 201;
-  SphereTable[128] = 127;
+  for (int i = 0; i < 256; ++i) state::tables.SphereTable[i] = int16_t(i % 245);
+  state::tables.SphereTable[218] = 201;
+  state::tables.SphereTable[128] = 127;
   setModel({{0, 0, 0}});
-  modelNormals[0] = {256, 0, 0};
-  angleY = 64;
-  transformObject();
-  EXPECT_EQ(screenVertices[0].eu, 201);
-  EXPECT_EQ(screenVertices[0].ev, 127);
+  state::object.modelNormals[0] = {256, 0, 0};
+  state::demo.view.angleY = 64;
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::object.screenVertices[0].eu, 201);
+  EXPECT_EQ(state::object.screenVertices[0].ev, 127);
 }
 
 TEST_F(TransformTest, RowOfTheSphereMapComesFromXAndColumnFromY) {
   setModel({{0, 0, 0}});
-  modelNormals[0] = {-256, 100, 0};  // unrotated: eu from index 0, ev from index 178
-  transformObject();
-  EXPECT_EQ(screenVertices[0].eu, 0);
-  EXPECT_EQ(screenVertices[0].ev, 178);
+  state::object.modelNormals[0] = {-256, 100, 0};  // unrotated: eu from index 0, ev from index 178
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::object.screenVertices[0].eu, 0);
+  EXPECT_EQ(state::object.screenVertices[0].ev, 178);
 }
 
 struct IndexCase {
@@ -205,27 +205,27 @@ TEST_F(TransformTest, SphereIndexStaysInsideTheTable) {
 
 TEST_F(TransformTest, NormalRotatingOntoTheAxisUsesTheLastEntry) {
   // (256, 0, 0) unrotated gives nx2 = 256; (0, -257, 0) gives ny1 = -257.
-  SphereTable[0] = 3;
-  SphereTable[255] = 244;
+  state::tables.SphereTable[0] = 3;
+  state::tables.SphereTable[255] = 244;
   setModel({{0, 0, 0}, {0, 0, 0}});
-  modelNormals[0] = {256, 0, 0};
-  modelNormals[1] = {0, -257, 0};
-  transformObject();
-  EXPECT_EQ(screenVertices[0].eu, 244);
-  EXPECT_EQ(screenVertices[1].ev, 3);
+  state::object.modelNormals[0] = {256, 0, 0};
+  state::object.modelNormals[1] = {0, -257, 0};
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::object.screenVertices[0].eu, 244);
+  EXPECT_EQ(state::object.screenVertices[1].ev, 3);
 }
 
 TEST_F(TransformTest, TextureCoordinatesAndLaterEntriesAreLeftAlone) {
-  screenVertices[0].tu = 11;
-  screenVertices[0].tv = 22;
-  screenVertices[1] = {1, 2, 3, 4, 5, 6, 7};
+  state::object.screenVertices[0].tu = 11;
+  state::object.screenVertices[0].tv = 22;
+  state::object.screenVertices[1] = {1, 2, 3, 4, 5, 6, 7};
   setModel({{400, 400, 0}});
-  transformObject();
-  EXPECT_EQ(screenVertices[0].tu, 11);
-  EXPECT_EQ(screenVertices[0].tv, 22);
-  EXPECT_EQ(screenVertices[0].x, 162);
-  EXPECT_EQ(screenVertices[1].x, 1);
-  EXPECT_EQ(screenVertices[1].ev, 7);
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  EXPECT_EQ(state::object.screenVertices[0].tu, 11);
+  EXPECT_EQ(state::object.screenVertices[0].tv, 22);
+  EXPECT_EQ(state::object.screenVertices[0].x, 162);
+  EXPECT_EQ(state::object.screenVertices[1].x, 1);
+  EXPECT_EQ(state::object.screenVertices[1].ev, 7);
 }
 
 }  // namespace

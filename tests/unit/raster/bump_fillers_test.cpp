@@ -20,12 +20,12 @@ TEST_P(ConstantBump, DrawsExactlyThePlainFillersPixels) {
   static uint8_t plainTarget[kBlockSize];
   std::mt19937 random(53);
   auto between = [&](int lo, int hi) { return int16_t(std::uniform_int_distribution<int>(lo, hi)(random)); };
-  for (uint32_t i = 0; i < kBlockSize; ++i) envMap[i] = uint8_t(between(0, 127)), textureMap[i] = uint8_t(between(0, 31));
-  for (auto& entry : ShadeTable) entry = uint8_t(between(0, 255));
+  for (uint32_t i = 0; i < kBlockSize; ++i) state::buffers.envMap[i] = uint8_t(between(0, 127)), state::buffers.textureMap[i] = uint8_t(between(0, 31));
+  for (auto& entry : state::tables.ShadeTable) entry = uint8_t(between(0, 255));
 
   int same = 0, dropped = 0;
   for (const uint8_t height : {0, 77, 255}) {
-    std::memset(bumpMap, height, kBlockSize);
+    std::memset(state::buffers.bumpMap, height, kBlockSize);
     for (int n = 0; n < 600; ++n) {
       ScreenVertex v[3];
       const bool tiny = n % 2 == 0;  // mesh-sized faces, where set-up drops are common
@@ -33,18 +33,18 @@ TEST_P(ConstantBump, DrawsExactlyThePlainFillersPixels) {
       for (auto& p : v)
         p = vertex(int16_t(tiny ? cx + between(-4, 4) : between(-30, 350)), int16_t(tiny ? cy + between(-4, 4) : between(-30, 230)),
                    between(0, 255), between(0, 255), between(0, 244), between(0, 244));
-      std::memset(drawBuffer, 0xEE, kBlockSize);
+      std::memset(state::buffers.drawBuffer, 0xEE, kBlockSize);
       fillWith(GetParam().plain, v[0], v[1], v[2]);
-      std::memcpy(plainTarget, drawBuffer, kBlockSize);
-      std::memset(drawBuffer, 0xEE, kBlockSize);
+      std::memcpy(plainTarget, state::buffers.drawBuffer, kBlockSize);
+      std::memset(state::buffers.drawBuffer, 0xEE, kBlockSize);
       fillWith(GetParam().bumped, v[0], v[1], v[2]);
       if (reference::bumpSetUpDrops(v[0], v[1], v[2])) {
         ++dropped;
-        ASSERT_TRUE(std::all_of(drawBuffer, drawBuffer + kBlockSize, [](uint8_t b) { return b == 0xEE; }))
+        ASSERT_TRUE(std::all_of(state::buffers.drawBuffer, state::buffers.drawBuffer + kBlockSize, [](uint8_t b) { return b == 0xEE; }))
             << describe(v[0]) << describe(v[1]) << describe(v[2]);
       } else {
         ++same;
-        ASSERT_EQ(std::memcmp(drawBuffer, plainTarget, kBlockSize), 0)
+        ASSERT_EQ(std::memcmp(state::buffers.drawBuffer, plainTarget, kBlockSize), 0)
             << describe(v[0]) << describe(v[1]) << describe(v[2]);
       }
     }
@@ -110,8 +110,8 @@ class PushedPositions : public RasterTest, public testing::WithParamInterface<Pu
 TEST_P(PushedPositions, OutsideZeroTo255AreDrawnAs0) {
   const Push push = GetParam().push;
   for (int r = 0; r < 256; ++r)
-    for (int c = 0; c < 256; ++c) envMap[r * 256 + c] = uint8_t(envByte(r, c));
-  for (int k = 0; k < 256; ++k) bumpMap[push == Push::PuFromTvAcross ? k : k * 256] = heightAt(k);
+    for (int c = 0; c < 256; ++c) state::buffers.envMap[r * 256 + c] = uint8_t(envByte(r, c));
+  for (int k = 0; k < 256; ++k) state::buffers.bumpMap[push == Push::PuFromTvAcross ? k : k * 256] = heightAt(k);
 
   const int16_t eu = push == Push::PvFromTuDown ? 100 : 250, ev = push == Push::PvFromTuDown ? 250 : 100;
   ScreenVertex top = vertex(0, 0, 0, 0, eu, ev), mid = vertex(16, 0, 0, 0, eu, ev), bot = vertex(0, 10, 0, 0, eu, ev);
@@ -120,8 +120,8 @@ TEST_P(PushedPositions, OutsideZeroTo255AreDrawnAs0) {
   if (push == Push::PvFromTuDown) bot.tu = 10;
 
   for (Filler f : {Filler::BumpEnv, Filler::BumpTextured}) {
-    std::memset(textureMap, 0, kBlockSize);
-    for (int i = 0; i < kShadeTableSize; ++i) ShadeTable[i] = uint8_t((i & 127) | 128);  // texel 0: the level + 128
+    std::memset(state::buffers.textureMap, 0, kBlockSize);
+    for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i & 127) | 128);  // texel 0: the level + 128
     clearTarget();
     fillWith(f, top, mid, bot);
     for (auto [k, pushed] : kPushed) {
@@ -131,7 +131,7 @@ TEST_P(PushedPositions, OutsideZeroTo255AreDrawnAs0) {
         const int level = push == Push::PvFromTuDown ? envByte(100, pushed) : envByte(pushed, 100);
         expected = f == Filler::BumpEnv ? level : ((level & 127) | 128);
       }
-      EXPECT_EQ(drawBuffer[offset], expected) << GetParam().what << ", " << fillerName(f) << ", step " << k
+      EXPECT_EQ(state::buffers.drawBuffer[offset], expected) << GetParam().what << ", " << fillerName(f) << ", step " << k
                                               << ", pushed to " << pushed;
     }
   }
@@ -144,35 +144,35 @@ INSTANTIATE_TEST_SUITE_P(Part53, PushedPositions, testing::ValuesIn(kPushCases))
 TEST_F(RasterTest, BumpTexturedKeepsTheTexelAndMovesOnlyTheLevel) {
   std::mt19937 random(7);
   for (uint32_t i = 0; i < kBlockSize; ++i) {
-    textureMap[i] = uint8_t((i >> 8) * 5 + i) & 31;
-    envMap[i] = uint8_t(random() & 127);
-    bumpMap[i] = uint8_t(random());
+    state::buffers.textureMap[i] = uint8_t((i >> 8) * 5 + i) & 31;
+    state::buffers.envMap[i] = uint8_t(random() & 127);
+    state::buffers.bumpMap[i] = uint8_t(random());
   }
   const ScreenVertex a = vertex(10, 10, 0, 0, 40, 40), b = vertex(200, 40, 120, 30, 200, 90),
                      c = vertex(60, 180, 40, 220, 90, 200);
   static uint8_t plain[kBlockSize];
 
-  for (int i = 0; i < kShadeTableSize; ++i) ShadeTable[i] = uint8_t((i >> 7) + 1);  // the texel + 1, never 0
-  fillTexturedTriangle(a, b, c, envMap, textureMap, drawBuffer);
-  std::memcpy(plain, drawBuffer, kBlockSize);
+  for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i >> 7) + 1);  // the texel + 1, never 0
+  fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  std::memcpy(plain, state::buffers.drawBuffer, kBlockSize);
   clearTarget();
-  fillBumpTexturedTriangle(a, b, c, envMap, textureMap, bumpMap, drawBuffer);
+  fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer);
   int drawn = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) {
-    if (drawBuffer[i] == 0) continue;
+    if (state::buffers.drawBuffer[i] == 0) continue;
     ++drawn;
-    ASSERT_EQ(drawBuffer[i], plain[i]) << "offset " << i;
+    ASSERT_EQ(state::buffers.drawBuffer[i], plain[i]) << "offset " << i;
   }
   EXPECT_GT(drawn, 5000);
 
-  for (int i = 0; i < kShadeTableSize; ++i) ShadeTable[i] = uint8_t((i & 127) + 1);  // the level + 1
+  for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i & 127) + 1);  // the level + 1
   clearTarget();
-  fillTexturedTriangle(a, b, c, envMap, textureMap, drawBuffer);
-  std::memcpy(plain, drawBuffer, kBlockSize);
+  fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  std::memcpy(plain, state::buffers.drawBuffer, kBlockSize);
   clearTarget();
-  fillBumpTexturedTriangle(a, b, c, envMap, textureMap, bumpMap, drawBuffer);
+  fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer);
   int moved = 0;
-  for (uint32_t i = 0; i < kBlockSize; ++i) moved += drawBuffer[i] != 0 && drawBuffer[i] != plain[i];
+  for (uint32_t i = 0; i < kBlockSize; ++i) moved += state::buffers.drawBuffer[i] != 0 && state::buffers.drawBuffer[i] != plain[i];
   EXPECT_GT(moved, 1000);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
+#include "platform/buffers.h"
 #include "raster/fillers.h"
 #include "reference_raster.h"
 #include "shading/shade_table.h"
@@ -44,10 +44,10 @@ inline std::string describe(const ScreenVertex& v) {
 
 inline void fillWith(Filler f, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   switch (f) {
-    case Filler::Env: fillEnvTriangle(a, b, c, envMap, drawBuffer); break;
-    case Filler::Textured: fillTexturedTriangle(a, b, c, envMap, textureMap, drawBuffer); break;
-    case Filler::BumpEnv: fillBumpEnvTriangle(a, b, c, envMap, bumpMap, drawBuffer); break;
-    case Filler::BumpTextured: fillBumpTexturedTriangle(a, b, c, envMap, textureMap, bumpMap, drawBuffer); break;
+    case Filler::Env: fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer); break;
+    case Filler::Textured: fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer); break;
+    case Filler::BumpEnv: fillBumpEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
+    case Filler::BumpTextured: fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
   }
 }
 
@@ -63,22 +63,22 @@ class RasterTest : public testing::Test {
  protected:
   void SetUp() override {
     attachTestBuffers();
-    std::memcpy(savedShadeTable, ShadeTable, sizeof ShadeTable);
+    std::memcpy(savedShadeTable, state::tables.ShadeTable, sizeof state::tables.ShadeTable);
     // Every map byte 1 and every shade entry 1: a drawn pixel is 1, the rest stay 0
     // (a bump filler's pixel is 1 too, since a constant bumpMap pushes nothing).
-    std::memset(envMap, 1, kBlockSize);
-    std::memset(textureMap, 1, kBlockSize);
-    std::memset(ShadeTable, 1, sizeof ShadeTable);
+    std::memset(state::buffers.envMap, 1, kBlockSize);
+    std::memset(state::buffers.textureMap, 1, kBlockSize);
+    std::memset(state::tables.ShadeTable, 1, sizeof state::tables.ShadeTable);
   }
-  void TearDown() override { std::memcpy(ShadeTable, savedShadeTable, sizeof ShadeTable); }
+  void TearDown() override { std::memcpy(state::tables.ShadeTable, savedShadeTable, sizeof state::tables.ShadeTable); }
 
-  static void clearTarget() { std::memset(drawBuffer, 0, kBlockSize); }
+  static void clearTarget() { std::memset(state::buffers.drawBuffer, 0, kBlockSize); }
 
   // The offsets of drawBuffer that are not 0.
   static std::vector<uint16_t> drawnOffsets() {
     std::vector<uint16_t> drawn;
     for (uint32_t i = 0; i < kBlockSize; ++i)
-      if (drawBuffer[i] != 0) drawn.push_back(uint16_t(i));
+      if (state::buffers.drawBuffer[i] != 0) drawn.push_back(uint16_t(i));
     return drawn;
   }
 
@@ -87,9 +87,9 @@ class RasterTest : public testing::Test {
     std::vector<Span> spans;
     for (int row = 0; row < kScreenHeight; ++row) {
       for (int col = 0; col < kScreenWidth; ++col) {
-        if (drawBuffer[row * kScreenWidth + col] == 0) continue;
+        if (state::buffers.drawBuffer[row * kScreenWidth + col] == 0) continue;
         int end = col;
-        while (end < kScreenWidth && drawBuffer[row * kScreenWidth + end] != 0) ++end;
+        while (end < kScreenWidth && state::buffers.drawBuffer[row * kScreenWidth + end] != 0) ++end;
         spans.push_back({row, col, end});
         col = end;
       }

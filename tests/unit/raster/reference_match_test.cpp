@@ -90,31 +90,31 @@ TEST_P(ReferenceMatch, EveryByteOfTheTargetMatchesTheModel) {
   // Maps inside the ranges the demo's data keeps (texels 0..31, levels 0..127 where
   // they reach ShadeTable), since the model indexes ShadeTable unmasked.
   for (uint32_t i = 0; i < kBlockSize; ++i) {
-    envMap[i] = uint8_t(between(random, 0, textured ? 127 : 255));
-    textureMap[i] = uint8_t(between(random, 0, 31));
-    bumpMap[i] = uint8_t(between(random, 0, 255));
+    state::buffers.envMap[i] = uint8_t(between(random, 0, textured ? 127 : 255));
+    state::buffers.textureMap[i] = uint8_t(between(random, 0, 31));
+    state::buffers.bumpMap[i] = uint8_t(between(random, 0, 255));
   }
   for (auto& entry : shade) entry = uint8_t(between(random, 0, 255));
-  std::memcpy(ShadeTable, shade, sizeof shade);
-  const reference::Maps maps{envMap, textureMap, bumpMap, shade};
+  std::memcpy(state::tables.ShadeTable, shade, sizeof shade);
+  const reference::Maps maps{state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, shade};
 
   for (const Regime& regime : kRegimes) {
     int drewSomething = 0;
     for (int n = 0; n < regime.count; ++n) {
       const Triangle v = regime.make(random);
       const uint8_t background = uint8_t(n * 37 + 11);
-      std::memset(drawBuffer, background, kBlockSize);
+      std::memset(state::buffers.drawBuffer, background, kBlockSize);
       std::memset(referenceTarget, background, kBlockSize);
 
       fillWith(filler, v[0], v[1], v[2]);
       reference::fill(filler, v[0], v[1], v[2], maps, referenceTarget);
 
-      if (std::memcmp(drawBuffer, referenceTarget, kBlockSize) != 0) {
+      if (std::memcmp(state::buffers.drawBuffer, referenceTarget, kBlockSize) != 0) {
         uint32_t at = 0;
-        while (drawBuffer[at] == referenceTarget[at]) ++at;
+        while (state::buffers.drawBuffer[at] == referenceTarget[at]) ++at;
         FAIL() << fillerName(filler) << ", " << regime.name << ", triangle " << n << ": " << describe(v[0]) << " "
                << describe(v[1]) << " " << describe(v[2]) << "; first difference at offset " << at << ": drew "
-               << int(drawBuffer[at]) << ", the model " << int(referenceTarget[at]);
+               << int(state::buffers.drawBuffer[at]) << ", the model " << int(referenceTarget[at]);
       }
       drewSomething += std::any_of(referenceTarget, referenceTarget + kBlockSize,
                                    [background](uint8_t b) { return b != background; });

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "display/types.h"
+#include "platform/types.h"
 
 namespace reference {
 

@@ -7,21 +7,21 @@ namespace {
 template <class F>
 void paintEnvMap(F byteAt) {
   for (int r = 0; r < 256; ++r)
-    for (int c = 0; c < 256; ++c) envMap[r * 256 + c] = uint8_t(byteAt(r, c));
+    for (int c = 0; c < 256; ++c) state::buffers.envMap[r * 256 + c] = uint8_t(byteAt(r, c));
 }
 
 TEST_F(RasterTest, AFaceWithOneEnvMapPositionIsDrawnInOneColour) {
   const ScreenVertex a = vertex(20, 20, 0, 0, 10, 200), b = vertex(120, 40, 0, 0, 10, 200),
                      c = vertex(60, 150, 0, 0, 10, 200);
-  fillEnvTriangle(a, b, c, envMap, drawBuffer);
+  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
   const std::vector<uint16_t> covered = drawnOffsets();
   ASSERT_GT(covered.size(), 1000u);
 
   paintEnvMap([](int r, int col) { return (r * 7 + col * 3) | 1; });
   clearTarget();
-  fillEnvTriangle(a, b, c, envMap, drawBuffer);
+  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
   ASSERT_EQ(drawnOffsets(), covered);
-  for (uint16_t o : covered) ASSERT_EQ(drawBuffer[o], envMap[2760]) << "offset " << o;
+  for (uint16_t o : covered) ASSERT_EQ(state::buffers.drawBuffer[o], state::buffers.envMap[2760]) << "offset " << o;
 }
 
 // ev rising from 0 to 200 left to right, eu 37 throughout: every pixel lies on row 37
@@ -30,19 +30,19 @@ TEST_F(RasterTest, EvRisingWithEuFixedShowsAStretchOfOneRow) {
   const ScreenVertex a = vertex(10, 10, 0, 0, 37, 0), b = vertex(210, 10, 0, 0, 37, 200),
                      c = vertex(10, 110, 0, 0, 37, 0);
   paintEnvMap([](int r, int) { return r; });
-  fillEnvTriangle(a, b, c, envMap, drawBuffer);
+  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
   for (const Span& s : drawnSpans())
-    for (int col = s.from; col < s.to; ++col) ASSERT_EQ(drawBuffer[s.row * kScreenWidth + col], 37);
+    for (int col = s.from; col < s.to; ++col) ASSERT_EQ(state::buffers.drawBuffer[s.row * kScreenWidth + col], 37);
 
   paintEnvMap([](int, int col) { return col; });
   clearTarget();
-  fillEnvTriangle(a, b, c, envMap, drawBuffer);
+  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
   int last = -1;
   for (const Span& s : drawnSpans()) {
     ASSERT_EQ(s.row >= 10 && s.row < 110, true);
     for (int col = s.from + 1; col < s.to; ++col)
-      ASSERT_GE(drawBuffer[s.row * kScreenWidth + col], drawBuffer[s.row * kScreenWidth + col - 1]);
-    last = std::max(last, int(drawBuffer[s.row * kScreenWidth + s.to - 1]));
+      ASSERT_GE(state::buffers.drawBuffer[s.row * kScreenWidth + col], state::buffers.drawBuffer[s.row * kScreenWidth + col - 1]);
+    last = std::max(last, int(state::buffers.drawBuffer[s.row * kScreenWidth + s.to - 1]));
   }
   EXPECT_GE(last, 190);
 }
@@ -77,8 +77,8 @@ class Probes : public RasterTest, public testing::WithParamInterface<ProbeCase> 
 TEST_P(Probes, ReadTheExpectedMapBytes) {
   const ProbeCase& c = GetParam();
   paintEnvMap(c.envByte);
-  fillEnvTriangle(c.a, c.b, c.c, envMap, drawBuffer);
-  for (auto [offset, expected] : c.probes) EXPECT_EQ(drawBuffer[offset], expected) << c.what << ", offset " << offset;
+  fillEnvTriangle(c.a, c.b, c.c, state::buffers.envMap, state::buffers.drawBuffer);
+  for (auto [offset, expected] : c.probes) EXPECT_EQ(state::buffers.drawBuffer[offset], expected) << c.what << ", offset " << offset;
 }
 
 INSTANTIATE_TEST_SUITE_P(Part52, Probes, testing::ValuesIn(kProbeCases));
@@ -102,15 +102,15 @@ class ShadeEntries : public RasterTest, public testing::WithParamInterface<Shade
 
 TEST_P(ShadeEntries, TexturedFillerReadsShadeTableAtTexelTimes128PlusLevel) {
   const ShadeCase& c = GetParam();
-  std::memset(textureMap, c.texel, kBlockSize);
-  std::memset(envMap, c.level, kBlockSize);
-  std::memset(ShadeTable, 0, sizeof ShadeTable);
-  ShadeTable[c.entry] = 0xCC;
+  std::memset(state::buffers.textureMap, c.texel, kBlockSize);
+  std::memset(state::buffers.envMap, c.level, kBlockSize);
+  std::memset(state::tables.ShadeTable, 0, sizeof state::tables.ShadeTable);
+  state::tables.ShadeTable[c.entry] = 0xCC;
   fillTexturedTriangle(vertex(5, 5, 10, 20, 30, 40), vertex(60, 25, 90, 10, 70, 120), vertex(30, 70, 200, 150, 5, 9),
-                       envMap, textureMap, drawBuffer);
+                       state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
   const std::vector<uint16_t> drawn = drawnOffsets();
   ASSERT_GT(drawn.size(), 500u);
-  for (uint16_t o : drawn) ASSERT_EQ(drawBuffer[o], 0xCC);
+  for (uint16_t o : drawn) ASSERT_EQ(state::buffers.drawBuffer[o], 0xCC);
 }
 
 INSTANTIATE_TEST_SUITE_P(Part52, ShadeEntries, testing::ValuesIn(kShadeCases));
@@ -118,16 +118,16 @@ INSTANTIATE_TEST_SUITE_P(Part52, ShadeEntries, testing::ValuesIn(kShadeCases));
 // The texel follows tu, tv and the light level eu, ev, each on its own map.
 TEST_F(RasterTest, TexelAndLevelAreLookedUpIndependently) {
   for (int r = 0; r < 256; ++r) {
-    std::memset(textureMap + r * 256, r & 31, 256);  // texel = tu's row
-    for (int c = 0; c < 256; ++c) envMap[r * 256 + c] = uint8_t(c & 127);  // level = ev's column
+    std::memset(state::buffers.textureMap + r * 256, r & 31, 256);  // texel = tu's row
+    for (int c = 0; c < 256; ++c) state::buffers.envMap[r * 256 + c] = uint8_t(c & 127);  // level = ev's column
   }
-  for (int i = 0; i < kShadeTableSize; ++i) ShadeTable[i] = uint8_t(i >> 7 | (i & 127) << 5 | 1);
+  for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t(i >> 7 | (i & 127) << 5 | 1);
   // tu 3 and ev 77 at every vertex, tv and eu varying: each pixel shows texel 3 at level 77.
   fillTexturedTriangle(vertex(5, 5, 3, 0, 0, 77), vertex(60, 25, 3, 200, 90, 77), vertex(30, 70, 3, 50, 240, 77),
-                       envMap, textureMap, drawBuffer);
+                       state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
   const std::vector<uint16_t> drawn = drawnOffsets();
   ASSERT_GT(drawn.size(), 500u);
-  for (uint16_t o : drawn) ASSERT_EQ(drawBuffer[o], ShadeTable[3 * 128 + 77]);
+  for (uint16_t o : drawn) ASSERT_EQ(state::buffers.drawBuffer[o], state::tables.ShadeTable[3 * 128 + 77]);
 }
 
 }  // namespace

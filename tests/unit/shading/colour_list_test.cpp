@@ -10,11 +10,11 @@ namespace {
 // Texture colour 0 is (0, 32, 63), colour 1 (200, 100, 70), colour 2 (63, 63, 63);
 // the others are black.
 void buildFixtureList() {
-  for (Rgb& c : texturePalette) c = {0, 0, 0};
-  texturePalette[0] = {0, 32, 63};
-  texturePalette[1] = {200, 100, 70};
-  texturePalette[2] = {63, 63, 63};
-  colourListCount = -5;
+  for (Rgb& c : state::tables.texturePalette) c = {0, 0, 0};
+  state::tables.texturePalette[0] = {0, 32, 63};
+  state::tables.texturePalette[1] = {200, 100, 70};
+  state::tables.texturePalette[2] = {63, 63, 63};
+  state::tables.colourListCount = -5;
   buildColourList();
 }
 
@@ -22,7 +22,7 @@ Rgb listEntry(int texel, int level) { return colourList[texel * kShadeLevels + l
 
 TEST(ColourList, HoldsEveryTexelAtEveryLevel) {
   buildFixtureList();
-  EXPECT_EQ(colourListCount, 4096);
+  EXPECT_EQ(state::tables.colourListCount, 4096);
 }
 
 TEST(ColourList, ComponentLevelExamples) {
@@ -64,15 +64,15 @@ TEST(ColourList, ComponentsAbove63AreUsedAs63AndTheTableIsKept) {
     EXPECT_EQ(e.green, c.value) << c.level;
     EXPECT_EQ(e.blue, c.value) << c.level;
   }
-  EXPECT_EQ(texturePalette[1].red, 200);
-  EXPECT_EQ(texturePalette[1].green, 100);
-  EXPECT_EQ(texturePalette[1].blue, 70);
+  EXPECT_EQ(state::tables.texturePalette[1].red, 200);
+  EXPECT_EQ(state::tables.texturePalette[1].green, 100);
+  EXPECT_EQ(state::tables.texturePalette[1].blue, 70);
 }
 
 TEST(ColourList, EveryComponentLiesInTheDacRange) {
-  for (Rgb& c : texturePalette) c = {255, 64, 17};
+  for (Rgb& c : state::tables.texturePalette) c = {255, 64, 17};
   buildColourList();
-  for (int i = 0; i < colourListCount; ++i) {
+  for (int i = 0; i < state::tables.colourListCount; ++i) {
     EXPECT_LE(colourList[i].red, 63);
     EXPECT_LE(colourList[i].green, 63);
     EXPECT_LE(colourList[i].blue, 63);

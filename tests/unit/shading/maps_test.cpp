@@ -8,13 +8,12 @@
 #include <initializer_list>
 #include <utility>
 
-#include "display/buffers.h"
-#include "geometry/bins.h"
+#include "platform/buffers.h"
 #include "support/demo_fixture.h"
 
 namespace {
 
-int cell(int row, int column) { return envMap[row * 256 + column]; }
+int cell(int row, int column) { return state::buffers.envMap[row * 256 + column]; }
 
 bool inLitRegion(int u, int v) { return std::min(u, 255 - u) + std::min(v, 255 - v) >= 128; }
 
@@ -29,33 +28,27 @@ TEST(SphereTable, EntriesAsSpecified) {
     int entry, value;
   } cases[] = {{0, 0},     {1, 9},     {2, 13},    {3, 17},    {32, 58},   {64, 84},   {96, 106},  {127, 126},
                {128, 127}, {129, 127}, {160, 147}, {192, 169}, {224, 195}, {253, 236}, {254, 240}, {255, 244}};
-  for (const auto& c : cases) EXPECT_EQ(SphereTable[c.entry], c.value) << "entry " << c.entry;
+  for (const auto& c : cases) EXPECT_EQ(state::tables.SphereTable[c.entry], c.value) << "entry " << c.entry;
 }
 
 TEST(SphereTable, RisesToAtMost244AndIsNotSymmetric) {
   buildSphereTable();
-  for (int k = 1; k < 256; ++k) EXPECT_GE(SphereTable[k], SphereTable[k - 1]) << k;
-  EXPECT_EQ(*std::max_element(SphereTable, SphereTable + 256), 244);
-  EXPECT_NE(SphereTable[0] + SphereTable[255], 2 * SphereTable[128]);
+  for (int k = 1; k < 256; ++k) EXPECT_GE(state::tables.SphereTable[k], state::tables.SphereTable[k - 1]) << k;
+  EXPECT_EQ(*std::max_element(state::tables.SphereTable, state::tables.SphereTable + 256), 244);
+  EXPECT_NE(state::tables.SphereTable[0] + state::tables.SphereTable[255], 2 * state::tables.SphereTable[128]);
 }
 
 TEST(SphereTable, LookedUpByNormalComponent) {
   buildSphereTable();
   const struct { int n, coordinate; } cases[] = {{0, 127}, {-256, 0}, {254, 244}, {-1, 126}, {1, 127}};
-  for (const auto& c : cases) EXPECT_EQ(SphereTable[(c.n + 256) >> 1], c.coordinate) << "n " << c.n;
-}
-
-TEST(SphereTable, EmptiesTheDepthBins) {
-  for (int16_t& count : binCounts) count = 77;
-  buildSphereTable();
-  for (int16_t count : binCounts) EXPECT_EQ(count, 0);
+  for (const auto& c : cases) EXPECT_EQ(state::tables.SphereTable[(c.n + 256) >> 1], c.coordinate) << "n " << c.n;
 }
 
 class Maps : public testing::Test {
  protected:
   void SetUp() override {
     attachTestBuffers();
-    std::fill(envMap, envMap + kBlockSize, 0xAA);  // every cell must be written
+    std::fill(state::buffers.envMap, state::buffers.envMap + kBlockSize, 0xAA);  // every cell must be written
   }
 };
 
@@ -70,31 +63,31 @@ void expectSymmetric() {
 }
 
 TEST_F(Maps, PhongMapCentreIsTheLargestAndNoCellHolds1Or255) {
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   for (auto [u, v] : {std::pair{127, 127}, {127, 128}, {128, 127}, {128, 128}}) EXPECT_EQ(cell(u, v), 254);
-  const int largest = *std::max_element(envMap, envMap + kBlockSize);
+  const int largest = *std::max_element(state::buffers.envMap, state::buffers.envMap + kBlockSize);
   EXPECT_EQ(largest, 254);
-  EXPECT_EQ(std::count(envMap, envMap + kBlockSize, 1), 0);
-  EXPECT_EQ(std::count(envMap, envMap + kBlockSize, 255), 0);
+  EXPECT_EQ(std::count(state::buffers.envMap, state::buffers.envMap + kBlockSize, 1), 0);
+  EXPECT_EQ(std::count(state::buffers.envMap, state::buffers.envMap + kBlockSize, 255), 0);
 }
 
 TEST_F(Maps, PhongMapSmallestWrittenValueIs2AtTheDiamondsTips) {
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   int smallest = 256;
   for (uint32_t o = 0; o < kBlockSize; ++o)
-    if (envMap[o] != 0) smallest = std::min<int>(smallest, envMap[o]);
+    if (state::buffers.envMap[o] != 0) smallest = std::min<int>(smallest, state::buffers.envMap[o]);
   EXPECT_EQ(smallest, 2);
   for (auto [u, v] : {std::pair{1, 127}, {127, 1}, {254, 128}, {128, 254}, {1, 128}, {254, 127}, {127, 254}, {128, 1}})
     EXPECT_EQ(cell(u, v), 2) << u << "," << v;
 }
 
 TEST_F(Maps, PhongMapRow127RisesBy2PerColumn) {
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   for (int column = 100; column <= 127; ++column) EXPECT_EQ(cell(127, column), 200 + 2 * (column - 100)) << column;
 }
 
 TEST_F(Maps, PhongMapIsWrittenExactlyOnTheDiamond) {
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   int written = 0;
   for (int u = 0; u < 256; ++u) {
     for (int v = 0; v < 256; ++v) {
@@ -111,7 +104,7 @@ TEST_F(Maps, PhongMapIsWrittenExactlyOnTheDiamond) {
 }
 
 TEST_F(Maps, PhongMapIsSymmetric) {
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   expectSymmetric();
 }
 
@@ -155,26 +148,26 @@ void expectToleranceCells(std::initializer_list<ToleranceCell> cells) {
 }
 
 TEST_F(Maps, PhongMapFollowsTheAngleToTheViewer) {
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   EXPECT_GT(expectFollowsTheAngle(255, 1), 7900);
   expectToleranceCells({{51, 85, 52}, {85, 51, 52}, {51, 102, 86}, {102, 51, 86}, {85, 102, 154}, {102, 85, 154}});
 }
 
 TEST_F(Maps, LightMapFollowsTheAngleToTheViewer) {
-  buildLightMap();
+  buildLightMap(state::buffers.envMap);
   EXPECT_GT(expectFollowsTheAngle(128, 0), 7900);
   expectToleranceCells({{85, 85, 64}});
 }
 
 TEST_F(Maps, LightMapCentreAndRow127) {
-  buildLightMap();
+  buildLightMap(state::buffers.envMap);
   for (auto [u, v] : {std::pair{127, 127}, {127, 128}, {128, 127}, {128, 128}}) EXPECT_EQ(cell(u, v), 127);
-  EXPECT_EQ(*std::max_element(envMap, envMap + kBlockSize), 127);
+  EXPECT_EQ(*std::max_element(state::buffers.envMap, state::buffers.envMap + kBlockSize), 127);
   for (int column = 100; column <= 127; ++column) EXPECT_EQ(cell(127, column), column) << column;
 }
 
 TEST_F(Maps, LightMapIsZeroOutsideTheDiamondAndAtItsEightTips) {
-  buildLightMap();
+  buildLightMap(state::buffers.envMap);
   const auto tip = [](int u, int v) { return isMirrorOf(u, v, 1, 127) || isMirrorOf(u, v, 127, 1); };
   int zeroTips = 0;
   for (int u = 0; u < 256; ++u) {
@@ -191,16 +184,16 @@ TEST_F(Maps, LightMapIsZeroOutsideTheDiamondAndAtItsEightTips) {
 }
 
 TEST_F(Maps, LightMapIsSymmetric) {
-  buildLightMap();
+  buildLightMap(state::buffers.envMap);
   expectSymmetric();
 }
 
 TEST_F(Maps, EachBuildOverwritesTheWholeMap) {
-  buildPhongMap();
-  buildLightMap();
+  buildPhongMap(state::buffers.envMap);
+  buildLightMap(state::buffers.envMap);
   EXPECT_EQ(cell(127, 127), 127);
   EXPECT_EQ(cell(0, 0), 0);
-  buildPhongMap();
+  buildPhongMap(state::buffers.envMap);
   EXPECT_EQ(cell(127, 127), 254);
 }
 

@@ -12,8 +12,8 @@
 namespace {
 
 void setList(std::initializer_list<Rgb> entries) {
-  colourListCount = 0;
-  for (Rgb e : entries) colourList[colourListCount++] = e;
+  state::tables.colourListCount = 0;
+  for (Rgb e : entries) colourList[state::tables.colourListCount++] = e;
 }
 
 void expectRgb(Rgb got, int red, int green, int blue) {
@@ -50,10 +50,10 @@ TEST(ShrinkBox, EmptyBoxSwapsItsCornersAndYieldsALeafFromThem) {
   expectRgb(min, 1, 1, 1);
   expectRgb(max, 0, 0, 1);
 
-  shadePaletteCount = 0;
+  state::tables.shadePaletteCount = 0;
   medianCut({0, 0, 1}, {1, 1, 1}, 0);
-  EXPECT_EQ(shadePaletteCount, 1);
-  expectRgb(shadePalette.entry[0], 1, 1, 1);  // extents (-1, -1, 0) halve to 0
+  EXPECT_EQ(state::tables.shadePaletteCount, 1);
+  expectRgb(state::tables.shadePalette.entry[0], 1, 1, 1);  // extents (-1, -1, 0) halve to 0
 }
 
 TEST(MedianCut, LeafIsHalfTheExtentAboveTheMinAndAtMost63) {
@@ -69,14 +69,14 @@ TEST(MedianCut, LeafIsHalfTheExtentAboveTheMinAndAtMost63) {
   };
   for (const Case& c : cases) {
     setList({c.entry});
-    shadePaletteCount = 0;
+    state::tables.shadePaletteCount = 0;
     medianCut(c.min, c.max, 0);
-    expectRgb(shadePalette.entry[0], c.red, c.green, c.blue);
+    expectRgb(state::tables.shadePalette.entry[0], c.red, c.green, c.blue);
   }
   setList({{0, 0, 0}, {9, 4, 1}});
-  shadePaletteCount = 0;
+  state::tables.shadePaletteCount = 0;
   medianCut({0, 0, 0}, {64, 64, 64}, 0);
-  expectRgb(shadePalette.entry[0], 5, 2, 1);  // extents 10, 5, 2
+  expectRgb(state::tables.shadePalette.entry[0], 5, 2, 1);  // extents 10, 5, 2
 }
 
 TEST(SplitBox, OneEntryInsideSplitsAtOne) {
@@ -157,34 +157,34 @@ TEST(MedianCut, AxisChoiceTies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setList(c.entries);
-    shadePaletteCount = 0;
+    state::tables.shadePaletteCount = 0;
     medianCut({0, 0, 0}, {64, 64, 64}, 1);
-    ASSERT_EQ(shadePaletteCount, 2);
-    expectRgb(shadePalette.entry[0], c.lower.red, c.lower.green, c.lower.blue);
-    expectRgb(shadePalette.entry[1], c.upper.red, c.upper.green, c.upper.blue);
+    ASSERT_EQ(state::tables.shadePaletteCount, 2);
+    expectRgb(state::tables.shadePalette.entry[0], c.lower.red, c.lower.green, c.lower.blue);
+    expectRgb(state::tables.shadePalette.entry[1], c.upper.red, c.upper.green, c.upper.blue);
   }
 }
 
 TEST(MedianCut, AlwaysEmits2ToTheDepthEntries) {
   setList({{1, 2, 3}});
   for (int16_t depth : {0, 1, 3, 8}) {
-    shadePaletteCount = 0;
+    state::tables.shadePaletteCount = 0;
     medianCut({0, 0, 0}, {64, 64, 64}, depth);
-    EXPECT_EQ(shadePaletteCount, 1 << depth);
+    EXPECT_EQ(state::tables.shadePaletteCount, 1 << depth);
   }
   setList({});
-  shadePaletteCount = 0;
+  state::tables.shadePaletteCount = 0;
   medianCut({0, 0, 0}, {64, 64, 64}, 8);
-  EXPECT_EQ(shadePaletteCount, 256);
+  EXPECT_EQ(state::tables.shadePaletteCount, 256);
 }
 
 class NearestColour : public testing::Test {
  protected:
   void SetUp() override {
-    for (Rgb& e : shadePalette.entry) e = {63, 63, 63};
-    shadePalette.entry[3] = {10, 10, 10};
-    shadePalette.entry[4] = {12, 10, 10};
-    shadePalette.entry[5] = {12, 10, 10};
+    for (Rgb& e : state::tables.shadePalette.entry) e = {63, 63, 63};
+    state::tables.shadePalette.entry[3] = {10, 10, 10};
+    state::tables.shadePalette.entry[4] = {12, 10, 10};
+    state::tables.shadePalette.entry[5] = {12, 10, 10};
   }
 };
 
@@ -202,23 +202,23 @@ TEST_F(NearestColour, TiesAndEqualEntriesKeepTheLowerIndex) {
 }
 
 TEST_F(NearestColour, LargestDistanceIsBelowTheStartValue) {
-  for (Rgb& e : shadePalette.entry) e = {63, 63, 63};
+  for (Rgb& e : state::tables.shadePalette.entry) e = {63, 63, 63};
   EXPECT_EQ(nearestColour({0, 0, 0}), 0);  // 3 x 63^2 = 11907 < 12000
-  shadePalette.entry[200] = {0, 0, 1};
+  state::tables.shadePalette.entry[200] = {0, 0, 1};
   EXPECT_EQ(nearestColour({0, 0, 0}), 200);
 }
 
 class AllBlackTexture : public testing::Test {
  protected:
   void SetUp() override {
-    for (Rgb& c : texturePalette) c = {0, 0, 0};
+    for (Rgb& c : state::tables.texturePalette) c = {0, 0, 0};
     buildColourList();
   }
 };
 
 TEST_F(AllBlackTexture, ColourListCounts) {
   std::map<int, int> counts;
-  for (int i = 0; i < colourListCount; ++i) {
+  for (int i = 0; i < state::tables.colourListCount; ++i) {
     const Rgb e = colourList[i];
     ASSERT_EQ(e.red, e.green);
     ASSERT_EQ(e.red, e.blue);
@@ -241,36 +241,36 @@ TEST_F(AllBlackTexture, RootBoxShrinksAndSplitsOnBlueAtOne) {
 
 TEST_F(AllBlackTexture, PaletteAndEveryShadeTableRow) {
   buildTexturePalette();
-  EXPECT_EQ(shadePaletteCount, 256);
-  expectRgb(shadePalette.entry[0], 0, 0, 0);
-  expectRgb(shadePalette.entry[1], 1, 1, 1);
-  expectRgb(shadePalette.entry[2], 0, 0, 1);
-  expectRgb(shadePalette.entry[3], 0, 0, 1);
+  EXPECT_EQ(state::tables.shadePaletteCount, 256);
+  expectRgb(state::tables.shadePalette.entry[0], 0, 0, 0);
+  expectRgb(state::tables.shadePalette.entry[1], 1, 1, 1);
+  expectRgb(state::tables.shadePalette.entry[2], 0, 0, 1);
+  expectRgb(state::tables.shadePalette.entry[3], 0, 0, 1);
   const int top[] = {1, 136, 144, 160, 176, 192, 208, 224, 240};  // levels 119..127
   for (int texel = 0; texel < 32; ++texel) {
     for (int level = 0; level < kShadeLevels; ++level) {
       const int expected = level < 119 ? 0 : top[level - 119];
-      EXPECT_EQ(ShadeTable[texel * kShadeLevels + level], expected) << "texel " << texel << " level " << level;
+      EXPECT_EQ(state::tables.ShadeTable[texel * kShadeLevels + level], expected) << "texel " << texel << " level " << level;
     }
   }
 }
 
 TEST(ShadeTable, EveryEntryIsTheNearestPaletteColourOfItsListEntry) {
   for (int t = 0; t < 32; ++t)
-    texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(63 - t), static_cast<uint8_t>(t * 37 % 64)};
+    state::tables.texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(63 - t), static_cast<uint8_t>(t * 37 % 64)};
   buildColourList();
   buildTexturePalette();
-  EXPECT_EQ(shadePaletteCount, 256);
+  EXPECT_EQ(state::tables.shadePaletteCount, 256);
   for (int i = 0; i < kShadeTableSize; ++i) {
     const Rgb c = colourList[i];
-    const Rgb chosen = shadePalette.entry[ShadeTable[i]];
+    const Rgb chosen = state::tables.shadePalette.entry[state::tables.ShadeTable[i]];
     const auto distance = [&](Rgb e) {
       return (e.red - c.red) * (e.red - c.red) + (e.green - c.green) * (e.green - c.green) +
              (e.blue - c.blue) * (e.blue - c.blue);
     };
     for (int k = 0; k < 256; ++k) {
-      const int d = distance(shadePalette.entry[k]);
-      ASSERT_TRUE(d > distance(chosen) || (d == distance(chosen) && k >= ShadeTable[i])) << i << " " << k;
+      const int d = distance(state::tables.shadePalette.entry[k]);
+      ASSERT_TRUE(d > distance(chosen) || (d == distance(chosen) && k >= state::tables.ShadeTable[i])) << i << " " << k;
     }
   }
 }

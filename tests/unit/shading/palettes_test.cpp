@@ -12,7 +12,7 @@ struct Entry {
 
 void expectEntries(const Entry& c) {
   for (int e = c.first; e <= c.last; ++e) {
-    const Rgb got = stylePalette.entry[e];
+    const Rgb got = state::tables.stylePalette.entry[e];
     EXPECT_EQ(got.red, c.red) << "entry " << e;
     EXPECT_EQ(got.green, c.green) << "entry " << e;
     EXPECT_EQ(got.blue, c.blue) << "entry " << e;
@@ -20,8 +20,8 @@ void expectEntries(const Entry& c) {
 }
 
 TEST(PhongPlasticPalette, EntriesAsSpecified) {
-  stylePalette = Palette{};
-  for (Rgb& e : stylePalette.entry) e = {9, 9, 9};
+  state::tables.stylePalette = Palette{};
+  for (Rgb& e : state::tables.stylePalette.entry) e = {9, 9, 9};
   buildPhongPlasticPalette();
   const Entry cases[] = {
       {0, 4, 0, 0, 0},        {5, 5, 1, 0, 0},        {127, 128, 28, 7, 19},  {240, 240, 43, 13, 30},
@@ -32,16 +32,16 @@ TEST(PhongPlasticPalette, EntriesAsSpecified) {
 
 TEST(PhongPlasticPalette, RedStaysAt63FromEntry249AndNothingFallsAsTheIndexGrows) {
   buildPhongPlasticPalette();
-  for (int e = 249; e < 256; ++e) EXPECT_EQ(stylePalette.entry[e].red, 63) << e;
+  for (int e = 249; e < 256; ++e) EXPECT_EQ(state::tables.stylePalette.entry[e].red, 63) << e;
   for (int e = 1; e < 256; ++e) {
-    EXPECT_GE(stylePalette.entry[e].red, stylePalette.entry[e - 1].red) << e;
-    EXPECT_GE(stylePalette.entry[e].green, stylePalette.entry[e - 1].green) << e;
-    EXPECT_GE(stylePalette.entry[e].blue, stylePalette.entry[e - 1].blue) << e;
+    EXPECT_GE(state::tables.stylePalette.entry[e].red, state::tables.stylePalette.entry[e - 1].red) << e;
+    EXPECT_GE(state::tables.stylePalette.entry[e].green, state::tables.stylePalette.entry[e - 1].green) << e;
+    EXPECT_GE(state::tables.stylePalette.entry[e].blue, state::tables.stylePalette.entry[e - 1].blue) << e;
   }
 }
 
 TEST(GreyRamp, FourEntriesPerGreyLevelUpTo63) {
-  for (Rgb& e : stylePalette.entry) e = {9, 9, 9};
+  for (Rgb& e : state::tables.stylePalette.entry) e = {9, 9, 9};
   buildGreyRamp();
   const Entry cases[] = {{0, 3, 0, 0, 0}, {4, 7, 1, 1, 1}, {128, 131, 32, 32, 32}, {252, 255, 63, 63, 63}};
   for (const Entry& c : cases) expectEntries(c);

@@ -13,16 +13,16 @@ TEST(Controls, AnglesWrapIntoOneTurn) {
 
 TEST(Controls, DistanceStaysWithin200And2000) {
   LoopSpeeds speeds{3, -2};
-  viewDistance = 200;
+  state::demo.view.viewDistance = 200;
   handleKey('z', speeds);
-  EXPECT_EQ(viewDistance, 200);
+  EXPECT_EQ(state::demo.view.viewDistance, 200);
   for (int i = 0; i < 180; ++i) handleKey('a', speeds);
-  EXPECT_EQ(viewDistance, 2000);
+  EXPECT_EQ(state::demo.view.viewDistance, 2000);
   handleKey('a', speeds);
-  EXPECT_EQ(viewDistance, 2000);
+  EXPECT_EQ(state::demo.view.viewDistance, 2000);
   handleKey('z', speeds);
-  EXPECT_EQ(viewDistance, 1990);
-  viewDistance = 200;
+  EXPECT_EQ(state::demo.view.viewDistance, 1990);
+  state::demo.view.viewDistance = 200;
 }
 
 TEST(Controls, SpeedsStayWithin25) {
@@ -48,21 +48,21 @@ TEST(Controls, QuitKeysAndToggles) {
   EXPECT_TRUE(handleKey('q', speeds));
   EXPECT_FALSE(handleKey('Q', speeds));
   EXPECT_FALSE(handleKey(0, speeds));
-  rotateOn = 1;
-  bumpOn = 0;
-  fillOn = 1;
+  state::demo.view.rotateOn = 1;
+  state::demo.view.bumpOn = 0;
+  state::demo.view.fillOn = 1;
   handleKey(' ', speeds);
   handleKey('b', speeds);
   handleKey('s', speeds);
-  EXPECT_EQ(rotateOn, 0);
-  EXPECT_EQ(bumpOn, 1);
-  EXPECT_EQ(fillOn, 0);
+  EXPECT_EQ(state::demo.view.rotateOn, 0);
+  EXPECT_EQ(state::demo.view.bumpOn, 1);
+  EXPECT_EQ(state::demo.view.fillOn, 0);
   handleKey(' ', speeds);
   handleKey('b', speeds);
   handleKey('s', speeds);
-  EXPECT_EQ(rotateOn, 1);
-  EXPECT_EQ(bumpOn, 0);
-  EXPECT_EQ(fillOn, 1);
+  EXPECT_EQ(state::demo.view.rotateOn, 1);
+  EXPECT_EQ(state::demo.view.bumpOn, 0);
+  EXPECT_EQ(state::demo.view.fillOn, 1);
   EXPECT_EQ(speeds.speedX, 3);
   EXPECT_EQ(speeds.speedY, -2);
 }

@@ -1,5 +1,5 @@
 // The three style switches and their thirteen steps, on the emulated PC.
-#include "shading/styles.h"
+#include "shell/style_switch.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "assets/images.h"
-#include "display/buffers.h"
-#include "display/palette.h"
-#include "display/platform.h"
+#include "platform/buffers.h"
+#include "frame/palette.h"
+#include "platform/pc.h"
 #include "machine/clocks.h"
 #include "machine/machine.h"
+#include "assets/object.h"
+#include "shading/background_remap.h"
 #include "shading/maps.h"
 #include "shading/palettes.h"
 #include "shading/shade_table.h"
@@ -37,8 +39,8 @@ class RecordingBackend : public machine::Backend {
     if (!recording) return;
     const uint8_t* dac = machine::dac();
     retraces.push_back({std::vector<uint8_t>(dac, dac + 768),
-                        std::vector<uint8_t>(machine::videoRam, machine::videoRam + kScreenBytes), currentPalette,
-                        renderStyle});
+                        std::vector<uint8_t>(machine::videoRam, machine::videoRam + kScreenBytes), state::demo.currentPalette,
+                        state::demo.view.renderStyle});
   }
   bool recording = false;
   std::vector<Snapshot> retraces;
@@ -74,26 +76,26 @@ class StyleSwitch : public testing::Test {
     writeBytes(dir.file("refmap.raw"), reflectionImage(0));
 
     for (int t = 0; t < 32; ++t)
-      texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(t), static_cast<uint8_t>(63 - t)};
+      state::tables.texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(t), static_cast<uint8_t>(63 - t)};
     buildColourList();
     buildTexturePalette();
 
     // A visible DAC and screen before the switch, an old style, no object.
     for (int i = 0; i < 256; ++i) oldPalette.entry[i] = {33, 22, 11};
-    currentPalette = &oldPalette;
+    state::demo.currentPalette = &oldPalette;
     uploadPaletteFull(oldPalette);
     std::memset(videoMemory, 0x5A, kScreenBytes);
-    renderStyle = static_cast<RenderStyle>(7);
-    vertexCount = 0;
-    faceCount = 0;
-    frameRect = fullScreenRect;
-    blitRect = fullScreenRect;
+    state::demo.view.renderStyle = static_cast<RenderStyle>(7);
+    state::object.vertexCount = 0;
+    state::object.faceCount = 0;
+    state::demo.rects.frameRect = fullScreenRect;
+    state::demo.rects.blitRect = fullScreenRect;
     waitRetrace();  // the switch starts between two retraces
     backend.recording = true;
   }
   void TearDown() override {
-    currentPalette = &stylePalette;
-    renderStyle = PhongPlastic;
+    state::demo.currentPalette = &state::tables.stylePalette;
+    state::demo.view.renderStyle = PhongPlastic;
     machine::attach(nullptr, nullptr);
   }
 
@@ -108,15 +110,15 @@ class StyleSwitch : public testing::Test {
     EXPECT_EQ(backend.retraces[1].dac, black);
     EXPECT_EQ(backend.retraces[1].screen, oldScreen);
     EXPECT_EQ(backend.retraces[2].dac, black);
-    EXPECT_TRUE(equalBytes(drawBuffer, backend.retraces[2].screen));
+    EXPECT_TRUE(equalBytes(state::buffers.drawBuffer, backend.retraces[2].screen));
     for (const Snapshot& s : backend.retraces) {
       EXPECT_EQ(s.palette, &oldPalette);
       EXPECT_EQ(s.style, style);
     }
     EXPECT_EQ(std::vector<uint8_t>(machine::dac(), machine::dac() + 768), black);
-    EXPECT_EQ(currentPalette, newPalette);
-    EXPECT_EQ(renderStyle, style);
-    EXPECT_TRUE(std::memcmp(videoMemory, drawBuffer, kScreenBytes) == 0);
+    EXPECT_EQ(state::demo.currentPalette, newPalette);
+    EXPECT_EQ(state::demo.view.renderStyle, style);
+    EXPECT_TRUE(std::memcmp(videoMemory, state::buffers.drawBuffer, kScreenBytes) == 0);
   }
 
   machine::VirtualClock clock;
@@ -127,85 +129,85 @@ class StyleSwitch : public testing::Test {
 
 TEST_F(StyleSwitch, PhongPlasticBuildsItsPaletteAndPhongMapBehindABlackDac) {
   selectPhongPlastic();
-  expectBlackedOutSwitch(&stylePalette, PhongPlastic);
-  EXPECT_TRUE(equalBytes(backgroundBuffer, backgroundImage()));
-  EXPECT_TRUE(equalBytes(drawBuffer, backgroundImage()));  // no object: the background alone
-  const Rgb e249 = stylePalette.entry[249];
+  expectBlackedOutSwitch(&state::tables.stylePalette, PhongPlastic);
+  EXPECT_TRUE(equalBytes(state::buffers.backgroundBuffer, backgroundImage()));
+  EXPECT_TRUE(equalBytes(state::buffers.drawBuffer, backgroundImage()));  // no object: the background alone
+  const Rgb e249 = state::tables.stylePalette.entry[249];
   EXPECT_EQ(e249.red, 63);
   EXPECT_EQ(e249.green, 35);
   EXPECT_EQ(e249.blue, 52);
-  EXPECT_EQ(envMap[127 * 256 + 127], 254);
-  EXPECT_EQ(envMap[1 * 256 + 127], 2);
-  EXPECT_EQ(envMap[0], 0);
+  EXPECT_EQ(state::buffers.envMap[127 * 256 + 127], 254);
+  EXPECT_EQ(state::buffers.envMap[1 * 256 + 127], 2);
+  EXPECT_EQ(state::buffers.envMap[0], 0);
 }
 
 TEST_F(StyleSwitch, MetalShowsTheReflectionImageThroughTheGreyRamp) {
   selectMetal();
-  expectBlackedOutSwitch(&stylePalette, Metal);
-  EXPECT_TRUE(equalBytes(drawBuffer, backgroundImage()));
-  EXPECT_TRUE(equalBytes(envMap, reflectionImage(0)));
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(stylePalette.entry[i].green, i >> 2);
+  expectBlackedOutSwitch(&state::tables.stylePalette, Metal);
+  EXPECT_TRUE(equalBytes(state::buffers.drawBuffer, backgroundImage()));
+  EXPECT_TRUE(equalBytes(state::buffers.envMap, reflectionImage(0)));
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(state::tables.stylePalette.entry[i].green, i >> 2);
 }
 
 TEST_F(StyleSwitch, PhongTextureRemapsTheBackgroundThroughRow30AndKeepsTheStylePalette) {
   buildGreyRamp();
-  const Palette before = stylePalette;
+  const Palette before = state::tables.stylePalette;
   selectPhongTexture();
-  expectBlackedOutSwitch(&shadePalette, PhongTexture);
+  expectBlackedOutSwitch(&state::tables.shadePalette, PhongTexture);
   const std::vector<uint8_t> source = backgroundImage();
   for (uint32_t o = 0; o < kScreenBytes; ++o) {
-    ASSERT_EQ(backgroundBuffer[o], ShadeTable[30 * 128 + (source[o] >> 1)]) << o;
-    ASSERT_EQ(drawBuffer[o], backgroundBuffer[o]) << o;
+    ASSERT_EQ(state::buffers.backgroundBuffer[o], state::tables.ShadeTable[30 * 128 + (source[o] >> 1)]) << o;
+    ASSERT_EQ(state::buffers.drawBuffer[o], state::buffers.backgroundBuffer[o]) << o;
   }
-  EXPECT_EQ(envMap[127 * 256 + 127], 127);
-  EXPECT_EQ(envMap[1 * 256 + 127], 0);
-  EXPECT_EQ(std::memcmp(&before, &stylePalette, sizeof before), 0);
+  EXPECT_EQ(state::buffers.envMap[127 * 256 + 127], 127);
+  EXPECT_EQ(state::buffers.envMap[1 * 256 + 127], 0);
+  EXPECT_EQ(std::memcmp(&before, &state::tables.stylePalette, sizeof before), 0);
 }
 
 TEST_F(StyleSwitch, EveryTexturedSwitchRemapsAFreshlyLoadedBackground) {
   selectPhongTexture();
   selectMetal();
-  EXPECT_TRUE(equalBytes(backgroundBuffer, backgroundImage()));
+  EXPECT_TRUE(equalBytes(state::buffers.backgroundBuffer, backgroundImage()));
   selectPhongTexture();
   selectPhongTexture();  // a second run in a row still starts from the file
   const std::vector<uint8_t> source = backgroundImage();
-  for (uint32_t o = 0; o < kScreenBytes; ++o) ASSERT_EQ(backgroundBuffer[o], ShadeTable[30 * 128 + (source[o] >> 1)]);
+  for (uint32_t o = 0; o < kScreenBytes; ++o) ASSERT_EQ(state::buffers.backgroundBuffer[o], state::tables.ShadeTable[30 * 128 + (source[o] >> 1)]);
 }
 
 TEST_F(StyleSwitch, MetalRereadsTheReflectionImageEveryTime) {
   selectMetal();
-  EXPECT_TRUE(equalBytes(envMap, reflectionImage(0)));
-  const Palette ramp = stylePalette;
+  EXPECT_TRUE(equalBytes(state::buffers.envMap, reflectionImage(0)));
+  const Palette ramp = state::tables.stylePalette;
   writeBytes(dir.file("refmap.raw"), reflectionImage(99));
   selectPhongPlastic();
   selectMetal();
-  EXPECT_TRUE(equalBytes(envMap, reflectionImage(99)));
-  EXPECT_EQ(std::memcmp(&ramp, &stylePalette, sizeof ramp), 0);
+  EXPECT_TRUE(equalBytes(state::buffers.envMap, reflectionImage(99)));
+  EXPECT_EQ(std::memcmp(&ramp, &state::tables.stylePalette, sizeof ramp), 0);
 }
 
 TEST_F(StyleSwitch, ASwitchToTheStyleInForceStillRunsEveryStep) {
   selectMetal();
   backend.retraces.clear();
   std::memset(videoMemory, 0x5A, kScreenBytes);
-  uploadPaletteFull(stylePalette);
-  oldPalette = stylePalette;
-  currentPalette = &oldPalette;
-  std::memset(envMap, 0, kBlockSize);
+  uploadPaletteFull(state::tables.stylePalette);
+  oldPalette = state::tables.stylePalette;
+  state::demo.currentPalette = &oldPalette;
+  std::memset(state::buffers.envMap, 0, kBlockSize);
   selectMetal();
-  expectBlackedOutSwitch(&stylePalette, Metal);
-  EXPECT_TRUE(equalBytes(envMap, reflectionImage(0)));
+  expectBlackedOutSwitch(&state::tables.stylePalette, Metal);
+  EXPECT_TRUE(equalBytes(state::buffers.envMap, reflectionImage(0)));
 }
 
 TEST(TexturedBackground, NeighbouringGreyValuesShareAShade) {
   attachTestBuffers();
-  for (int i = 0; i < kShadeTableSize; ++i) ShadeTable[i] = static_cast<uint8_t>(i * 13 + 5);
-  for (uint32_t o = 0; o < kScreenBytes; ++o) backgroundBuffer[o] = static_cast<uint8_t>(o);
-  backgroundBuffer[64000] = 77;  // bytes past the image are not remapped
-  remapTexturedBackground();
-  for (int p = 0; p < 256; ++p) EXPECT_EQ(backgroundBuffer[p], ShadeTable[30 * 128 + p / 2]) << p;
-  EXPECT_EQ(backgroundBuffer[254], backgroundBuffer[255]);
-  EXPECT_EQ(backgroundBuffer[255], ShadeTable[30 * 128 + 127]);
-  EXPECT_EQ(backgroundBuffer[64000], 77);
+  for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (uint32_t o = 0; o < kScreenBytes; ++o) state::buffers.backgroundBuffer[o] = static_cast<uint8_t>(o);
+  state::buffers.backgroundBuffer[64000] = 77;  // bytes past the image are not remapped
+  remapTexturedBackground(state::buffers.backgroundBuffer);
+  for (int p = 0; p < 256; ++p) EXPECT_EQ(state::buffers.backgroundBuffer[p], state::tables.ShadeTable[30 * 128 + p / 2]) << p;
+  EXPECT_EQ(state::buffers.backgroundBuffer[254], state::buffers.backgroundBuffer[255]);
+  EXPECT_EQ(state::buffers.backgroundBuffer[255], state::tables.ShadeTable[30 * 128 + 127]);
+  EXPECT_EQ(state::buffers.backgroundBuffer[64000], 77);
 }
 
 using StyleSwitchDeathTest = StyleSwitch;

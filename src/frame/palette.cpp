@@ -1,11 +1,9 @@
 // Palette uploads, the retrace wait, the fades and the mode changes.
-#include "display/palette.h"
+#include "frame/palette.h"
 
 #include <cstring>
 
-#include "display/buffers.h"
-#include "display/platform.h"
-#include "shell/demo_state.h"
+#include "platform/pc.h"
 
 void uploadPalette(const Palette& palette, int16_t brightness) {
   outPort(kDacWriteIndexPort, 0);
@@ -26,32 +24,32 @@ void waitRetrace() {
   }
 }
 
-void fadeIn() {
+void fadeIn(const Palette& palette) {
   for (int16_t i = 0; i <= 63; ++i) {
     waitRetrace();
     waitRetrace();
     waitRetrace();
-    uploadPalette(*currentPalette, i);
+    uploadPalette(palette, i);
   }
   delayMs(500);
 }
 
-void fadeOut() {
+void fadeOut(const Palette& palette) {
   for (int16_t i = 0; i <= 63; ++i) {
     waitRetrace();
-    uploadPalette(*currentPalette, static_cast<int16_t>(63 - i));
+    uploadPalette(palette, static_cast<int16_t>(63 - i));
   }
 }
 
-void enterGraphics() {
+void enterGraphics(const Palette& palette, FrameBuffer drawBuffer) {
   std::memset(drawBuffer, 0, kScreenBytes);
-  uploadPalette(*currentPalette, 0);
+  uploadPalette(palette, 0);
   delayMs(300);
   setVideoMode(kGraphicsMode);
 }
 
-void leaveGraphics() {
-  uploadPalette(*currentPalette, 0);
+void leaveGraphics(const Palette& palette) {
+  uploadPalette(palette, 0);
   delayMs(300);
   setVideoMode(kTextMode);
   delayMs(300);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "display/buffers.h"
-#include "display/palette.h"
+#include "platform/buffers.h"
+#include "frame/palette.h"
 #include "machine/clocks.h"
 #include "machine/machine.h"
 #include "shell/demo_state.h"
@@ -25,7 +25,7 @@ class PaletteTest : public testing::Test {
     machine::reset();
     attachTestBuffers();
     for (int i = 0; i < 256; ++i) palette.entry[i] = {uint8_t(i & 63), uint8_t(63 - (i & 63)), 32};
-    currentPalette = &palette;
+    state::demo.currentPalette = &palette;
   }
   void TearDown() override { machine::attach(nullptr, nullptr); }
 
@@ -60,7 +60,7 @@ TEST_F(PaletteTest, FullUploadWritesThePaletteAsItIs) {
 TEST_F(PaletteTest, FadeInTakes64StepsOfThreeRetracesThenAPause) {
   clock.waitUntil(1000);  // between two retraces
   const uint64_t before = machine::dacVersion();
-  fadeIn();
+  fadeIn(*state::demo.currentPalette);
   EXPECT_EQ(uploads(before), 64);
   EXPECT_EQ(backend.retraces, 192);
   // The last step is brightness 63, so 63 shows as 62.
@@ -71,7 +71,7 @@ TEST_F(PaletteTest, FadeInTakes64StepsOfThreeRetracesThenAPause) {
 TEST_F(PaletteTest, FadeOutTakes64StepsOfOneRetraceEndingBlack) {
   clock.waitUntil(1000);
   const uint64_t before = machine::dacVersion();
-  fadeOut();
+  fadeOut(*state::demo.currentPalette);
   EXPECT_EQ(uploads(before), 64);
   EXPECT_EQ(backend.retraces, 64);
   for (int i = 0; i < 768; ++i) ASSERT_EQ(machine::dac()[i], 0);
@@ -83,15 +83,15 @@ TEST_F(PaletteTest, WaitRetraceDuringARetraceWaitsForTheNextOne) {
 }
 
 TEST_F(PaletteTest, EnterGraphicsClearsTheVisiblePartOfDrawBufferOnly) {
-  std::memset(drawBuffer, 7, kBlockSize);
-  enterGraphics();
+  std::memset(state::buffers.drawBuffer, 7, kBlockSize);
+  enterGraphics(*state::demo.currentPalette, state::buffers.drawBuffer);
   EXPECT_EQ(machine::videoMode(), 0x13);
-  EXPECT_EQ(drawBuffer[0], 0);
-  EXPECT_EQ(drawBuffer[63999], 0);
-  EXPECT_EQ(drawBuffer[64000], 7);
-  EXPECT_EQ(drawBuffer[65535], 7);
+  EXPECT_EQ(state::buffers.drawBuffer[0], 0);
+  EXPECT_EQ(state::buffers.drawBuffer[63999], 0);
+  EXPECT_EQ(state::buffers.drawBuffer[64000], 7);
+  EXPECT_EQ(state::buffers.drawBuffer[65535], 7);
   for (int i = 0; i < 768; ++i) ASSERT_EQ(machine::dac()[i], 0);
-  leaveGraphics();
+  leaveGraphics(*state::demo.currentPalette);
   EXPECT_EQ(machine::videoMode(), 0x03);
   EXPECT_EQ(machine::dac()[7 * 3], 42);
 }

@@ -1,5 +1,5 @@
-// The demo's platform operations, provided by the emulated PC.
-#include "display/platform.h"
+// The demo's door to the PC: the one file of the demo that sees the emulated machine.
+#include "platform/pc.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,14 +1,7 @@
-// One frame composed in drawBuffer, the rectangle copy between 64 KB
-// buffers and the whole-image copy.
-#include "display/frame.h"
+// The rectangle copy between 64 KB buffers and the whole-image copy.
+#include "frame/rect_copy.h"
 
 #include <cstring>
-
-#include "display/buffers.h"
-#include "geometry/bins.h"
-#include "geometry/dots.h"
-#include "geometry/transform.h"
-#include "shell/demo_state.h"
 
 namespace {
 
@@ -24,23 +17,6 @@ void copyWrapped(const uint8_t* source, uint8_t* destination, uint16_t offset, u
 }
 
 }  // namespace
-
-void renderFrame() {
-  blitRect = frameRect;
-  frameRect = emptyRect;
-  copyRect(backgroundBuffer, drawBuffer, blitRect);
-  transformObject();
-  if (fillOn == 1) {
-    binFaces();
-    drawBins();
-  } else {
-    drawDots();
-  }
-  if (frameRect.minX < blitRect.minX) blitRect.minX = frameRect.minX;
-  if (frameRect.minY < blitRect.minY) blitRect.minY = frameRect.minY;
-  if (frameRect.maxX > blitRect.maxX) blitRect.maxX = frameRect.maxX;
-  if (frameRect.maxY > blitRect.maxY) blitRect.maxY = frameRect.maxY;
-}
 
 void copyRect(const uint8_t* source, uint8_t* destination, ScreenRect rect) {
   // All on 16 bits; the shifts keep the sign, so first is the floor of minX / 4.

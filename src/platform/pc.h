@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "display/types.h"
+#include "platform/types.h"
 
 constexpr uint16_t kDacWriteIndexPort = 0x3C8;
 constexpr uint16_t kDacDataPort = 0x3C9;

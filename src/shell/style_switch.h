@@ -5,6 +5,3 @@
 void selectMetal();
 void selectPhongPlastic();
 void selectPhongTexture();
-
-// Replaces every background byte p by ShadeTable[30 * 128 + (p >> 1)].
-void remapTexturedBackground();

@@ -1,7 +1,6 @@
-// Frame composition in drawBuffer and the rectangle copies between 64 KB buffers.
+// The rectangle copy between 64 KB buffers and the whole-image copy.
 #pragma once
-#include "display/types.h"
+#include "platform/types.h"
 
-void renderFrame();
 void copyRect(const uint8_t* source, uint8_t* destination, ScreenRect rect);
 void copyScreen(const uint8_t* source, uint8_t* destination);

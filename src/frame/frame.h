@@ -1,0 +1,14 @@
+// One frame composed in drawBuffer.
+#pragma once
+#include "geometry/view.h"
+
+// The object's screen rectangle this frame, and the part of the screen the frame changes.
+struct FrameRects {
+  ScreenRect frameRect = fullScreenRect;
+  ScreenRect blitRect = fullScreenRect;
+};
+
+// Restores the background under the last object, draws the object as the view shows it,
+// and leaves in blitRect what must be copied to the screen: the old and the new rectangle.
+// Reads the object, the shading tables and the six buffers; writes drawBuffer and the bins.
+void renderFrame(const View& view, FrameRects& rects);

@@ -1,0 +1,3 @@
+#include "platform/buffers.h"
+
+Buffers state::buffers;

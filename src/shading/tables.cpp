@@ -1,0 +1,3 @@
+#include "shading/tables.h"
+
+ShadingTables state::tables;
