@@ -11,8 +11,8 @@ struct ShadingTables {
   int16_t colourListCount;              // the lit texture colours in the scratch area's colour list
   Palette shadePalette;                 // the PhongTexture palette, by median cut
   int16_t shadePaletteCount;
-  uint8_t ShadeTable[kShadeTableSize];  // [texel * 128 + level] into shadePalette
-  int16_t SphereTable[256];             // rotated normal component to sphere-map coordinate
+  alignas(64) uint8_t ShadeTable[kShadeTableSize];  // [texel * 128 + level] into shadePalette
+  alignas(64) int16_t SphereTable[256];  // rotated normal component to sphere-map coordinate
   Palette stylePalette;                 // the grey ramp or the PhongPlastic palette, whichever was built last
 };
 
