@@ -13,8 +13,8 @@ struct VerticalSteps {
   int16_t tu, tv;
 };
 
-// Set-up steps 2 to 7: the ordering by column, Wx, midRatioX, midHeight with its
-// clamp to one whole pixel, and the vertical steps. False drops the triangle.
+// The bump fillers' own set-up: the ordering by column, Wx, midRatioX, midHeight
+// with its clamp to one whole pixel, and the vertical steps. False drops the triangle.
 bool setUpVerticalSteps(const TriangleSetup& t, VerticalSteps& stepY) {
   const OrderedVertices columns = orderBy<&ScreenVertex::x>({t.top, t.mid, t.bot});
   const ScreenVertex& leftmost = *columns.first;

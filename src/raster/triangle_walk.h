@@ -92,7 +92,7 @@ inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const 
   return true;
 }
 
-// Item 9: one span per scanline from floor(left x) up to, not including, floor(right
+// The scanlines: one span per scanline from floor(left x) up to, not including, floor(right
 // x), drawn by pixels(out, count, accumulators): count >= 1 pixels from out on,
 // advancing the accumulators. A pixel loop copies what it reads into locals first: a
 // byte store may alias anything, so the compiler keeps only locals in registers.

@@ -1,6 +1,6 @@
 // The median cut of the colour list into shadePalette.
 // Boxes keep no lists of their entries: every shrink and every split scans the
-// whole colour list and tests the box bounds, as specified. The scans run over a
+// whole colour list and tests the box bounds. The scans run over a
 // copy of the list split into one array per component, in tight loops that the
 // compiler turns into vector code; the results are those of the plain scan.
 #include <algorithm>

@@ -97,7 +97,7 @@ TEST_F(CopyTest, RectanglesOffTheScreenWrapModulo65536) {
   for (const WrapCase& c : kWraps) EXPECT_TRUE(copiesExactly(c.rect, coveredBytes(c.rect))) << c.what;
 }
 
-TEST_F(CopyTest, RowsBelow199WrapAsSpecified) {
+TEST_F(CopyTest, RowsBelow199WrapPastTheEndOfTheBuffer) {
   fillPattern(state::buffers.backgroundBuffer);
   copyRect(state::buffers.backgroundBuffer, state::buffers.drawBuffer, {0, 199, 205, 319});
   // Row 204 starts at 65280: 256 bytes to the end, then 0..63; row 205 starts at 64.

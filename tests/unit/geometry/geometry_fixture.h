@@ -27,17 +27,12 @@ class GeometryTest : public testing::Test {
   void SetUp() override {
     attachTestBuffers();
     machine::reset();
+    state::demo = DemoState{};
     state::demo.view.angleX = state::demo.view.angleY = 0;
-    state::demo.view.viewDistance = 200;
     state::demo.view.rotateOn = 0;
-    state::demo.view.fillOn = 1;
-    state::demo.view.bumpOn = 0;
-    state::demo.view.renderStyle = PhongPlastic;
     state::demo.rects.frameRect = emptyRect;
-    state::demo.rects.blitRect = fullScreenRect;
-    state::object.vertexCount = state::object.faceCount = 0;
-    std::memset(state::bins.binCounts, 0, sizeof state::bins.binCounts);
-    std::memset(state::object.screenVertices, 0, sizeof state::object.screenVertices);
+    state::object.reset();
+    state::bins.clear();
     for (int i = 0; i < 256; ++i) state::tables.SphereTable[i] = int16_t(i);
     std::memcpy(savedFillers, state::faceFillers, sizeof savedFillers);
   }

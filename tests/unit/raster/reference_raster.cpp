@@ -78,7 +78,7 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
   // Which coordinates advance on the left chain and per pixel.
   bool uses[4] = {filler != Filler::Env, filler != Filler::Env, true, true};
 
-  // 1. Ordering by row.
+  // Order the vertices by row.
   const ScreenVertex* p0 = &first;
   const ScreenVertex* p1 = &second;
   const ScreenVertex* p2 = &third;
@@ -89,7 +89,7 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
   const ScreenVertex& mid = *p1;
   const ScreenVertex& bot = *p2;
 
-  // 2. to 5.
+  // Height, the middle vertex's ratio and width; a flat or degenerate triangle draws nothing.
   int h = lo16(bot.y - top.y);
   if (h == 0) return;
   int midRatio = lo16(quotient(lo16(64 * lo16(mid.y - top.y)), h));
@@ -97,7 +97,7 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
   if (midWidth == 0) return;
   midWidth = clamp64(midWidth);
 
-  // 6. Chains.
+  // The left and the right chain of edges.
   Chain left, right;
   if (midWidth < 0) {
     left.vertices[0] = &bot, left.vertices[1] = &top, left.edgesToGo = 1;
@@ -117,7 +117,7 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
     }
   }
 
-  // 7. Per-pixel steps.
+  // The per-pixel steps along a scanline.
   int stepX[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i)
     if (uses[i])
@@ -148,7 +148,7 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
     return map[((rowAcc & 0xFFFF) >> 8) * 256 + ((colAcc & 0xFFFF) >> 8)];
   };
 
-  // 9. Scanline loop.
+  // The scanlines, top to bottom.
   for (;;) {
     int s = left.x >> 6;
     int e = right.x >> 6;

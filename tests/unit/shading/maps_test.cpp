@@ -22,7 +22,7 @@ bool isMirrorOf(int u, int v, int row, int column) {
   return (u == row || u == 255 - row) && (v == column || v == 255 - column);
 }
 
-TEST(SphereTable, EntriesAsSpecified) {
+TEST(SphereTable, EntriesFollowTheArcSineOfTheComponent) {
   buildSphereTable();
   const struct {
     int entry, value;

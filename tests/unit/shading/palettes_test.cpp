@@ -19,7 +19,7 @@ void expectEntries(const Entry& c) {
   }
 }
 
-TEST(PhongPlasticPalette, EntriesAsSpecified) {
+TEST(PhongPlasticPalette, EntriesAtChosenAnglesAreExact) {
   state::tables.stylePalette = Palette{};
   for (Rgb& e : state::tables.stylePalette.entry) e = {9, 9, 9};
   buildPhongPlasticPalette();

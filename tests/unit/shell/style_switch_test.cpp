@@ -99,7 +99,7 @@ class StyleSwitch : public testing::Test {
     machine::attach(nullptr, nullptr);
   }
 
-  // Steps 8 to 13: the old frame at the first wait, black from the second, the new
+  // The end of a switch: the old frame at the first wait, black from the second, the new
   // frame on the screen at the third; the palette reference changes only at the end.
   void expectBlackedOutSwitch(Palette* newPalette, RenderStyle style) {
     ASSERT_EQ(backend.retraces.size(), 3u);
