@@ -38,10 +38,11 @@ class BinsTest : public GeometryTest {
 
   // Face i: a small front-facing triangle whose three vertices (3i .. 3i + 2) have these depths.
   static void addFrontFace(uint16_t i, int16_t z1, int16_t z2, int16_t z3) {
-    setScreenVertex(3 * i, 10, 10, z1);
-    setScreenVertex(3 * i + 1, 10, 20, z2);
-    setScreenVertex(3 * i + 2, 20, 10, z3);
-    setFace(i, 3 * i, 3 * i + 1, 3 * i + 2);
+    const auto first = static_cast<uint16_t>(3 * i);
+    setScreenVertex(first, 10, 10, z1);
+    setScreenVertex(static_cast<uint16_t>(first + 1), 10, 20, z2);
+    setScreenVertex(static_cast<uint16_t>(first + 2), 20, 10, z3);
+    setFace(i, first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2));
     if (state::object.faceCount <= i) state::object.faceCount = i + 1;
   }
 

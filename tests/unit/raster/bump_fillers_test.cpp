@@ -24,7 +24,7 @@ TEST_P(ConstantBump, DrawsExactlyThePlainFillersPixels) {
   for (auto& entry : state::tables.ShadeTable) entry = uint8_t(between(0, 255));
 
   int same = 0, dropped = 0;
-  for (const uint8_t height : {0, 77, 255}) {
+  for (const uint8_t height : {uint8_t{0}, uint8_t{77}, uint8_t{255}}) {
     std::memset(state::buffers.bumpMap, height, kBlockSize);
     for (int n = 0; n < 600; ++n) {
       ScreenVertex v[3];
@@ -55,7 +55,7 @@ TEST_P(ConstantBump, DrawsExactlyThePlainFillersPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Part53, ConstantBump,
                          testing::Values(Pair{Filler::Env, Filler::BumpEnv}, Pair{Filler::Textured, Filler::BumpTextured}),
-                         [](const testing::TestParamInfo<Pair>& info) { return std::string(fillerName(info.param.bumped)); });
+                         [](const testing::TestParamInfo<Pair>& test) { return std::string(fillerName(test.param.bumped)); });
 
 // midRatioX = 0 gives a midHeight of 0: the bump fillers drop the triangle that the
 // plain filler draws as the single pixel at column 0 of row 0.

@@ -124,6 +124,6 @@ TEST_P(ReferenceMatch, EveryByteOfTheTargetMatchesTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFillers, ReferenceMatch, testing::ValuesIn(kAllFillers),
-                         [](const testing::TestParamInfo<Filler>& info) { return std::string(fillerName(info.param)); });
+                         [](const testing::TestParamInfo<Filler>& test) { return std::string(fillerName(test.param)); });
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(MedianCut, AxisChoiceTies) {
 
 TEST(MedianCut, AlwaysEmits2ToTheDepthEntries) {
   setList({{1, 2, 3}});
-  for (int16_t depth : {0, 1, 3, 8}) {
+  for (int16_t depth : {int16_t{0}, int16_t{1}, int16_t{3}, int16_t{8}}) {
     state::tables.shadePaletteCount = 0;
     medianCut({0, 0, 0}, {64, 64, 64}, depth);
     EXPECT_EQ(state::tables.shadePaletteCount, 1 << depth);
