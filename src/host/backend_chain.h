@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "host/options.h"
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/recording/recording_backend.h"
 #include "machine/script_driver.h"
 

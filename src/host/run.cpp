@@ -13,7 +13,7 @@
 #include "host/tour.h"
 #include "machine/clocks.h"
 #include "machine/headless/headless_backend.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
 #include "machine/script.h"
 #include "machine/terminal/terminal_backend.h"
 #include "shell/program.h"

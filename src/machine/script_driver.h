@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/script.h"
 
 namespace machine {

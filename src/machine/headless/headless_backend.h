@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/script.h"
 #include "machine/script_driver.h"
 

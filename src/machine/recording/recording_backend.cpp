@@ -21,7 +21,7 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
 void RecordingBackend::capture() {
   if (!writer_.isOpen() || passes_ < fromPass_) return;
   const uint64_t now = clock().nowMicros();
-  if (videoMode() != 0x13) {
+  if (videoMode() != kGraphicsMode) {
     // The last look at mode 13h was just before the mode was set (setVideoMode holds the
     // screen first), which is where the picture ended.
     writer_.pause(lastGraphicsMicros_);

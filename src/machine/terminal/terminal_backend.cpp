@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "machine/interrupt.h"
+#include "machine/program_services.h"
 #include "machine/terminal/terminal_keys.h"
 
 namespace machine {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint64_t kPresentMicros = 1000000 / 30;  // a terminal takes about 30 pictures a second
 constexpr int kWaitSliceMs = 20;
 
@@ -87,7 +87,7 @@ void TerminalBackend::loopPass() {
   serve();
   if (paced_) waitForNextRefresh();
   if (quitAsked_ && !escQueued_) {
-    pushKey(kEsc);
+    pushKey(key::kEsc);
     escQueued_ = true;
   }
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/serving_clock.h"
 #include "machine/terminal/terminal_picture.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/interrupt.h"
+#include "machine/program_services.h"
 #include "machine/window/key_translation.h"
 #include "machine/window/screenshot_files.h"
 
@@ -12,7 +13,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint64_t kPollMicros = 1000;            // how often events are taken while frames run
 constexpr int kWaitSliceMs = 50;                  // how long a wait for an event may last before Ctrl+C is looked at
 constexpr uint64_t kLastScreenMicros = 5000000;   // how long the last screen stays when no key ends it
@@ -89,7 +89,7 @@ void WindowBackend::loopPass() {
   serve();
   if (paced_) waitForNextRefresh();
   if (quitAsked_ && !escQueued_) {
-    pushKey(kEsc);
+    pushKey(key::kEsc);
     escQueued_ = true;
   }
 }

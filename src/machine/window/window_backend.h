@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/window/present_schedule.h"
 #include "machine/window/screen_view.h"
 #include "machine/serving_clock.h"

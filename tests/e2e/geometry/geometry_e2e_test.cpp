@@ -10,7 +10,7 @@
 #include "display/buffers.h"
 #include "display/frame.h"
 #include "display/platform.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
 #include "shading/maps.h"
 #include "shading/styles.h"
 #include "shell/demo_state.h"

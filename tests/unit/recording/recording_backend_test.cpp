@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "machine/clocks.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 #include "machine/script_driver.h"
 #include "support/gif_frames.h"
 #include "support/run_lumivo.h"

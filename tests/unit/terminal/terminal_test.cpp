@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 #include "machine/terminal/terminal_keys.h"
 #include "machine/terminal/terminal_picture.h"
 

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 
 namespace {
 
