@@ -60,7 +60,8 @@ void RecordingBackend::finish(int status) {
     if (writer_.close(clock().nowMicros(), error_)) {
       const GifWriter::Totals& t = writer_.totals();
       std::fprintf(stderr, "lumivo: recorded %llu images, %.2f s, %.1f KB to %s\n",
-                   static_cast<unsigned long long>(t.images), t.centiseconds / 100.0, t.bytes / 1024.0, path_.c_str());
+                   static_cast<unsigned long long>(t.images), static_cast<double>(t.centiseconds) / 100.0,
+                   static_cast<double>(t.bytes) / 1024.0, path_.c_str());
     } else {
       std::fprintf(stderr, "lumivo: %s\n", error_.c_str());
     }

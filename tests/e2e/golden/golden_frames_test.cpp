@@ -96,8 +96,8 @@ TEST_P(GoldenFrames, ShotsMatchTheGoldenImages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultObject, GoldenFrames, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<GoldenCase>& info) {
-                           std::string name = info.param.name;
+                         [](const testing::TestParamInfo<GoldenCase>& tested) {
+                           std::string name = tested.param.name;
                            for (char& ch : name)
                              if (ch == '-') ch = '_';
                            return name;
