@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "machine/clocks.h"
 #include "machine/backend_interface.h"
+#include "machine/clocks.h"
 #include "machine/host_setup.h"
 #include "machine/program_services.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "machine/clocks.h"
 #include "machine/backend_interface.h"
+#include "machine/clocks.h"
 #include "machine/host_setup.h"
 #include "machine/program_services.h"
 #include "machine/terminal/terminal_keys.h"

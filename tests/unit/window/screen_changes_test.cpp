@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "machine/clocks.h"
 #include "machine/backend_interface.h"
+#include "machine/clocks.h"
 #include "machine/host_setup.h"
 #include "machine/program_services.h"
 
