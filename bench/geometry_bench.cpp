@@ -13,7 +13,7 @@
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
 #include "geometry/transform.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
 #include "shading/maps.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"

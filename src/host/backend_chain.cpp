@@ -2,16 +2,14 @@
 
 #include <cstdio>
 
-#include "host/tour.h"
-
 namespace host {
 
-bool BackendChain::wrap(const Options& o, machine::Backend& shown, bool feedTour) {
+bool BackendChain::wrap(const Options& o, machine::Backend& shown,
+                        std::optional<std::vector<machine::ScriptCommand>> script) {
   top_ = &shown;
-  if (o.tour && feedTour) {
-    // The tour's script is built in and always parses.
-    tour_ = std::make_unique<machine::ScriptDriver>(shown, machine::parseScript(tourScript()).commands);
-    top_ = tour_.get();
+  if (script) {
+    script_ = std::make_unique<machine::ScriptDriver>(shown, std::move(*script));
+    top_ = script_.get();
   }
   if (!o.record.empty()) {
     recorder_ = std::make_unique<machine::RecordingBackend>(*top_);
@@ -26,7 +24,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown, bool feedTour
 }
 
 void BackendChain::start() {
-  if (tour_) tour_->start();
+  if (script_) script_->start();
 }
 
 }  // namespace host

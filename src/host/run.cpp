@@ -6,14 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "host/backend_chain.h"
 #include "host/bench.h"
 #include "host/tour.h"
 #include "machine/clocks.h"
 #include "machine/headless/headless_backend.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
 #include "machine/script.h"
 #include "machine/terminal/terminal_backend.h"
 #include "shell/program.h"
@@ -41,10 +43,13 @@ std::string readScript(const Options& o, bool& ok) {
   return text.str();
 }
 
-// A backend that shows the screen to a person: real time, paced to the 70 Hz refresh with --speed vga.
-int runShown(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock) {
+using Script = std::optional<std::vector<machine::ScriptCommand>>;
+
+// Every run: the backend that shows the screen, wrapped as the options ask and fed
+// the script if there is one, on this clock; the machine set up, the demo run, the end.
+int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock, Script script) {
   BackendChain chain;
-  if (!chain.wrap(o, shown, true)) return kUsageError;
+  if (!chain.wrap(o, shown, std::move(script))) return kUsageError;
   machine::attach(&clock, &chain.top());
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(data);
@@ -56,6 +61,12 @@ int runShown(const Options& o, const std::string& data, machine::Backend& shown,
   return status;
 }
 
+// A backend that shows the screen to a person takes no script of its own; only the tour's.
+Script shownScript(const Options& o) {
+  if (!o.tour) return std::nullopt;
+  return tourCommands();
+}
+
 int runInTerminal(const Options& o, const std::string& data) {
   std::string error;
   std::unique_ptr<machine::TerminalBackend> backend = machine::TerminalBackend::open(o.speed == "vga", error);
@@ -63,7 +74,7 @@ int runInTerminal(const Options& o, const std::string& data) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;
   }
-  return runShown(o, data, *backend, backend->clock());
+  return runDemoOn(o, data, *backend, backend->clock(), shownScript(o));
 }
 
 #ifdef LUMIVO_HAVE_WINDOW
@@ -78,7 +89,7 @@ int runInWindow(const Options& o, const std::string& data) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;
   }
-  return runShown(o, data, *backend, backend->clock());
+  return runDemoOn(o, data, *backend, backend->clock(), shownScript(o));
 }
 #endif
 
@@ -139,7 +150,7 @@ int hostMain(int argc, char** argv) {
     return runInTerminal(o, data);
 
   const bool tourWithoutDisplay = playTourWithoutDisplay(o);
-  if (o.tour) script = machine::parseScript(tourScript());
+  if (o.tour) script.commands = tourCommands();
 
   // Virtual time keeps headless runs repeatable; --speed max measures the real rate.
   std::unique_ptr<machine::Clock> clock;
@@ -147,18 +158,8 @@ int hostMain(int argc, char** argv) {
     clock = std::make_unique<machine::RealClock>();
   else
     clock = std::make_unique<machine::VirtualClock>();
-  machine::HeadlessBackend backend(std::move(script.commands), o.speed == "vga");
-
-  BackendChain chain;
-  if (!chain.wrap(o, backend, false)) return kUsageError;
-  machine::attach(clock.get(), &chain.top());
-  machine::setFreeMemoryKb(o.memoryKb);
-  machine::setDataDirectory(data);
-  machine::reset();
-  backend.start();
-  const int status = runDemo();
-  machine::finish(status);
-  machine::attach(nullptr, nullptr);
+  machine::HeadlessBackend backend(o.speed == "vga");
+  const int status = runDemoOn(o, data, backend, *clock, std::move(script.commands));
   if (tourWithoutDisplay) std::printf("%s", tourRecordingNote(o.record).c_str());
   return status;
 }

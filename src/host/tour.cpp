@@ -51,6 +51,8 @@ frames 140
 )";
 }
 
+std::vector<machine::ScriptCommand> tourCommands() { return machine::parseScript(tourScript()).commands; }
+
 bool playTourWithoutDisplay(Options& o) {
   if (o.backend != "auto" || !o.script.empty() || !o.scriptFile.empty()) return false;
   o.tour = true;

@@ -2,12 +2,16 @@
 // dots, the distance and speed keys and the rotation stop, about 30 seconds long.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "host/options.h"
+#include "machine/script.h"
 
 namespace host {
 
 const char* tourScript();
+// The tour's commands; being built in, its script always parses.
+std::vector<machine::ScriptCommand> tourCommands();
 
 // The file `auto` records the tour to where it finds no display.
 constexpr const char* kTourRecording = "lumivo-tour.gif";

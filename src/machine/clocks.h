@@ -2,7 +2,7 @@
 #pragma once
 #include <chrono>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 
 namespace machine {
 

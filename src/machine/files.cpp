@@ -8,11 +8,15 @@
 
 namespace machine {
 
+namespace {
+
 std::string dataPath(const char* name) {
   const std::string& dir = detail::state().dataDirectory;
   if (dir.empty() || dir == ".") return name;
   return dir.back() == '/' ? dir + name : dir + '/' + name;
 }
+
+}  // namespace
 
 int openRead(const char* name) { return ::open(dataPath(name).c_str(), O_RDONLY | O_CLOEXEC); }
 

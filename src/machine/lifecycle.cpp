@@ -46,7 +46,7 @@ void reset() {
   s.keys.clear();
   s.lastRetraceSeen = UINT64_MAX;
   s.awaitedRetrace = UINT64_MAX;
-  setVideoMode(0x03);
+  setVideoMode(kTextMode);
 }
 
 Clock& clock() { return *detail::state().clock; }

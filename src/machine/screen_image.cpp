@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 
 extern const uint8_t consoleFont[256][16];
 
@@ -36,7 +36,7 @@ IndexedImage captureScreen() {
   const uint8_t* colours = dac();
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) image.palette[i][c] = dacTo8Bit(colours[i * 3 + c]);
-  if (videoMode() == 0x13) {
+  if (videoMode() == kGraphicsMode) {
     image.width = 320;
     image.height = 200;
     image.pixels.assign(videoRam, videoRam + 64000);
@@ -92,7 +92,7 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
 
 bool writeScreenshot(const std::string& path, std::string& error) {
   if (!writeIndexedPng(path, captureScreen(), error)) return false;
-  if (videoMode() == 0x13) return true;
+  if (videoMode() == kGraphicsMode) return true;
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
   const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;

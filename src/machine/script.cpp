@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "machine/pc_hardware.h"
+
 namespace machine {
 namespace {
 
@@ -29,7 +31,7 @@ std::optional<uint8_t> keyCode(const std::string& word) {
   static const struct {
     const char* name;
     uint8_t code;
-  } kNames[] = {{"esc", 27}, {"space", 32}, {"enter", 13}, {"tab", 9}, {"backspace", 8}};
+  } kNames[] = {{"esc", key::kEsc}, {"space", key::kSpace}, {"enter", key::kEnter}, {"tab", key::kTab}, {"backspace", key::kBackspace}};
   for (const auto& n : kNames)
     if (word == n.name) return n.code;
   if (word.size() == 1 && !std::isdigit(static_cast<unsigned char>(word[0])) &&

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "machine/program_services.h"
 #include "machine/screen_image.h"
 
 namespace machine {
 namespace {
-constexpr uint8_t kEsc = 27;
 constexpr int kScriptFailure = 2;
 }  // namespace
 
@@ -38,7 +38,7 @@ void ScriptDriver::loopPass() {
   if (passesToGo_ > 0 && --passesToGo_ == 0) runUntilFrames();
   // At the end of the script the program is asked to quit, once.
   if (!quitQueued_ && next_ >= script_.size() && passesToGo_ == 0 && keysQueued() == 0) {
-    pushKey(kEsc);
+    pushKey(key::kEsc);
     quitQueued_ = true;
   }
 }

@@ -1,12 +1,12 @@
-// A headless script's keys and shots on any backend: a backend wrapped around the one
-// that shows the screen, passing every hook on, running the commands in the keyboard
-// polls of the frame loop as the headless backend does, so that keys from both reach
-// the one keyboard queue.
+// A script's keys and shots (a headless run's, or the tour's) on any backend: a backend
+// wrapped around the one that shows the screen, passing every hook on and running the
+// commands in the keyboard polls of the frame loop, so that the script's keys and a
+// person's reach the one keyboard queue.
 #pragma once
 #include <cstddef>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/script.h"
 
 namespace machine {

@@ -4,7 +4,9 @@
 #include <deque>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 
 namespace machine::detail {
 
@@ -12,7 +14,7 @@ struct State {
   Clock* clock = nullptr;
   Backend* backend = nullptr;
 
-  uint8_t mode = 0x03;
+  uint8_t mode = kTextMode;
   uint8_t dac[256][3] = {};
   uint8_t dacWriteIndex = 0;
   uint8_t dacComponent = 0;

@@ -90,10 +90,10 @@ void setVideoMode(uint8_t mode) {
   std::fflush(stdout);
   s.backend->screenHeld();
   s.mode = mode;
-  if (mode == 0x13) {
+  if (mode == kGraphicsMode) {
     std::memset(videoRam, 0, sizeof videoRam);
   } else {
-    s.mode = 0x03;
+    s.mode = kTextMode;
     detail::blankText();
     detail::loadTextColours();
   }

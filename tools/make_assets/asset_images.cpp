@@ -245,20 +245,20 @@ std::vector<uint8_t> buildBackground() {
       const double dy = (double(y) - 96) / 100;
       const double glow = 52 * std::exp(-(dx * dx * 2.2 + dy * dy * 3.0));
       double value;
-      if (y < kHorizon) {
-        const double clouds = fractalNoise(x / 320.0, y / 200.0, 4, 5, 83u);
-        value = 10 + 12 * (y / kHorizon) + glow + 26 * smoothstep(0.5, 0.85, clouds);
+      if (double(y) < kHorizon) {
+        const double clouds = fractalNoise(double(x) / 320.0, double(y) / 200.0, 4, 5, 83u);
+        value = 10 + 12 * (double(y) / kHorizon) + glow + 26 * smoothstep(0.5, 0.85, clouds);
         const uint32_t star = hash2(int32_t(x), int32_t(y), 89u);
         if ((star & 1023u) == 0) value = 70 + (star >> 26);
       } else {
         // the floor in perspective: distance grows toward the horizon
-        const double distance = 30.0 / (y - kHorizon + 1.5);
+        const double distance = 30.0 / (double(y) - kHorizon + 1.5);
         const double lineAcross = triangleWave(dx * distance * 9);
         const double lineDeep = triangleWave(distance * 1.2);
         const double blur = 0.05 + 0.04 * distance;  // far lines fade instead of flickering
         const double grid = std::max(1 - smoothstep(0.0, blur * 1.5, lineDeep), 1 - smoothstep(0.0, blur, lineAcross));
         value = 6 + 0.4 * glow + 75 * grid * (1 - smoothstep(4.0, 12.0, distance)) / (1 + 0.25 * distance);
-        value += 40 * std::exp(-(y - kHorizon) / 2.5);  // the horizon line
+        value += 40 * std::exp(-(double(y) - kHorizon) / 2.5);  // the horizon line
       }
       image[y * kBackgroundWidth + x] = toByte(std::min(value, 120.0));
     }

@@ -21,7 +21,7 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
 void RecordingBackend::capture() {
   if (!writer_.isOpen() || passes_ < fromPass_) return;
   const uint64_t now = clock().nowMicros();
-  if (videoMode() != 0x13) {
+  if (videoMode() != kGraphicsMode) {
     // The last look at mode 13h was just before the mode was set (setVideoMode holds the
     // screen first), which is where the picture ended.
     writer_.pause(lastGraphicsMicros_);
@@ -60,7 +60,8 @@ void RecordingBackend::finish(int status) {
     if (writer_.close(clock().nowMicros(), error_)) {
       const GifWriter::Totals& t = writer_.totals();
       std::fprintf(stderr, "lumivo: recorded %llu images, %.2f s, %.1f KB to %s\n",
-                   static_cast<unsigned long long>(t.images), t.centiseconds / 100.0, t.bytes / 1024.0, path_.c_str());
+                   static_cast<unsigned long long>(t.images), static_cast<double>(t.centiseconds) / 100.0,
+                   static_cast<double>(t.bytes) / 1024.0, path_.c_str());
     } else {
       std::fprintf(stderr, "lumivo: %s\n", error_.c_str());
     }

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/recording/gif_writer.h"
 
 namespace machine {

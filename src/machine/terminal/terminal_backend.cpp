@@ -13,7 +13,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint64_t kPresentMicros = 1000000 / 30;  // a terminal takes about 30 pictures a second
 constexpr int kWaitSliceMs = 20;
 
@@ -83,20 +82,16 @@ void TerminalBackend::restoreTerminal() {
 }
 
 void TerminalBackend::loopPass() {
-  loopSeen_ = true;
+  quit_.loopPassBegins();
   serve();
   if (paced_) waitForNextRefresh();
-  if (quitAsked_ && !escQueued_) {
-    pushKey(kEsc);
-    escQueued_ = true;
-  }
+  quit_.loopPassEnds();
 }
 
 void TerminalBackend::waitForKey() {
   for (;;) {
     readInput();
-    // Waiting for a key is not the frame loop's poll: a quit asked here ends the program at once.
-    if (quitAsked_) exitProgram(0);
+    quit_.endIfRequested();
     if (keysQueued() > 0) return;
     present();
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -115,7 +110,7 @@ void TerminalBackend::finish(int /*status*/) {
 
 uint64_t TerminalBackend::serve() {
   readInput();
-  if (quitAsked_ && !loopSeen_) exitProgram(0);
+  quit_.endIfRequestedBeforeTheLoop();
   const uint64_t now = clock_.nowMicros();
   if (now >= nextPresent_) {
     present();
@@ -125,28 +120,19 @@ uint64_t TerminalBackend::serve() {
 }
 
 void TerminalBackend::readInput() {
-  if (takeInterrupt()) quitAsked();
+  if (takeInterrupt()) quit_.request(QuitRequest::Interrupt);
   char bytes[256];
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (got <= 0) return;
   const terminal::KeyBytes keys = terminal::translateTerminalInput(std::string(bytes, static_cast<size_t>(got)));
   for (uint8_t code : keys.codes) pushKey(code);
-  if (keys.interrupt) quitAsked();
+  if (keys.interrupt) quit_.request(QuitRequest::Interrupt);
 }
 
 void TerminalBackend::present() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) size = {25, 80, 0, 0};
   writeAll(picture_.update(size.ws_col, size.ws_row));
-}
-
-// Ctrl+C: where the frame loop runs, the program quits as with Esc (statistics
-// printed) and its remaining waits are skipped; elsewhere it ends at once.
-// A second Ctrl+C ends it at once wherever it is.
-void TerminalBackend::quitAsked() {
-  if (quitAsked_) exitProgram(0);
-  quitAsked_ = true;
-  if (loopSeen_) clock_.skipWaits();
 }
 
 }  // namespace machine

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/quit_protocol.h"
 #include "machine/serving_clock.h"
 #include "machine/terminal/terminal_picture.h"
 
@@ -33,17 +34,14 @@ class TerminalBackend : public Backend {
   uint64_t serve();
   void readInput();
   void present();
-  void quitAsked();
   void restoreTerminal();
 
   terminal::TerminalPicture picture_;
   ServingClock clock_;
+  QuitProtocol quit_{clock_};
   termios saved_{};
   bool paced_;
   bool raw_ = false;
-  bool loopSeen_ = false;
-  bool quitAsked_ = false;
-  bool escQueued_ = false;
   uint64_t nextPresent_ = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "machine/terminal/terminal_keys.h"
 
+#include "machine/pc_hardware.h"
+
 namespace machine::terminal {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCtrlC = 3;
+constexpr uint8_t kDel = 0x7F;  // what the Backspace key sends
 
 struct Sequence {
   const char* bytes;  // after the Esc
@@ -13,10 +15,12 @@ struct Sequence {
 
 // Cursor block and F1..F10 as xterm-like terminals send them.
 constexpr Sequence kSequences[] = {
-    {"[A", 0x48},   {"[B", 0x50},   {"[C", 0x4D},   {"[D", 0x4B},   {"[H", 0x47},   {"[F", 0x4F},
-    {"OH", 0x47},   {"OF", 0x4F},   {"[1~", 0x47},  {"[4~", 0x4F},  {"[2~", 0x52},  {"[3~", 0x53},
-    {"[5~", 0x49},  {"[6~", 0x51},  {"OP", 0x3B},   {"OQ", 0x3C},   {"OR", 0x3D},   {"OS", 0x3E},
-    {"[15~", 0x3F}, {"[17~", 0x40}, {"[18~", 0x41}, {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44},
+    {"[A", scan::kUp},     {"[B", scan::kDown},   {"[C", scan::kRight},  {"[D", scan::kLeft},
+    {"[H", scan::kHome},   {"[F", scan::kEnd},    {"OH", scan::kHome},   {"OF", scan::kEnd},
+    {"[1~", scan::kHome},  {"[4~", scan::kEnd},   {"[2~", scan::kInsert}, {"[3~", scan::kDelete},
+    {"[5~", scan::kPageUp}, {"[6~", scan::kPageDown}, {"OP", scan::kF1},   {"OQ", scan::kF2},
+    {"OR", scan::kF3},     {"OS", scan::kF4},     {"[15~", scan::kF5},   {"[17~", scan::kF6},
+    {"[18~", scan::kF7},   {"[19~", scan::kF8},   {"[20~", scan::kF9},   {"[21~", scan::kF10},
 };
 
 // Length of the escape sequence starting after an Esc at `at`: CSI ends at a byte
@@ -38,16 +42,16 @@ KeyBytes translateTerminalInput(const std::string& bytes) {
   KeyBytes keys;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t c = static_cast<uint8_t>(bytes[i]);
-    if (c == kEsc) {
+    if (c == key::kEsc) {
       const size_t length = sequenceLength(bytes, i + 1);
       if (length == 0) {
-        keys.codes.push_back(kEsc);
+        keys.codes.push_back(key::kEsc);
         continue;
       }
       const std::string body = bytes.substr(i + 1, length);
       for (const Sequence& s : kSequences) {
         if (body == s.bytes) {
-          keys.codes.push_back(0);
+          keys.codes.push_back(key::kExtended);
           keys.codes.push_back(s.scanCode);
           break;
         }
@@ -56,9 +60,9 @@ KeyBytes translateTerminalInput(const std::string& bytes) {
     } else if (c == kCtrlC) {
       keys.interrupt = true;
     } else if (c == '\n' || c == '\r') {
-      keys.codes.push_back(13);
-    } else if (c == 0x7F) {
-      keys.codes.push_back(8);
+      keys.codes.push_back(key::kEnter);
+    } else if (c == kDel) {
+      keys.codes.push_back(key::kBackspace);
     } else if (c < 0x80) {
       keys.codes.push_back(c);
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/screen_image.h"
 
 namespace machine::terminal {
@@ -34,7 +34,7 @@ Area pictureArea(int columns, int rows) {
 
 std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows) const {
   std::vector<Cell> cells(size_t(columns) * rows);
-  if (videoMode() == 0x13) {
+  if (videoMode() == kGraphicsMode) {
     const Area a = pictureArea(columns, rows);
     for (int cy = 0; cy < a.height; ++cy) {
       const int upper = (2 * cy) * 200 / (2 * a.height);

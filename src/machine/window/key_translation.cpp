@@ -1,10 +1,12 @@
 #include "machine/window/key_translation.h"
 
+#include "machine/pc_hardware.h"
+
 namespace machine::window {
 
 namespace {
 
-std::vector<uint8_t> extended(uint8_t scanCode) { return {0, scanCode}; }
+std::vector<uint8_t> extended(uint8_t scanCode) { return {key::kExtended, scanCode}; }
 
 // The keypad's digits and point act as the cursor block while Num Lock is off;
 // with it on they arrive as text.
@@ -37,11 +39,11 @@ std::vector<uint8_t> keyDownCodes(SDL_Keycode key, uint16_t modifiers) {
   if (windowCommandFor(key, modifiers) != WindowCommand::None) return {};
   if (key >= SDLK_F1 && key <= SDLK_F10) return extended(static_cast<uint8_t>(scan::kF1 + (key - SDLK_F1)));
   switch (key) {
-    case SDLK_ESCAPE: return {27};
+    case SDLK_ESCAPE: return {key::kEsc};
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return {13};
-    case SDLK_BACKSPACE: return {8};
-    case SDLK_TAB: return {9};
+    case SDLK_KP_ENTER: return {key::kEnter};
+    case SDLK_BACKSPACE: return {key::kBackspace};
+    case SDLK_TAB: return {key::kTab};
     case SDLK_HOME: return extended(scan::kHome);
     case SDLK_UP: return extended(scan::kUp);
     case SDLK_PAGEUP: return extended(scan::kPageUp);

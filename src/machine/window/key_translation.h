@@ -7,21 +7,6 @@
 
 namespace machine::window {
 
-// Extended keys arrive as 0 and then the key's PC scan code.
-namespace scan {
-constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 0x3B..0x44
-constexpr uint8_t kHome = 0x47;
-constexpr uint8_t kUp = 0x48;
-constexpr uint8_t kPageUp = 0x49;
-constexpr uint8_t kLeft = 0x4B;
-constexpr uint8_t kRight = 0x4D;
-constexpr uint8_t kEnd = 0x4F;
-constexpr uint8_t kDown = 0x50;
-constexpr uint8_t kPageDown = 0x51;
-constexpr uint8_t kInsert = 0x52;
-constexpr uint8_t kDelete = 0x53;
-}  // namespace scan
-
 // What the window itself does with a key instead of passing it on.
 enum class WindowCommand { None, ToggleFullscreen, Screenshot };
 

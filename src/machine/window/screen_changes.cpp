@@ -2,13 +2,9 @@
 
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 
 namespace machine::window {
-
-namespace {
-constexpr uint8_t kGraphicsMode = 0x13;
-}
 
 bool ScreenChanges::takeChange() {
   const uint8_t mode = videoMode();

@@ -12,7 +12,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint64_t kPollMicros = 1000;            // how often events are taken while frames run
 constexpr int kWaitSliceMs = 50;                  // how long a wait for an event may last before Ctrl+C is looked at
 constexpr uint64_t kLastScreenMicros = 5000000;   // how long the last screen stays when no key ends it
@@ -85,20 +84,16 @@ void WindowBackend::release() {
 }
 
 void WindowBackend::loopPass() {
-  loopSeen_ = true;
+  quit_.loopPassBegins();
   serve();
   if (paced_) waitForNextRefresh();
-  if (quitAsked_ && !escQueued_) {
-    pushKey(kEsc);
-    escQueued_ = true;
-  }
+  quit_.loopPassEnds();
 }
 
 void WindowBackend::waitForKey() {
   for (;;) {
     pollEvents();
-    // Waiting for a key is not the frame loop's poll: a quit asked here ends the program at once.
-    if (quitAsked_) exitProgram(0);
+    quit_.endIfRequested();
     if (keysQueued() > 0) return;
     presentIfDue();
     SDL_WaitEventTimeout(nullptr, millisUntil(clock_.nowMicros(), schedule_.nextMicros()));
@@ -113,7 +108,7 @@ void WindowBackend::textPrinted() {
 
 void WindowBackend::finish(int status) {
   if (released_) return;
-  if (status == 0 && !quitAsked_) showLastScreen();
+  if (status == 0 && !quit_.requested()) showLastScreen();
   release();
 }
 
@@ -124,7 +119,7 @@ uint64_t WindowBackend::serve() {
     nextPoll_ = clock_.nowMicros() + kPollMicros;
   }
   // Before the frame loop (banner, initialisation, fade-in) a quit ends the program at once.
-  if (quitAsked_ && !loopSeen_) exitProgram(0);
+  quit_.endIfRequestedBeforeTheLoop();
   presentIfDue();
   return schedule_.nextMicros();
 }
@@ -137,7 +132,7 @@ void WindowBackend::presentIfDue() {
 }
 
 void WindowBackend::pollEvents() {
-  if (takeInterrupt()) quitAsked(true);
+  if (takeInterrupt()) quitAsked(QuitRequest::Interrupt);
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
 }
@@ -145,11 +140,11 @@ void WindowBackend::pollEvents() {
 void WindowBackend::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      quitAsked(false);
+      quitAsked(QuitRequest::CloseWindow);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        quitAsked(false);
+        quitAsked(QuitRequest::CloseWindow);
       } else {
         view_.windowEvent(event.window);
         if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
@@ -193,17 +188,14 @@ void WindowBackend::keyPressed(uint8_t code) {
     pushKey(code);
 }
 
-// Closing the window or Ctrl+C: where the frame loop runs, the program quits as with
-// Esc (statistics printed) and its remaining waits are skipped; elsewhere it ends at
-// once (serve, waitForKey). A second Ctrl+C ends it at once wherever it is.
-void WindowBackend::quitAsked(bool byInterrupt) {
+// Closing the window or Ctrl+C (quit_protocol.h); once the program has ended, either
+// only closes the window that shows its last screen.
+void WindowBackend::quitAsked(QuitRequest request) {
   if (lingering_) {
     lingerEnded_ = true;
     return;
   }
-  if (quitAsked_ && byInterrupt) exitProgram(0);
-  quitAsked_ = true;
-  if (loopSeen_) clock_.skipWaits();
+  quit_.request(request);
 }
 
 // The program has ended; on the real screen its last text would stay until the next

@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/quit_protocol.h"
+#include "machine/serving_clock.h"
 #include "machine/window/present_schedule.h"
 #include "machine/window/screen_view.h"
-#include "machine/serving_clock.h"
 
 namespace machine {
 
@@ -43,7 +44,7 @@ class WindowBackend : public Backend {
   void pollEvents();
   void handleEvent(const SDL_Event& event);
   void keyPressed(uint8_t code);
-  void quitAsked(bool byInterrupt);
+  void quitAsked(QuitRequest request);
   void presentIfDue();
   void showLastScreen();
   void release();
@@ -51,10 +52,8 @@ class WindowBackend : public Backend {
   window::ScreenView view_;
   window::PresentSchedule schedule_;
   ServingClock clock_;
+  QuitProtocol quit_{clock_};
   bool paced_;
-  bool loopSeen_ = false;   // a pass of the frame loop ran: a quit is a queued Esc from then on
-  bool quitAsked_ = false;  // the window was closed or Ctrl+C came
-  bool escQueued_ = false;
   bool lingering_ = false;  // the program ended and its last screen is shown
   bool lingerEnded_ = false;
   bool released_ = false;

@@ -2,9 +2,8 @@
 // keys with send-keys and shows what the pane holds with capture-pane.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
-#include <thread>
+#include <regex>
 
 #include "support/processes.h"
 #include "support/run_lumivo.h"
@@ -33,6 +32,8 @@ class TmuxSession {
     runCommand(argv);
   }
   std::string pane() { return runCommand({"tmux", "-L", name_, "capture-pane", "-p", "-t", "0"}).out; }
+  // The pane with the colours of its cells as 24-bit colour escape codes.
+  std::string paneWithColours() { return runCommand({"tmux", "-L", name_, "capture-pane", "-e", "-p", "-t", "0"}).out; }
   bool shows(const std::string& text, int timeoutMs = 20000) {
     return eventually([&] { return pane().find(text) != std::string::npos; }, timeoutMs, 100);
   }
@@ -43,6 +44,21 @@ class TmuxSession {
 };
 
 const char kHalfBlock[] = "\xE2\x96\x80";
+
+// Whether the picture in the pane is in the metal style's palette: every colour a
+// grey and one of them bright. The fade-in before the frame loop is in phong plastic,
+// so a pane in metal shows that the loop has run and taken the key that selects it.
+bool inMetalColours(const std::string& pane) {
+  if (pane.find(kHalfBlock) == std::string::npos) return false;
+  static const std::regex colour("[34]8;2;([0-9]+);([0-9]+);([0-9]+)m");
+  bool bright = false;
+  for (std::sregex_iterator it(pane.begin(), pane.end(), colour), end; it != end; ++it) {
+    const int red = std::stoi((*it)[1]), green = std::stoi((*it)[2]), blue = std::stoi((*it)[3]);
+    if (red != green || green != blue) return false;
+    bright = bright || red >= 128;
+  }
+  return bright;
+}
 
 }  // namespace
 
@@ -62,7 +78,7 @@ TEST(TerminalRun, DrawsTheBannerAndTheObjectTakesKeysAndRestoresTheTerminal) {
   EXPECT_NE(pane.find("      Vertices in Object        - 904"), std::string::npos) << pane;
   EXPECT_NE(pane.find("      Average Frames Per Second - "), std::string::npos);
   EXPECT_EQ(pane.find(kHalfBlock), std::string::npos) << "the picture is gone with the alternate screen";
-  EXPECT_NE(pane.find("ECHO=on"), std::string::npos) << "the terminal echoes again";
+  EXPECT_TRUE(session.shows("ECHO=on")) << "the terminal echoes again";
 }
 
 TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
@@ -73,15 +89,17 @@ TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
     session.keys({"C-c"});
     ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
     EXPECT_EQ(session.pane().find("Runtime Stats:"), std::string::npos);
-    EXPECT_NE(session.pane().find("ECHO=on"), std::string::npos);
+    EXPECT_TRUE(session.shows("ECHO=on")) << session.pane();
   }
   {
     TmuxSession session("--backend terminal");
     ASSERT_TRUE(session.shows("   Press a key to start demo"));
     session.keys({"x"});
     ASSERT_TRUE(session.shows(kHalfBlock));
-    // The fade-in takes about 3.5 s; Ctrl+C during it would end the program at once.
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    // Ctrl+C during the fade-in would end the program at once: it waits for the loop,
+    // which alone takes the m.
+    session.keys({"m"});
+    ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 30000, 100)) << session.pane();
     session.keys({"C-c"});
     ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
     EXPECT_NE(session.pane().find("Runtime Stats:"), std::string::npos);

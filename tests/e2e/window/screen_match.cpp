@@ -81,7 +81,7 @@ ScaledMatch compareScaled(const RgbImage& window, const IndexedPng& screen) {
       exact += same;
       m.outOfRange += !inRange;
     }
-  m.exact = area ? double(exact) / area : 0;
+  m.exact = area ? double(exact) / double(area) : 0;
   return m;
 }
 

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <regex>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 #include "machine/screen_image.h"
 #include "screen_match.h"
 #include "support/processes.h"

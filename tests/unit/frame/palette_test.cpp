@@ -5,7 +5,8 @@
 #include "platform/buffers.h"
 #include "frame/palette.h"
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
+#include "machine/backend_interface.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"
 

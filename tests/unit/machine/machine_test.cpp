@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
+#include "machine/backend_interface.h"
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ bool retraceBit() { return machine::inPort(0x3DA) & 0x08; }
 
 TEST_F(MachineTest, DacIndexAdvancesAfterEveryThirdWrite) {
   machine::outPort(0x3C8, 254);
-  for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 0xFF}) machine::outPort(0x3C9, v);
+  for (uint8_t v : std::initializer_list<uint8_t>{1, 2, 3, 4, 5, 6, 7, 0xFF}) machine::outPort(0x3C9, v);
   const uint8_t* dac = machine::dac();
   EXPECT_EQ(dac[254 * 3 + 0], 1);
   EXPECT_EQ(dac[254 * 3 + 2], 3);

@@ -1,7 +1,9 @@
 // A real clock wakes late from its sleeps; the retrace bit must still be seen.
 #include <gtest/gtest.h>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 
 namespace {
 

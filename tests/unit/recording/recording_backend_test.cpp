@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "machine/clocks.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 #include "machine/script_driver.h"
 #include "support/gif_frames.h"
 #include "support/run_lumivo.h"
@@ -95,7 +98,7 @@ TEST_F(WrappedBackendTest, TheRecorderTakesModeThirteenAndPausesInTextMode) {
   recorder.loopPass();  // text mode: nothing recorded
   machine::setVideoMode(0x13);
   machine::outPort(0x3C8, 1);
-  for (uint8_t c : {63, 0, 0}) machine::outPort(0x3C9, c);
+  for (uint8_t c : std::initializer_list<uint8_t>{63, 0, 0}) machine::outPort(0x3C9, c);
   machine::videoRam[5] = 1;
   clock.waitUntil(100000);
   recorder.loopPass();  // a red pixel from 0.1 s

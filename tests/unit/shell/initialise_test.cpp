@@ -5,7 +5,8 @@
 #include "assets/object.h"
 #include "geometry/bins.h"
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
+#include "machine/backend_interface.h"
 #include "platform/buffers.h"
 #include "support/demo_fixture.h"
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
+#include "machine/backend_interface.h"
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 #include "machine/terminal/terminal_keys.h"
 #include "machine/terminal/terminal_picture.h"
 
@@ -80,7 +83,7 @@ TEST(TerminalPicture, SendsOnlyWhatChanged) {
   machine::setVideoMode(0x13);
   std::memset(machine::videoRam, 0, 64000);
   machine::outPort(0x3C8, 1);
-  for (uint8_t v : {63, 0, 0}) machine::outPort(0x3C9, v);
+  for (uint8_t v : std::initializer_list<uint8_t>{63, 0, 0}) machine::outPort(0x3C9, v);
   machine::videoRam[0] = 1;  // the top-left pixel red: the upper half of the first cell
   const std::string graphics = picture.update(80, 25);
   // The first cell of the centred picture is column 8; its lower pixel stays black.

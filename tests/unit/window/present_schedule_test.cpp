@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 
 using machine::window::PresentSchedule;
 using machine::window::refreshIntervalMicros;

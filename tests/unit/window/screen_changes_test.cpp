@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include "machine/backend_interface.h"
 #include "machine/clocks.h"
-#include "machine/machine.h"
+#include "machine/host_setup.h"
+#include "machine/program_services.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
-// The emulated PC: VGA adapter (DAC, retrace bit, video memory, modes 3 and 13h),
-// BIOS text console and tick counter, keyboard queue, delays, 64 KB memory blocks
-// and file access. The demo reaches it only through display/platform.h; a backend
-// decides how a person sees the screen and how keys and time come in.
+// The emulated PC as a backend sees it: the Backend and Clock it is driven through,
+// the screen it shows (the DAC, the text cells and cursor, video memory, the mode),
+// the keyboard queue it fills and the 70 Hz refresh it paces to.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "machine/pc_hardware.h"
 
 namespace machine {
 
@@ -48,60 +49,26 @@ class Backend {
   virtual void finish(int /*status*/) {}
 };
 
-// Start-up: the clock and backend stay owned by the caller and must outlive the run.
-void attach(Clock* clock, Backend* backend);
-void setFreeMemoryKb(uint32_t kilobytes);
-void setDataDirectory(const std::string& directory);
-void reset();  // power-on state: text mode, blank screen, empty queue, full memory
-
-// Ports and video.
-void outPort(uint16_t port, uint8_t value);
-uint8_t inPort(uint16_t port);
-void setVideoMode(uint8_t mode);
-uint8_t videoMode();
-extern uint8_t videoRam[65536];
-const uint8_t* dac();  // 256 entries of red, green, blue, each 0..63
+// The screen.
+uint8_t videoMode();    // kTextMode or kGraphicsMode
+const uint8_t* dac();   // 256 entries of red, green, blue, each 0..63
 uint64_t dacVersion();  // changes whenever a DAC entry is written
-
-// Text console; everything printed also goes to standard output unless a backend
-// shows the text screen on the terminal itself.
-void setEchoToStandardOutput(bool echo);
-void clearTextScreen();
-void putChar(char c);
-void putText(const char* text);
 const TextCell* textCells();  // kTextRows rows of kTextColumns cells
-uint64_t textVersion();
+uint64_t textVersion();       // changes whenever a cell or the mode changes
 int cursorRow();
 int cursorColumn();
 std::string textScreenLines();  // the 25 rows, trailing blanks removed, each ending in '\n'
+// Off: the backend shows the text screen on the terminal itself, so printing is not echoed.
+void setEchoToStandardOutput(bool echo);
 
-// Keyboard: codes 0..255; a key without a character arrives as 0 and then a second code.
+// The keyboard queue.
 void pushKey(uint8_t code);
-bool keyWaiting();  // the frame loop's poll
-uint8_t readKey();
 size_t keysQueued();
 
 // Time.
 Clock& clock();
-uint32_t readTicks();
-void delayMs(uint32_t ms);
 uint64_t refreshStartMicros(uint64_t refresh);  // start of the n-th 70 Hz refresh
 uint64_t refreshAt(uint64_t micros);            // the refresh running at that time
 void waitForNextRefresh();                      // pacing of one pass per refresh
-
-// Memory: 64 KB blocks from the free conventional memory, cleared.
-uint8_t* allocateBlock();
-
-// Files of the demo's current directory.
-std::string dataPath(const char* name);
-int openRead(const char* name);
-uint16_t read(int handle, uint8_t* destination, uint16_t count);
-void close(int handle);
-FILE* openStream(const char* name, const char* mode);
-
-// Ends the run: the backend finishes, streams are flushed, the process exits.
-[[noreturn]] void exitProgram(int status);
-// The same at the normal end of the program, without leaving the process.
-void finish(int status);
 
 }  // namespace machine
