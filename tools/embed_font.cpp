@@ -49,7 +49,7 @@ bool parseFont(const std::vector<uint8_t>& d, std::map<uint32_t, std::vector<uin
     for (unsigned g = 0; g < count && at + 1 < d.size(); ++g) {
       bool sequence = false;
       while (at + 1 < d.size()) {
-        const uint16_t u = d[at] | d[at + 1] << 8;
+        const auto u = static_cast<uint16_t>(d[at] | d[at + 1] << 8);
         at += 2;
         if (u == 0xFFFF) break;
         if (u == 0xFFFE) sequence = true;
