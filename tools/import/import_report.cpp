@@ -21,7 +21,8 @@ void reportMesh(std::ostream& out, const std::string& path, const MeshReport& re
   out << "\n";
   switch (report.normals) {
     case NormalSource::File: out << "  normals: kept from the file\n"; break;
-    case NormalSource::ComputedNoneInFile:
+    case NormalSource::ComputedNoneInFile: out << "  normals: computed from the faces (the file has none)\n"; break;
+    case NormalSource::ComputedSomeMissing:
       out << "  normals: computed from the faces (the file has none for some vertices)\n";
       break;
     case NormalSource::ComputedFaceNormalsOnly:

@@ -169,8 +169,11 @@ bool importMesh(const std::string& path, const MeshOptions& options, assetkit::M
   const bool fileNormals =
       !source.faceNormalsOnly &&
       std::all_of(source.vertices.begin(), source.vertices.end(), [](const SourceVertex& v) { return v.hasNormal; });
-  report.normals = fileNormals                ? NormalSource::File
+  const bool someNormals =
+      std::any_of(source.vertices.begin(), source.vertices.end(), [](const SourceVertex& v) { return v.hasNormal; });
+  report.normals = fileNormals              ? NormalSource::File
                    : source.faceNormalsOnly ? NormalSource::ComputedFaceNormalsOnly
+                   : someNormals            ? NormalSource::ComputedSomeMissing
                                             : NormalSource::ComputedNoneInFile;
   if (fileNormals) {
     for (size_t k = 0; k < n; ++k) normal[k] = toDemoAxes(source.vertices[k].normal);

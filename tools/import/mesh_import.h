@@ -16,7 +16,7 @@ struct MeshOptions {
   bool doubleSided = false;  // add a back surface (halves the room for the front)
 };
 
-enum class NormalSource { File, ComputedNoneInFile, ComputedFaceNormalsOnly };
+enum class NormalSource { File, ComputedNoneInFile, ComputedSomeMissing, ComputedFaceNormalsOnly };
 
 struct MeshReport {
   std::string format;

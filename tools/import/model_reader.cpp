@@ -82,7 +82,7 @@ class Merger {
     aiMatrix3x3 normalMatrix(transform);
     const float determinant = normalMatrix.Determinant();
     const bool mirrored = determinant < 0;
-    const bool normalsUsable = mesh.HasNormals() && determinant != 0 && std::isfinite(determinant);
+    const bool normalsUsable = !model_.faceNormalsOnly && mesh.HasNormals() && determinant != 0 && std::isfinite(determinant);
     if (normalsUsable) normalMatrix = normalMatrix.Inverse().Transpose();
     const bool texCoords = mesh.HasTextureCoords(0);
 
