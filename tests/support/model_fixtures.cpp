@@ -89,15 +89,17 @@ GltfParts gltfParts(const FixtureModel& model, const std::vector<uint8_t>& png) 
   return parts;
 }
 
-std::string gltfJson(const GltfParts& parts, const std::string& bufferUri,
-                     const std::vector<std::array<float, 3>>& translations, bool texture) {
+std::string gltfJson(const GltfParts& parts, const std::string& bufferUri, const std::vector<NodePlacement>& nodes,
+                     bool texture) {
   std::ostringstream j;
   j << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[";
-  for (size_t k = 0; k < translations.size(); ++k) j << (k ? "," : "") << k;
+  for (size_t k = 0; k < nodes.size(); ++k) j << (k ? "," : "") << k;
   j << "]}],\"nodes\":[";
-  for (size_t k = 0; k < translations.size(); ++k) {
-    j << (k ? "," : "") << "{\"mesh\":0,\"translation\":[" << translations[k][0] << "," << translations[k][1] << ","
-      << translations[k][2] << "]}";
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const auto& t = nodes[k].translation;
+    const auto& s = nodes[k].scale;
+    j << (k ? "," : "") << "{\"mesh\":0,\"translation\":[" << t[0] << "," << t[1] << "," << t[2] << "],\"scale\":["
+      << s[0] << "," << s[1] << "," << s[2] << "]}";
   }
   j << "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},"
        "\"indices\":3"
@@ -183,14 +185,14 @@ std::string objText(const FixtureModel& model, const std::string& materialLibrar
   return o.str();
 }
 
-std::string gltfText(const FixtureModel& model, const std::vector<std::array<float, 3>>& translations) {
+std::string gltfText(const FixtureModel& model, const std::vector<NodePlacement>& nodes) {
   const GltfParts parts = gltfParts(model, {});
-  return gltfJson(parts, "data:application/octet-stream;base64," + base64(parts.buffer), translations, false);
+  return gltfJson(parts, "data:application/octet-stream;base64," + base64(parts.buffer), nodes, false);
 }
 
 std::vector<uint8_t> glbBytes(const FixtureModel& model, const std::vector<uint8_t>& png) {
   const GltfParts parts = gltfParts(model, png);
-  std::string json = gltfJson(parts, "", {{0, 0, 0}}, !png.empty());
+  std::string json = gltfJson(parts, "", {NodePlacement{}}, !png.empty());
   while (json.size() % 4 != 0) json += ' ';
   std::vector<uint8_t> out;
   append(out, uint32_t(0x46546C67));  // "glTF"

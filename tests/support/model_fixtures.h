@@ -24,8 +24,14 @@ std::vector<uint8_t> pngBytes(int width, int height, const std::vector<uint8_t>&
 // OBJ with v, vt and vn records; with `material`, a usemtl line naming it.
 std::string objText(const FixtureModel& model, const std::string& materialLibrary = "",
                     const std::string& material = "");
-// glTF 2 with the buffer as a data URI; the mesh placed once at each translation.
-std::string gltfText(const FixtureModel& model, const std::vector<std::array<float, 3>>& translations = {{0, 0, 0}});
+// Where a glTF node puts the mesh: scaled (a negative factor mirrors it), then moved.
+struct NodePlacement {
+  std::array<float, 3> translation{0, 0, 0};
+  std::array<float, 3> scale{1, 1, 1};
+};
+
+// glTF 2 with the buffer as a data URI; the mesh placed once by each node.
+std::string gltfText(const FixtureModel& model, const std::vector<NodePlacement>& nodes = {NodePlacement{}});
 // Binary glTF 2; with `png`, that image embedded as its base-colour texture.
 std::vector<uint8_t> glbBytes(const FixtureModel& model, const std::vector<uint8_t>& png = {});
 // ASCII PLY with normals and texture coordinates.

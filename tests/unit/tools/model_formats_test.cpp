@@ -89,6 +89,22 @@ const std::vector<FormatCase>& formats() {
   return cases;
 }
 
+// Facing the viewer at the start rotation: a face runs counter-clockwise on the screen
+// exactly where its normals point toward the viewer (-y).
+void expectFrontFacesRunCounterClockwise(const assetkit::Mesh& mesh) {
+  const demo_view::Rotation start = demo_view::rotationFor(128, 0);
+  for (const assetkit::Triangle& f : mesh.faces) {
+    const int ny = mesh.normals[f[0]].ny + mesh.normals[f[1]].ny + mesh.normals[f[2]].ny;
+    if (std::abs(ny) < 200) continue;  // nearly edge-on
+    const int64_t t = demo_view::screenOrientation(demo_view::project(mesh.positions[f[0]], start, 200),
+                                                   demo_view::project(mesh.positions[f[1]], start, 200),
+                                                   demo_view::project(mesh.positions[f[2]], start, 200));
+    if (t != 0) {  // t = 0: the corners on one screen line
+      EXPECT_EQ(t > 0, ny < 0) << f[0] << " " << f[1] << " " << f[2];
+    }
+  }
+}
+
 TEST_F(ModelFormatsTest, EachFormatBecomesAMeshWithinEveryLimit) {
   std::vector<std::vector<assetkit::NamedFile>> keptAttributes;
   for (const FormatCase& c : formats()) {
@@ -106,19 +122,7 @@ TEST_F(ModelFormatsTest, EachFormatBecomesAMeshWithinEveryLimit) {
     for (const std::string& p : assetkit::meshProblems(mesh)) ADD_FAILURE() << p;
     demo_view::expectOnScreenAndInTheBinsAtEveryRotation(mesh);
 
-    // Facing the viewer at the start rotation: a face runs counter-clockwise on the
-    // screen exactly where its normals point toward the viewer (-y).
-    const demo_view::Rotation start = demo_view::rotationFor(128, 0);
-    for (const assetkit::Triangle& f : mesh.faces) {
-      const int ny = mesh.normals[f[0]].ny + mesh.normals[f[1]].ny + mesh.normals[f[2]].ny;
-      if (std::abs(ny) < 200) continue;  // nearly edge-on
-      const int64_t t = demo_view::screenOrientation(demo_view::project(mesh.positions[f[0]], start, 200),
-                                                     demo_view::project(mesh.positions[f[1]], start, 200),
-                                                     demo_view::project(mesh.positions[f[2]], start, 200));
-      if (t != 0) {  // t = 0: the corners on one screen line
-        EXPECT_EQ(t > 0, ny < 0) << f[0] << " " << f[1] << " " << f[2];
-      }
-    }
+    expectFrontFacesRunCounterClockwise(mesh);
 
     if (c.keepsTheFilesAttributes) {
       EXPECT_EQ(report.sourceVertices, sphere().positions.size());
@@ -146,8 +150,8 @@ TEST_F(ModelFormatsTest, EachFormatBecomesAMeshWithinEveryLimit) {
 }
 
 TEST_F(ModelFormatsTest, MeshesOfOneSceneAreMergedWhereTheirNodesPlaceThem) {
-  // the sphere twice, the second 3 units to the right: 5 units wide, 2 high
-  const std::string path = write("pair.gltf", gltfText(sphere(), {{0, 0, 0}, {3, 0, 0}}));
+  // the sphere twice, the second mirrored and 3 units to the right: 5 units wide, 2 high
+  const std::string path = write("pair.gltf", gltfText(sphere(), {NodePlacement{}, {{3, 0, 0}, {-1, 1, 1}}}));
   assetkit::Mesh mesh;
   MeshReport report;
   std::string error;
@@ -162,6 +166,14 @@ TEST_F(ModelFormatsTest, MeshesOfOneSceneAreMergedWhereTheirNodesPlaceThem) {
   }
   EXPECT_NEAR(double(high - low) / (top - bottom), 2.5, 0.02);
   demo_view::expectOnScreenAndInTheBinsAtEveryRotation(mesh);
+  // the mirrored copy is turned round: its faces still front outward, its normals outward
+  expectFrontFacesRunCounterClockwise(mesh);
+  for (size_t k = sphere().positions.size(); k < mesh.positions.size(); ++k) {
+    const double centreX = high - (high - low) / 5.0;  // the second sphere's middle
+    const ModelVertex& p = mesh.positions[k];
+    const ModelNormal& n = mesh.normals[k];
+    EXPECT_GT(n.nx * (p.x - centreX) + double(n.ny) * p.y + double(n.nz) * (p.z - (top + bottom) / 2.0), 0) << k;
+  }
 }
 
 // The palette entry of the texel at the top left of texture.raw.
