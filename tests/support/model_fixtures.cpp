@@ -128,13 +128,14 @@ FixtureModel sphereModel(int rings, int segments) {
     m.texCoords.push_back({u, v});
   };
   // a pole vertex for each segment, so that each keeps its own texture coordinate
-  for (int j = 0; j < segments; ++j) add(0, 2 * pi * (j + 0.5) / segments, (j + 0.5f) / segments, 1);
+  const float around = float(segments), down = float(rings);
+  for (int j = 0; j < segments; ++j) add(0, 2 * pi * (j + 0.5) / segments, (float(j) + 0.5f) / around, 1);
   for (int i = 1; i < rings; ++i) {
     for (int j = 0; j <= segments; ++j) {
-      add(pi * i / rings, 2 * pi * (j % segments) / segments, float(j) / segments, 1 - float(i) / rings);
+      add(pi * i / rings, 2 * pi * (j % segments) / segments, float(j) / around, 1 - float(i) / down);
     }
   }
-  for (int j = 0; j < segments; ++j) add(pi, 2 * pi * (j + 0.5) / segments, (j + 0.5f) / segments, 0);
+  for (int j = 0; j < segments; ++j) add(pi, 2 * pi * (j + 0.5) / segments, (float(j) + 0.5f) / around, 0);
   auto ring = [&](int i, int j) { return uint16_t(segments + (i - 1) * (segments + 1) + j); };
   auto face = [&](uint16_t a, uint16_t b, uint16_t c) {
     // outward and counter-clockwise seen from outside, whichever way round the bands run
