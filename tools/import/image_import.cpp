@@ -137,6 +137,14 @@ bool loadImage(const std::string& name, const std::vector<unsigned char>& bytes,
   return decoded(name, pixels, width, height, image, error);
 }
 
+bool loadModelTexture(const ModelTexture& texture, RgbImage& image, std::string& error) {
+  if (!texture.path.empty()) return loadImage(texture.path, image, error);
+  if (!texture.encoded.empty()) return loadImage(texture.name, texture.encoded, image, error);
+  if (tooLarge(texture.name, texture.rawWidth, texture.rawHeight, error)) return false;
+  image = {texture.rawWidth, texture.rawHeight, texture.rawRgb};
+  return true;
+}
+
 RgbImage resized(const RgbImage& image, int width, int height) {
   RgbImage out;
   out.width = width;

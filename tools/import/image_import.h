@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model_reader.h"
+
 namespace lumivo_import {
 
 struct RgbImage {
@@ -20,6 +22,9 @@ bool loadImage(const std::string& path, RgbImage& image, std::string& error);
 // The same for a PNG or JPEG held in memory (embedded in a model); `name` names it in messages.
 bool loadImage(const std::string& name, const std::vector<unsigned char>& bytes, RgbImage& image,
                std::string& error);
+
+// The model's own texture, embedded or a file it names.
+bool loadModelTexture(const ModelTexture& texture, RgbImage& image, std::string& error);
 
 RgbImage resized(const RgbImage& image, int width, int height);
 std::vector<uint8_t> greyLevels(const RgbImage& image);  // one brightness 0..255 a pixel

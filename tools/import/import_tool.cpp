@@ -31,17 +31,6 @@ bool loadResized(const std::string& path, int width, int height, RgbImage& image
   return true;
 }
 
-bool loadModelTexture(const ModelTexture& texture, RgbImage& image, std::string& error) {
-  if (!texture.path.empty()) return loadImage(texture.path, image, error);
-  if (!texture.encoded.empty()) return loadImage(texture.name, texture.encoded, image, error);
-  if (uint64_t(texture.rawWidth) * uint64_t(texture.rawHeight) > kMaxImagePixels) {
-    error = texture.name + ": more than the 64 megapixels an image may have";
-    return false;
-  }
-  image = {texture.rawWidth, texture.rawHeight, texture.rawRgb};
-  return true;
-}
-
 // Fills `set` from the inputs over the default set; false with `error` naming the file.
 bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::ostream& err, std::string& error) {
   RgbImage image;
