@@ -176,6 +176,51 @@ TEST_F(ModelFormatsTest, MeshesOfOneSceneAreMergedWhereTheirNodesPlaceThem) {
   }
 }
 
+TEST_F(ModelFormatsTest, AColladaBoxWithZUpStandsUprightFacingOutward) {
+  // 2 x 2 x 6 along the file's z, which it declares as up
+  const std::string path = write("tall.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Z_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="box" name="box">
+      <mesh>
+        <source id="box-positions">
+          <float_array id="box-positions-array" count="24">-1 -1 0 1 -1 0 1 1 0 -1 1 0 -1 -1 6 1 -1 6 1 1 6 -1 1 6</float_array>
+          <technique_common><accessor source="#box-positions-array" count="8" stride="3">
+            <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+          </accessor></technique_common>
+        </source>
+        <vertices id="box-vertices"><input semantic="POSITION" source="#box-positions"/></vertices>
+        <triangles count="12">
+          <input semantic="VERTEX" source="#box-vertices" offset="0"/>
+          <p>0 2 1 0 3 2 4 5 6 4 6 7 0 1 5 0 5 4 1 2 6 1 6 5 2 3 7 2 7 6 3 0 4 3 4 7</p>
+        </triangles>
+      </mesh>
+    </geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="scene"><node id="box-node"><instance_geometry url="#box"/></node></visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)");
+  assetkit::Mesh mesh;
+  MeshReport report;
+  std::string error;
+  ASSERT_TRUE(lumivo_import::importMesh(path, MeshOptions{}, mesh, report, error)) << error;
+  EXPECT_EQ(report.format, "Collada");
+  ASSERT_EQ(mesh.positions.size(), 8u);
+  EXPECT_EQ(mesh.faces.size(), 12u);
+  for (size_t k = 0; k < mesh.positions.size(); ++k) {
+    const ModelVertex& p = mesh.positions[k];
+    EXPECT_NEAR(std::abs(p.z), 3 * std::abs(p.x), 2) << k;  // upright in the demo's axes, z up
+    EXPECT_EQ(std::abs(p.y), std::abs(p.x)) << k;
+    const ModelNormal& n = mesh.normals[k];
+    EXPECT_GT(double(n.nx) * p.x + double(n.ny) * p.y + double(n.nz) * p.z, 0) << k;
+  }
+  demo_view::expectOnScreenAndInTheBinsAtEveryRotation(mesh);
+}
+
 // The palette entry of the texel at the top left of texture.raw.
 std::vector<uint8_t> topLeftColour(const fs::path& set) {
   const std::vector<uint8_t> texture = readFile(set / "texture.raw");
