@@ -25,18 +25,20 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-std::string formatName(const Assimp::Importer& importer, const std::string& ext) {
-  const size_t index = importer.GetImporterIndex(ext.c_str());
-  if (index < importer.GetImporterCount()) {
-    std::string name = importer.GetImporterInfo(index)->mName;
-    for (const char* suffix : {" Importer", " importer", " Reader", " reader", " Loader", " loader"}) {
-      const std::string s = suffix;
-      if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
-        name.erase(name.size() - s.size());
-      }
-    }
-    return name;
+std::string withoutSuffix(std::string name) {
+  for (const char* suffix : {" Importer", " importer", " Reader", " reader", " Loader", " loader"}) {
+    const std::string s = suffix;
+    if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) name.erase(name.size() - s.size());
   }
+  return name;
+}
+
+// The name of the reader that read the file (Assimp notes which), else of the one its extension names.
+std::string formatName(const Assimp::Importer& importer, const std::string& ext) {
+  const int used = importer.GetPropertyInteger("importerIndex", -1);
+  if (used >= 0 && size_t(used) < importer.GetImporterCount()) return withoutSuffix(importer.GetImporterInfo(size_t(used))->mName);
+  const size_t index = importer.GetImporterIndex(ext.c_str());
+  if (index < importer.GetImporterCount()) return withoutSuffix(importer.GetImporterInfo(index)->mName);
   std::string upper = ext;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
   return upper.empty() ? "unknown" : upper;
@@ -223,9 +225,9 @@ bool readModel(const std::string& path, SourceModel& model, std::string& error) 
   if ((ext == "gltf" || ext == "glb") && !checkGltfExtensions(path, error)) return false;
 
   Assimp::Importer importer;
-  model.format = formatName(importer, ext);
   const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
                                                      aiProcess_ValidateDataStructure);
+  model.format = formatName(importer, ext);
   if (!scene) {
     error = readerFailure(path, importer.GetErrorString());
     return false;

@@ -81,8 +81,8 @@ std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), byt
 const std::vector<FormatCase>& formats() {
   static const std::vector<FormatCase> cases = {
       {"sphere.obj", [](const FixtureModel& m) { return objText(m); }, "Wavefront", true},
-      {"sphere.gltf", [](const FixtureModel& m) { return gltfText(m); }, "glTF", true},
-      {"sphere.glb", [](const FixtureModel& m) { return text(glbBytes(m)); }, "glTF", true},
+      {"sphere.gltf", [](const FixtureModel& m) { return gltfText(m); }, "glTF2", true},
+      {"sphere.glb", [](const FixtureModel& m) { return text(glbBytes(m)); }, "glTF2", true},
       {"sphere.ply", [](const FixtureModel& m) { return plyText(m); }, "PLY", true},
       {"sphere.stl", [](const FixtureModel& m) { return text(stlBytes(m)); }, "STL", false},
   };
