@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -343,6 +344,20 @@ TEST_F(ModelFormatsTest, OutputsAreRenamedIntoPlaceAndALinkAtANameIsReplacedNotF
     EXPECT_NE(said.find("wrote " + entry.path().string() + " ("), std::string::npos) << entry.path() << "\n" << said;
   }
   EXPECT_EQ(entries, 9u);
+}
+
+TEST_F(ModelFormatsTest, AFileThatCannotBePutInPlaceLeavesEveryOtherAsItWas) {
+  const fs::path out = dir_ / "set";
+  fs::create_directories(out / "texture.pal");  // a directory where the last file goes
+  std::ofstream(out / "mask.vtx") << "what was there";
+  std::string said, err;
+  EXPECT_EQ(run({"-o", out.string(), "--mesh", write("sphere.obj", objText(sphere()))}, &said, &err), 1);
+  EXPECT_EQ(err, "lumivo-import: cannot write '" + (out / "texture.pal").string() + "': a directory has that name\n");
+  EXPECT_EQ(text(readFile(out / "mask.vtx")), "what was there");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"mask.vtx", "texture.pal"}));  // no temporary left behind
 }
 
 TEST_F(ModelFormatsTest, TheReportSaysWhatWasReadAndMadeAndQuietSaysNothing) {
