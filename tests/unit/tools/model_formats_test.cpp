@@ -17,6 +17,7 @@
 #include "import/mesh_import.h"
 #include "make_assets/asset_format.h"
 #include "support/model_fixtures.h"
+#include "support/processes.h"
 
 namespace {
 
@@ -148,6 +149,35 @@ TEST_F(ModelFormatsTest, EachFormatBecomesAMeshWithinEveryLimit) {
       EXPECT_EQ(keptAttributes[k][f].bytes, keptAttributes[0][f].bytes) << formats()[k].file << " " << f;
     }
   }
+}
+
+TEST_F(ModelFormatsTest, ARealDracoCompressedGlbIsRead) {
+  // The reader decodes Draco: the sphere's GLB compressed by Draco's own transcoder
+  // comes out as the same mesh, to within the quantisation of its positions.
+  if (!onPath("draco_transcoder")) GTEST_SKIP() << "draco_transcoder (Debian package draco) is needed";
+  const std::string plain = write("plain.glb", glbBytes(sphere()));
+  const std::string compressed = (dir_ / "compressed.glb").string();
+  const RunResult transcoded = runCommand({"draco_transcoder", "-i", plain, "-o", compressed});
+  ASSERT_EQ(transcoded.status, 0) << transcoded.out << transcoded.err;
+  ASSERT_NE(text(readFile(compressed)).find("KHR_draco_mesh_compression"), std::string::npos);
+  assetkit::Mesh expected, mesh;
+  MeshReport report;
+  std::string error;
+  ASSERT_TRUE(lumivo_import::importMesh(plain, MeshOptions{}, expected, report, error)) << error;
+  ASSERT_TRUE(lumivo_import::importMesh(compressed, MeshOptions{}, mesh, report, error)) << error;
+  ASSERT_EQ(mesh.positions.size(), expected.positions.size());
+  ASSERT_EQ(mesh.faces.size(), expected.faces.size());
+  for (const std::string& p : assetkit::meshProblems(mesh)) ADD_FAILURE() << p;
+  // Draco may order the vertices its own way: every vertex has one close by in the plain mesh
+  for (const ModelVertex& p : mesh.positions) {
+    double nearest = 1e9;
+    for (const ModelVertex& q : expected.positions) {
+      nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y, p.z - q.z));
+    }
+    EXPECT_LT(nearest, 40) << p.x << " " << p.y << " " << p.z;
+  }
+  demo_view::expectOnScreenAndInTheBinsAtEveryRotation(mesh);
+  expectFrontFacesRunCounterClockwise(mesh);
 }
 
 TEST_F(ModelFormatsTest, MeshesOfOneSceneAreMergedWhereTheirNodesPlaceThem) {
