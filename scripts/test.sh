@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, then builds and runs every test twice: in the
-# optimised build with warnings as errors, and under Address- and UndefinedBehaviorSanitizer.
+# optimised build with warnings as errors, and under Address- and UndefinedBehaviorSanitizer;
+# then builds the Debian package from the release build and checks it in a fresh root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N to share the machine
 for preset in test asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
@@ -12,3 +13,5 @@ for preset in test asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== Debian package"
+JOBS=$jobs scripts/test-package.sh

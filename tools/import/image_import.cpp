@@ -88,18 +88,60 @@ uint8_t nearest(const std::vector<Colour>& palette, const Colour& c) {
 
 }  // namespace
 
-bool loadImage(const std::string& path, RgbImage& image, std::string& error) {
-  int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+namespace {
+
+bool tooLarge(const std::string& name, int width, int height, std::string& error) {
+  if (uint64_t(width) * uint64_t(height) <= kMaxImagePixels) return false;
+  error = name + ": " + std::to_string(width) + " x " + std::to_string(height) +
+          " pixels, more than the 64 megapixels an image may have";
+  return true;
+}
+
+bool decoded(const std::string& name, unsigned char* pixels, int width, int height, RgbImage& image,
+             std::string& error) {
   if (!pixels) {
     const char* reason = stbi_failure_reason();
-    error = path + ": cannot read it as an image (PNG or JPEG)" + (reason ? std::string(" (") + reason + ")" : "");
+    error = name + ": cannot read it as an image (PNG or JPEG)" + (reason ? std::string(" (") + reason + ")" : "");
     return false;
   }
   image.width = width;
   image.height = height;
   image.rgb.assign(pixels, pixels + size_t(width) * size_t(height) * 3);
   stbi_image_free(pixels);
+  return true;
+}
+
+}  // namespace
+
+bool loadImage(const std::string& path, RgbImage& image, std::string& error) {
+  int width = 0, height = 0, channels = 0;
+  // the size comes from the header, before any pixel is decoded
+  if (stbi_info(path.c_str(), &width, &height, &channels) && tooLarge(path, width, height, error)) return false;
+  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  return decoded(path, pixels, width, height, image, error);
+}
+
+bool loadImage(const std::string& name, const std::vector<unsigned char>& bytes, RgbImage& image,
+               std::string& error) {
+  if (bytes.size() > size_t(INT32_MAX)) {
+    error = name + ": an embedded image of more than 2 GB";
+    return false;
+  }
+  int width = 0, height = 0, channels = 0;
+  const int size = static_cast<int>(bytes.size());
+  if (stbi_info_from_memory(bytes.data(), size, &width, &height, &channels) &&
+      tooLarge(name, width, height, error)) {
+    return false;
+  }
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 3);
+  return decoded(name, pixels, width, height, image, error);
+}
+
+bool loadModelTexture(const ModelTexture& texture, RgbImage& image, std::string& error) {
+  if (!texture.path.empty()) return loadImage(texture.path, image, error);
+  if (!texture.encoded.empty()) return loadImage(texture.name, texture.encoded, image, error);
+  if (tooLarge(texture.name, texture.rawWidth, texture.rawHeight, error)) return false;
+  image = {texture.rawWidth, texture.rawHeight, texture.rawRgb};
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model_reader.h"
+
 namespace lumivo_import {
 
 struct RgbImage {
@@ -12,8 +14,17 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // row by row from the top, three bytes a pixel
 };
 
+// Larger images are refused from their header, before they are decoded.
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;  // 64 megapixels, as 8192 x 8192
+
 // On failure returns false and sets `error` to a sentence naming the file.
 bool loadImage(const std::string& path, RgbImage& image, std::string& error);
+// The same for a PNG or JPEG held in memory (embedded in a model); `name` names it in messages.
+bool loadImage(const std::string& name, const std::vector<unsigned char>& bytes, RgbImage& image,
+               std::string& error);
+
+// The model's own texture, embedded or a file it names.
+bool loadModelTexture(const ModelTexture& texture, RgbImage& image, std::string& error);
 
 RgbImage resized(const RgbImage& image, int width, int height);
 std::vector<uint8_t> greyLevels(const RgbImage& image);  // one brightness 0..255 a pixel

@@ -1,15 +1,19 @@
 #include "import_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "image_import.h"
+#include "import_report.h"
 #include "make_assets/asset_format.h"
 #include "make_assets/asset_images.h"
 #include "make_assets/mask_mesh.h"
-#include "obj_import.h"
+#include "mesh_import.h"
 
 namespace lumivo_import {
 
@@ -18,6 +22,7 @@ namespace {
 struct Inputs {
   std::string out, mesh, texture, bump, reflection, background;
   MeshOptions meshOptions;
+  bool quiet = false;
 };
 
 bool loadResized(const std::string& path, int width, int height, RgbImage& image, std::string& error) {
@@ -27,36 +32,46 @@ bool loadResized(const std::string& path, int width, int height, RgbImage& image
 }
 
 // Fills `set` from the inputs over the default set; false with `error` naming the file.
-bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::string& error) {
+bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::ostream& err, std::string& error) {
+  RgbImage image;
   if (!in.mesh.empty()) {
     MeshReport report;
-    if (!importObj(in.mesh, in.meshOptions, set.mesh, report, error)) return false;
-    out << in.mesh << ": " << report.sourceVertices << " vertices, " << report.sourceFaces << " faces";
-    if (report.simplified) out << ", simplified";
-    out << " -> " << set.mesh.positions.size() << " vertices, " << set.mesh.faces.size() << " faces\n";
+    if (!importMesh(in.mesh, in.meshOptions, set.mesh, report, error)) return false;
+    reportMesh(out, in.mesh, report, set.mesh, in.meshOptions.doubleSided);
+    if (in.texture.empty() && report.texture) {
+      std::string why;
+      if (loadModelTexture(*report.texture, image, why)) {
+        quantiseTexture(image, set.images.texture, set.images.palette);
+        out << "  texture: the model's own base colour, " << report.texture->name << " (" << image.width << " x "
+            << image.height << "), reduced to 32 colours -> texture.raw, texture.pal\n";
+      } else {
+        err << "lumivo-import: the model's own texture cannot be used, so the default one stays: " << why << "\n";
+      }
+    } else if (report.texture) {
+      out << "  texture: --texture is used instead of the model's own, " << report.texture->name << "\n";
+    }
   }
-  RgbImage image;
   if (!in.texture.empty()) {
     if (!loadImage(in.texture, image, error)) return false;
     quantiseTexture(image, set.images.texture, set.images.palette);
-    out << in.texture << ": " << image.width << " x " << image.height << " -> texture.raw, texture.pal\n";
+    out << "read " << in.texture << ": " << image.width << " x " << image.height << " -> texture.raw, texture.pal\n";
   }
   if (!in.bump.empty()) {
     if (!loadResized(in.bump, assetkit::kMapSide, assetkit::kMapSide, image, error)) return false;
     set.images.bump = greyLevels(image);
-    out << in.bump << " -> bumpmap.raw\n";
+    out << "read " << in.bump << " -> bumpmap.raw\n";
   }
   if (!in.reflection.empty()) {
     if (!loadImage(in.reflection, image, error)) return false;
     set.images.reflection = reflectionFromPicture(image);
-    out << in.reflection << " -> refmap.raw\n";
+    out << "read " << in.reflection << " -> refmap.raw\n";
   }
   if (!in.background.empty()) {
     if (!loadResized(in.background, int(assetkit::kBackgroundWidth), int(assetkit::kBackgroundHeight), image, error)) {
       return false;
     }
     set.images.background = greyLevels(image);
-    out << in.background << " -> zolte.raw\n";
+    out << "read " << in.background << " -> zolte.raw\n";
   }
   return true;
 }
@@ -64,13 +79,17 @@ bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::
 }  // namespace
 
 int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const auto started = std::chrono::steady_clock::now();
   CLI::App app{
-      "lumivo-import: turns an OBJ mesh and PNG or JPEG images into the nine files the demo reads,\n"
-      "within their limits. Whatever is not given comes from the built-in asset set."};
+      "lumivo-import: turns a model (OBJ, glTF, PLY, STL, FBX, Collada, 3DS and what else Assimp reads)\n"
+      "and PNG or JPEG images into the nine files the demo reads, within their limits.\n"
+      "Whatever is not given comes from the built-in asset set."};
   app.name("lumivo-import");
   Inputs in;
   app.add_option("-o,--out", in.out, "Directory to write the nine files into (made if missing)")->required();
-  app.add_option("--mesh", in.mesh, "OBJ mesh: y up, its front toward +z; simplified when over the limits")
+  app.add_option("--mesh", in.mesh,
+                 "Model file: y up, its front toward +z; every mesh in it placed as in its scene, "
+                 "simplified when over the limits; its own base-colour texture is used without --texture")
       ->check(CLI::ExistingFile);
   app.add_option("--texture", in.texture, "Texture image, reduced to 32 colours (texture.raw, texture.pal)")
       ->check(CLI::ExistingFile);
@@ -83,6 +102,7 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->check(CLI::Range(1000.0, double(assetkit::kMaxRadius)))
       ->capture_default_str();
   app.add_flag("--double-sided", in.meshOptions.doubleSided, "Give the mesh a back surface as well");
+  app.add_flag("-q,--quiet", in.quiet, "Say nothing unless something goes wrong");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -90,10 +110,12 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
     return status == 0 ? 0 : 2;
   }
 
+  std::ostringstream silenced;
+  std::ostream& say = in.quiet ? silenced : out;
   const assetkit::MaskMesh mask = assetkit::buildMaskMesh();
   assetkit::AssetSet set{mask.mesh, assetkit::buildImages()};
   std::string error;
-  if (!convert(in, set, out, error)) {
+  if (!convert(in, set, say, err, error)) {
     err << "lumivo-import: " << error << "\n";
     return 1;
   }
@@ -109,11 +131,17 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
     err << "lumivo-import: cannot make the directory '" << in.out << "' (" << ec.message() << ")\n";
     return 1;
   }
-  if (!assetkit::writeFiles(in.out, assetkit::encodeAssetSet(set), error)) {
+  const std::vector<assetkit::NamedFile> files = assetkit::encodeAssetSet(set);
+  std::vector<std::string> written;
+  if (!assetkit::writeFiles(in.out, files, error, &written)) {
     err << "lumivo-import: " << error << "\n";
     return 1;
   }
-  out << "wrote the asset set to " << in.out << " (run: lumivo --data " << in.out << ")\n";
+  for (size_t k = 0; k < written.size(); ++k) {
+    say << "wrote " << written[k] << " (" << files[k].bytes.size() << " bytes)\n";
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  say << "done in " << std::fixed << std::setprecision(2) << seconds << " s; run: lumivo --data " << in.out << "\n";
   return 0;
 }
 

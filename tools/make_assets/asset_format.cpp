@@ -156,22 +156,4 @@ std::vector<NamedFile> encodeAssetSet(const AssetSet& set) {
   return files;
 }
 
-bool writeFiles(const std::string& directory, const std::vector<NamedFile>& files, std::string& error) {
-  for (const NamedFile& file : files) {
-    const std::string path = directory + "/" + file.name;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-      error = "cannot create '" + path + "'";
-      return false;
-    }
-    const size_t written = file.bytes.empty() ? 0 : std::fwrite(file.bytes.data(), 1, file.bytes.size(), out);
-    const bool closed = std::fclose(out) == 0;
-    if (written != file.bytes.size() || !closed) {
-      error = "cannot write all " + std::to_string(file.bytes.size()) + " bytes of '" + path + "'";
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace assetkit

@@ -72,8 +72,12 @@ int64_t facingOrientation(const ModelVertex& a, const ModelVertex& b, const Mode
 std::vector<NamedFile> encodeAssetSet(const AssetSet& set);
 std::vector<NamedFile> encodeMesh(const Mesh& mesh);
 
-// Writes each file into `directory` (which must exist). On failure returns false
-// and sets `error` to a sentence naming the file.
-bool writeFiles(const std::string& directory, const std::vector<NamedFile>& files, std::string& error);
+// Writes each file into `directory` (which must exist): all of them to temporary files
+// beside their names first, then each renamed into place, so that a failure leaves the
+// directory as it was and a symbolic link at a name is replaced, never followed. On
+// failure returns false and sets `error` to a sentence naming the file. `written`
+// receives the path of each file written.
+bool writeFiles(const std::string& directory, const std::vector<NamedFile>& files, std::string& error,
+                std::vector<std::string>* written = nullptr);
 
 }  // namespace assetkit

@@ -10,7 +10,7 @@
 
 #include "import/image_import.h"
 #include "import/import_tool.h"
-#include "import/obj_import.h"
+#include "import/mesh_import.h"
 #include "make_assets/asset_format.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST_F(ImportTest, ThreeVertexObjFacesTheViewerWithinTheLimits) {
   assetkit::Mesh mesh;
   MeshReport report;
   std::string error;
-  ASSERT_TRUE(lumivo_import::importObj(obj, MeshOptions{}, mesh, report, error)) << error;
+  ASSERT_TRUE(lumivo_import::importMesh(obj, MeshOptions{}, mesh, report, error)) << error;
   ASSERT_EQ(mesh.positions.size(), 3u);
   ASSERT_EQ(mesh.faces.size(), 1u);
   EXPECT_FALSE(report.simplified);
@@ -102,7 +102,7 @@ TEST_F(ImportTest, KeepsTheFilesTextureCoordinatesAndNormals) {
   assetkit::Mesh mesh;
   MeshReport report;
   std::string error;
-  ASSERT_TRUE(lumivo_import::importObj(obj, MeshOptions{}, mesh, report, error)) << error;
+  ASSERT_TRUE(lumivo_import::importMesh(obj, MeshOptions{}, mesh, report, error)) << error;
   ASSERT_EQ(mesh.positions.size(), 4u);
   EXPECT_EQ(mesh.faces.size(), 2u);  // the quad triangulated
   // u = texture row = (1 - v) x 255, v = column = u x 255; 1.5 repeats as 0.5
@@ -143,7 +143,7 @@ TEST_F(ImportTest, SimplifiesALargeMeshIntoTheLimits) {
     std::string error;
     MeshOptions options;
     options.doubleSided = doubleSided;
-    ASSERT_TRUE(lumivo_import::importObj(path, options, mesh, report, error)) << error;
+    ASSERT_TRUE(lumivo_import::importMesh(path, options, mesh, report, error)) << error;
     EXPECT_TRUE(report.simplified);
     EXPECT_EQ(report.sourceVertices, 6561u);
     EXPECT_EQ(report.sourceFaces, 12800u);
@@ -166,19 +166,19 @@ TEST_F(ImportTest, SaysWhyAMeshCannotBeUsed) {
   MeshReport report;
   std::string error;
   const std::string missing = (dir_ / "missing.obj").string();
-  EXPECT_FALSE(lumivo_import::importObj(missing, MeshOptions{}, mesh, report, error));
-  EXPECT_EQ(error.rfind(missing + ": cannot read it as an OBJ mesh", 0), 0u) << error;
+  EXPECT_FALSE(lumivo_import::importMesh(missing, MeshOptions{}, mesh, report, error));
+  EXPECT_EQ(error.rfind(missing + ": cannot read it as a model", 0), 0u) << error;
 
   const std::string dangling = write("dangling.obj", "v 0 0 0\nf 1 2 3\n");
-  EXPECT_FALSE(lumivo_import::importObj(dangling, MeshOptions{}, mesh, report, error));
-  EXPECT_EQ(error, dangling + ": a face names a vertex that the file does not have");
+  EXPECT_FALSE(lumivo_import::importMesh(dangling, MeshOptions{}, mesh, report, error));
+  EXPECT_EQ(error, dangling + ":2: the corner 2 names vertex 2, the file has 1 vertex");
 
   const std::string flat = write("flat.obj", "v 0 0 0\nv 1 1 1\nv 2 2 2\nf 1 2 3\n");
-  EXPECT_FALSE(lumivo_import::importObj(flat, MeshOptions{}, mesh, report, error));
+  EXPECT_FALSE(lumivo_import::importMesh(flat, MeshOptions{}, mesh, report, error));
   EXPECT_EQ(error, flat + ": has no faces with an area");
 
   const std::string points = write("points.obj", "v 0 0 0\nv 1 0 0\n");
-  EXPECT_FALSE(lumivo_import::importObj(points, MeshOptions{}, mesh, report, error));
+  EXPECT_FALSE(lumivo_import::importMesh(points, MeshOptions{}, mesh, report, error));
   EXPECT_EQ(error, points + ": has no faces with an area");
 }
 

@@ -1,82 +1,20 @@
-#include "obj_import.h"
+#include "mesh_import.h"
 
 #include <meshoptimizer.h>
-#include <tiny_obj_loader.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <vector>
 
 namespace lumivo_import {
 
 namespace {
 
-struct SourceVertex {
-  std::array<float, 3> position;  // in the OBJ's axes
-  bool hasTexCoord = false;
-  std::array<float, 2> texCoord{};
-  bool hasNormal = false;
-  std::array<float, 3> normal{};
-};
-
-struct SourceMesh {
-  std::vector<SourceVertex> vertices;
-  std::vector<unsigned int> indices;  // three per triangle
-};
-
-bool readObj(const std::string& path, SourceMesh& mesh, std::string& error) {
-  tinyobj::ObjReaderConfig config;
-  config.triangulate = true;
-  config.vertex_color = false;
-  tinyobj::ObjReader reader;
-  if (!reader.ParseFromFile(path, config)) {
-    std::string reason = reader.Error();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    error = path + ": cannot read it as an OBJ mesh" + (reason.empty() ? "" : " (" + reason + ")");
-    return false;
-  }
-  const tinyobj::attrib_t& attrib = reader.GetAttrib();
-  std::map<std::tuple<int, int, int>, unsigned int> known;
-  for (const tinyobj::shape_t& shape : reader.GetShapes()) {
-    const std::vector<tinyobj::index_t>& corners = shape.mesh.indices;
-    size_t first = 0;
-    for (unsigned char count : shape.mesh.num_face_vertices) {
-      if (count == 3) {
-        for (size_t c = first; c < first + 3; ++c) {
-          const tinyobj::index_t& k = corners[c];
-          const auto key = std::make_tuple(k.vertex_index, k.texcoord_index, k.normal_index);
-          auto found = known.find(key);
-          if (found == known.end()) {
-            SourceVertex v;
-            if (k.vertex_index < 0 || size_t(3 * k.vertex_index + 2) >= attrib.vertices.size()) {
-              error = path + ": a face names a vertex that the file does not have";
-              return false;
-            }
-            v.position = {attrib.vertices[3 * k.vertex_index], attrib.vertices[3 * k.vertex_index + 1],
-                          attrib.vertices[3 * k.vertex_index + 2]};
-            if (k.texcoord_index >= 0 && size_t(2 * k.texcoord_index + 1) < attrib.texcoords.size()) {
-              v.hasTexCoord = true;
-              v.texCoord = {attrib.texcoords[2 * k.texcoord_index], attrib.texcoords[2 * k.texcoord_index + 1]};
-            }
-            if (k.normal_index >= 0 && size_t(3 * k.normal_index + 2) < attrib.normals.size()) {
-              v.hasNormal = true;
-              v.normal = {attrib.normals[3 * k.normal_index], attrib.normals[3 * k.normal_index + 1],
-                          attrib.normals[3 * k.normal_index + 2]};
-            }
-            found = known.emplace(key, static_cast<unsigned int>(mesh.vertices.size())).first;
-            mesh.vertices.push_back(v);
-          }
-          mesh.indices.push_back(found->second);
-        }
-      }
-      first += count;
-    }
-  }
-  // Faces without area (as at the poles of a sphere, where many vertices meet) show
-  // nothing; leaving them out frees room within the limits.
+// Faces without area (as at the poles of a sphere, where many vertices meet) show
+// nothing; leaving them out frees room within the limits. Returns how many went.
+size_t dropFacesWithoutArea(SourceModel& mesh) {
   std::vector<unsigned int> kept;
   for (size_t f = 0; f + 2 < mesh.indices.size(); f += 3) {
     const auto& a = mesh.vertices[mesh.indices[f]].position;
@@ -90,12 +28,9 @@ bool readObj(const std::string& path, SourceMesh& mesh, std::string& error) {
       kept.insert(kept.end(), mesh.indices.begin() + std::ptrdiff_t(f), mesh.indices.begin() + std::ptrdiff_t(f + 3));
     }
   }
+  const size_t dropped = (mesh.indices.size() - kept.size()) / 3;
   mesh.indices.swap(kept);
-  if (mesh.indices.empty()) {
-    error = path + ": has no faces with an area";
-    return false;
-  }
-  return true;
+  return dropped;
 }
 
 size_t usedVertexCount(const std::vector<unsigned int>& indices, size_t vertexCount) {
@@ -108,24 +43,27 @@ size_t usedVertexCount(const std::vector<unsigned int>& indices, size_t vertexCo
 }
 
 // Reduces the triangles until both counts fit; false when meshoptimizer cannot get there.
-bool simplifyToFit(SourceMesh& mesh, size_t maxVertices, size_t maxFaces) {
+bool simplifyToFit(SourceModel& mesh, size_t maxVertices, size_t maxFaces, MeshReport& report) {
   std::vector<float> positions;
   for (const SourceVertex& v : mesh.vertices) positions.insert(positions.end(), v.position.begin(), v.position.end());
   const std::vector<unsigned int> source = mesh.indices;
   size_t targetFaces = std::min(source.size() / 3, maxFaces);
   for (int attempt = 0; attempt < 40 && targetFaces > 0; ++attempt) {
     std::vector<unsigned int> result(source.size());
+    float error = 0;
     size_t count = meshopt_simplify(result.data(), source.data(), source.size(), positions.data(), mesh.vertices.size(),
-                                    3 * sizeof(float), targetFaces * 3, 1.0f);
-    if (count / 3 > maxFaces) {
+                                    3 * sizeof(float), targetFaces * 3, 1.0f, 0, &error);
+    report.sloppy = count / 3 > maxFaces;
+    if (report.sloppy) {
       // borders and seams hold the careful simplifier back; the sloppy one ignores them
       count = meshopt_simplifySloppy(result.data(), source.data(), source.size(), positions.data(),
-                                     mesh.vertices.size(), 3 * sizeof(float), targetFaces * 3, 1.0f);
+                                     mesh.vertices.size(), 3 * sizeof(float), targetFaces * 3, 1.0f, &error);
     }
     result.resize(count);
     const size_t vertices = usedVertexCount(result, mesh.vertices.size());
     if (count > 0 && count / 3 <= maxFaces && vertices <= maxVertices) {
       mesh.indices = result;
+      report.simplifyError = error;
       return true;
     }
     const double shrink = vertices > maxVertices ? 0.97 * double(maxVertices) / double(vertices) : 0.9;
@@ -135,7 +73,7 @@ bool simplifyToFit(SourceMesh& mesh, size_t maxVertices, size_t maxFaces) {
 }
 
 // Drops the vertices no face uses, keeping the order of first use.
-void compact(SourceMesh& mesh) {
+void compact(SourceModel& mesh) {
   std::vector<unsigned int> remap(mesh.vertices.size(), ~0u);
   std::vector<SourceVertex> kept;
   for (unsigned int& k : mesh.indices) {
@@ -153,7 +91,7 @@ struct Vec {
 };
 
 Vec toDemoAxes(const std::array<float, 3>& p) {
-  // OBJ: y up, the front toward +z. Demo: z up, the front toward -y. A rotation, so the
+  // The file: y up, the front toward +z (as OBJ and glTF have it). Demo: z up, the front toward -y. A rotation, so the
   // winding of the faces stays counter-clockwise as seen from their front.
   return {p[0], -double(p[2]), p[1]};
 }
@@ -164,15 +102,26 @@ int16_t roundToInt16(double value) { return static_cast<int16_t>(std::lround(val
 
 int16_t texel(double value) { return static_cast<int16_t>(std::clamp(std::lround(value * 255), 0L, 255L)); }
 
-// OBJ texture coordinates repeat outside 0..1.
+// Texture coordinates repeat outside 0..1.
 double repeat(double t) { return t >= 0 && t <= 1 ? t : t - std::floor(t); }
 
 }  // namespace
 
-bool importObj(const std::string& path, const MeshOptions& options, assetkit::Mesh& mesh, MeshReport& report,
-               std::string& error) {
-  SourceMesh source;
-  if (!readObj(path, source, error)) return false;
+bool importMesh(const std::string& path, const MeshOptions& options, assetkit::Mesh& mesh, MeshReport& report,
+                std::string& error) {
+  report = {};
+  SourceModel source;
+  if (!readModel(path, source, error)) return false;
+  report.format = source.format;
+  report.meshes = source.meshes;
+  report.corners = source.corners;
+  report.texture = source.texture;
+  report.faceless = dropFacesWithoutArea(source);
+  if (source.indices.empty()) {
+    error = path + ": has no faces with an area";
+    return false;
+  }
+  compact(source);
   report.sourceVertices = source.vertices.size();
   report.sourceFaces = source.indices.size() / 3;
   const size_t sides = options.doubleSided ? 2 : 1;
@@ -180,7 +129,7 @@ bool importObj(const std::string& path, const MeshOptions& options, assetkit::Me
   const size_t maxFaces = assetkit::kMaxFaces / sides;
   if (source.vertices.size() > maxVertices || source.indices.size() / 3 > maxFaces) {
     report.simplified = true;
-    if (!simplifyToFit(source, maxVertices, maxFaces)) {
+    if (!simplifyToFit(source, maxVertices, maxFaces, report)) {
       error = path + ": " + std::to_string(report.sourceVertices) + " vertices and " +
               std::to_string(report.sourceFaces) + " faces cannot be simplified to the limits of " +
               std::to_string(maxVertices) + " vertices and " + std::to_string(maxFaces) + " faces" +
@@ -215,9 +164,17 @@ bool importObj(const std::string& path, const MeshOptions& options, assetkit::Me
 
   // Normals: the file's where every vertex has one, else from the faces, area-weighted
   // over all vertices at the same position (so seams of the texture leave no crease).
+  // One normal a face (STL) would show every facet, so those are computed too.
   std::vector<Vec> normal(n, {0, 0, 0});
   const bool fileNormals =
+      !source.faceNormalsOnly &&
       std::all_of(source.vertices.begin(), source.vertices.end(), [](const SourceVertex& v) { return v.hasNormal; });
+  const bool someNormals =
+      std::any_of(source.vertices.begin(), source.vertices.end(), [](const SourceVertex& v) { return v.hasNormal; });
+  report.normals = fileNormals              ? NormalSource::File
+                   : source.faceNormalsOnly ? NormalSource::ComputedFaceNormalsOnly
+                   : someNormals            ? NormalSource::ComputedSomeMissing
+                                            : NormalSource::ComputedNoneInFile;
   if (fileNormals) {
     for (size_t k = 0; k < n; ++k) normal[k] = toDemoAxes(source.vertices[k].normal);
   } else {
@@ -251,8 +208,9 @@ bool importObj(const std::string& path, const MeshOptions& options, assetkit::Me
       const double f = sign * assetkit::kNormalLength / length;
       mesh.normals.push_back({roundToInt16(m.x * f), roundToInt16(m.y * f), roundToInt16(m.z * f)});
       const SourceVertex& v = source.vertices[k];
+      if (side == 0) ++(v.hasTexCoord ? report.texCoordsKept : report.texCoordsProjected);
       if (v.hasTexCoord) {
-        // texture row from the top of the image: OBJ's v grows upward
+        // texture row from the top of the image: the file's v grows upward
         mesh.texCoords.push_back({texel(1 - repeat(v.texCoord[1])), texel(repeat(v.texCoord[0]))});
       } else {
         // without texture coordinates: the texture projected onto the front

@@ -1,0 +1,87 @@
+// Files dropped onto the window: a model becomes the object and an image the texture of
+// a new set, made from the set shown, in the imports folder of the data home.
+#include "import/dropped_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/demo_fixture.h"
+#include "support/model_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class DroppedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("lumivo_dropped_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    imports_ = dir_ / "imports";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, imports_;
+};
+
+TEST_F(DroppedFileTest, AModelBecomesTheObjectAndAnImageTheTextureOfANewSet) {
+  const fs::path builtIn = defaultAssetDir();
+  const FixtureModel sphere = sphereModel(6, 8);
+  const fs::path model = dir_ / "my ball.glb";
+  writeFile(model, glbBytes(sphere, pngBytes(1, 1, {255, 0, 0})));
+
+  const lumivo_import::DropResult ball = lumivo_import::importDropped(model.string(), builtIn.string(), imports_.string());
+  ASSERT_TRUE(ball.ok) << ball.message;
+  EXPECT_EQ(ball.setDirectory, (imports_ / "my_ball").string());
+  EXPECT_EQ(ball.message, "imported my ball.glb (" + std::to_string(sphere.positions.size()) + " vertices, " +
+                              std::to_string(sphere.triangles.size()) + " faces and its own texture) into " +
+                              ball.setDirectory);
+  EXPECT_EQ(bytesOf(imports_ / "my_ball" / "mask.fct").size(), 2 + 6 * sphere.triangles.size());
+  EXPECT_EQ(bytesOf(imports_ / "my_ball" / "texture.pal")[0], 63);  // the model's red
+  for (const char* kept : {"zolte.raw", "refmap.raw", "bumpmap.raw"}) {
+    EXPECT_EQ(bytesOf(imports_ / "my_ball" / kept), bytesOf(builtIn / kept)) << kept;
+  }
+
+  const fs::path image = dir_ / "blue.png";
+  writeFile(image, pngBytes(1, 1, {0, 0, 255}));
+  const lumivo_import::DropResult blue = lumivo_import::importDropped(image.string(), ball.setDirectory, imports_.string());
+  ASSERT_TRUE(blue.ok) << blue.message;
+  EXPECT_EQ(blue.setDirectory, (imports_ / "my_ball+blue").string());
+  EXPECT_EQ(blue.message, "imported blue.png (its texture) into " + blue.setDirectory);
+  EXPECT_EQ(bytesOf(imports_ / "my_ball+blue" / "mask.fct"), bytesOf(imports_ / "my_ball" / "mask.fct"));
+  EXPECT_EQ(bytesOf(imports_ / "my_ball+blue" / "texture.pal")[2], 63);
+
+  const lumivo_import::DropResult onDefault =
+      lumivo_import::importDropped(image.string(), builtIn.string(), imports_.string());
+  ASSERT_TRUE(onDefault.ok) << onDefault.message;
+  EXPECT_EQ(onDefault.setDirectory, (imports_ / "default+blue").string());
+  EXPECT_EQ(bytesOf(imports_ / "default+blue" / "mask.vtx"), bytesOf(builtIn / "mask.vtx"));
+}
+
+TEST_F(DroppedFileTest, AFileThatCannotBeReadMakesNoSetAndSaysWhy) {
+  const fs::path notes = dir_ / "notes.txt";
+  writeFile(notes, {'h', 'i', '\n'});
+  const lumivo_import::DropResult result =
+      lumivo_import::importDropped(notes.string(), defaultAssetDir(), imports_.string());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot import it: " + notes.string() + ": cannot read it as a model: no reader knows its "
+                                                                    "format (OBJ, glTF, PLY, STL, FBX, Collada, 3DS and "
+                                                                    "others are known)");
+  EXPECT_FALSE(fs::exists(imports_));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "dropped_file.h"
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "image_import.h"
+#include "make_assets/asset_format.h"
+#include "mesh_import.h"
+
+namespace lumivo_import {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Letters, digits, '-' and '_' of a file's stem; the rest as '_'.
+std::string folderName(const fs::path& path) {
+  std::string name = path.stem().string();
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return name.empty() ? "dropped" : name;
+}
+
+bool readSet(const fs::path& dir, std::vector<assetkit::NamedFile>& files, std::string& error) {
+  files.clear();
+  for (const char* name : {"mask.vtx", "mask.txr", "mask.nrm", "mask.fct", "zolte.raw", "refmap.raw", "bumpmap.raw",
+                           "texture.raw", "texture.pal"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    if (!in) {
+      error = "cannot read '" + (dir / name).string() + "'";
+      return false;
+    }
+    files.push_back({name, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
+  }
+  return true;
+}
+
+void replace(std::vector<assetkit::NamedFile>& files, const std::vector<assetkit::NamedFile>& with) {
+  for (const assetkit::NamedFile& file : with) {
+    for (assetkit::NamedFile& old : files) {
+      if (old.name == file.name) old.bytes = file.bytes;
+    }
+  }
+}
+
+std::vector<assetkit::NamedFile> textureFiles(const RgbImage& image) {
+  std::vector<uint8_t> texture, palette;
+  quantiseTexture(image, texture, palette);
+  return {{"texture.raw", texture}, {"texture.pal", palette}};
+}
+
+DropResult failed(const std::string& why) { return {false, "", "cannot import it: " + why}; }
+
+}  // namespace
+
+std::string importsDirectory() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/lumivo/imports";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/lumivo/imports";
+  return {};
+}
+
+DropResult importDropped(const std::string& dropped, const std::string& currentSet, const std::string& importsRoot) {
+  if (importsRoot.empty()) return failed("neither XDG_DATA_HOME nor HOME names a data home");
+  std::vector<assetkit::NamedFile> files;
+  std::string error;
+  if (!readSet(currentSet, files, error)) return failed(error);
+  int width = 0, height = 0, channels = 0;
+  const bool image = stbi_info(dropped.c_str(), &width, &height, &channels) != 0;
+  std::string name;
+  std::string made;
+  if (image) {
+    RgbImage picture;
+    if (!loadImage(dropped, picture, error)) return failed(error);
+    replace(files, textureFiles(picture));
+    const fs::path current = fs::path(currentSet).lexically_normal();
+    const bool imported = current.parent_path() == fs::path(importsRoot).lexically_normal();
+    name = (imported ? current.filename().string() : std::string("default")) + "+" + folderName(dropped);
+    made = "its texture";
+  } else {
+    assetkit::Mesh mesh;
+    MeshReport report;
+    if (!importMesh(dropped, MeshOptions{}, mesh, report, error)) return failed(error);
+    replace(files, assetkit::encodeMesh(mesh));
+    made = std::to_string(mesh.positions.size()) + " vertices, " + std::to_string(mesh.faces.size()) + " faces";
+    RgbImage picture;
+    std::string why;
+    if (report.texture && loadModelTexture(*report.texture, picture, why)) {
+      replace(files, textureFiles(picture));
+      made += " and its own texture";
+    }
+    name = folderName(dropped);
+  }
+  const fs::path out = fs::path(importsRoot) / name;
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  if (ec) return failed("cannot make '" + out.string() + "' (" + ec.message() + ")");
+  if (!assetkit::writeFiles(out.string(), files, error)) return failed(error);
+  return {true, out.string(), "imported " + fs::path(dropped).filename().string() + " (" + made + ") into " + out.string()};
+}
+
+}  // namespace lumivo_import

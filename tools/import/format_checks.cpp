@@ -1,0 +1,180 @@
+#include "format_checks.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace lumivo_import {
+
+namespace {
+
+struct ObjCounts {
+  long long vertices = 0, texCoords = 0, normals = 0, faces = 0;
+};
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool countObj(const std::string& path, ObjCounts& counts) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = words(line);
+    if (w.empty()) continue;
+    if (w[0] == "v") ++counts.vertices;
+    else if (w[0] == "vt") ++counts.texCoords;
+    else if (w[0] == "vn") ++counts.normals;
+    else if (w[0] == "f") ++counts.faces;
+  }
+  return true;
+}
+
+// One index of a face corner: 1..total counts from the start of the file, -1 down to
+// -seen from the last element before the line.
+bool indexFits(const std::string& text, long long total, long long seen, long long& value) {
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || value == 0) return false;
+  return value > 0 ? value <= total : -value <= seen;
+}
+
+}  // namespace
+
+bool checkObjRecords(const std::string& path, std::string& error) {
+  ObjCounts total;
+  if (!countObj(path, total)) return true;  // the reader says why it cannot open the file
+  if (total.faces == 0) {
+    error = path + ": has no faces with an area";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ObjCounts seen;
+  long long number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const std::vector<std::string> w = words(line);
+    if (w.empty()) continue;
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    if (w[0] == "v" || w[0] == "vt" || w[0] == "vn") {
+      const char* what = w[0] == "v" ? "vertex" : w[0] == "vt" ? "texture coordinate" : "normal";
+      for (size_t k = 1; k < w.size(); ++k) {
+        char* end = nullptr;
+        const double value = std::strtod(w[k].c_str(), &end);
+        if (end != w[k].c_str() && *end == '\0' && !(std::fabs(value) <= FLT_MAX)) {
+          error = where + "the " + what + " has the coordinate " + w[k] + ", which is not a finite number (or beyond the 3.4e38 of single precision)";
+          return false;
+        }
+      }
+      (w[0] == "v" ? seen.vertices : w[0] == "vt" ? seen.texCoords : seen.normals) += 1;
+    } else if (w[0] == "f" || w[0] == "l" || w[0] == "p") {
+      for (size_t k = 1; k < w.size(); ++k) {
+        std::vector<std::string> parts;
+        std::string part;
+        for (char c : w[k]) {
+          if (c == '/') parts.push_back(part), part.clear();
+          else part += c;
+        }
+        parts.push_back(part);
+        const struct {
+          const char *name, *plural;
+          long long total, seen;
+        } kinds[3] = {{"vertex", "vertices", total.vertices, seen.vertices},
+                      {"texture coordinate", "texture coordinates", total.texCoords, seen.texCoords},
+                      {"normal", "normals", total.normals, seen.normals}};
+        for (size_t j = 0; j < parts.size() && j < 3; ++j) {
+          if (j > 0 && parts[j].empty()) continue;
+          long long value = 0;
+          if (!indexFits(parts[j], kinds[j].total, kinds[j].seen, value)) {
+            error = where + "the corner " + w[k] + " names " + kinds[j].name + " " + parts[j] + ", the file has " +
+                    std::to_string(kinds[j].total) + " " + (kinds[j].total == 1 ? kinds[j].name : kinds[j].plural);
+            if (value < 0) error += " (" + std::to_string(kinds[j].seen) + " before this line)";
+            return false;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The JSON text of a .gltf, or the JSON chunk of a .glb.
+bool gltfJson(const std::string& path, std::string& json) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.size() >= 20 && bytes.compare(0, 4, "glTF") == 0) {
+    auto word = [&](size_t at) {
+      return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+             uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const uint32_t length = word(12);
+    if (bytes.compare(16, 4, "JSON") != 0 || length > bytes.size() - 20) return false;
+    json = bytes.substr(20, length);
+    return true;
+  }
+  json.swap(bytes);
+  return true;
+}
+
+size_t skipSpace(const std::string& text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+// The strings of the top-level array named `key` (a plain scan: names of extensions hold no escapes).
+std::vector<std::string> stringArray(const std::string& json, const std::string& key) {
+  std::vector<std::string> out;
+  const size_t found = json.find("\"" + key + "\"");
+  if (found == std::string::npos) return out;
+  size_t at = skipSpace(json, found + key.size() + 2);
+  if (at >= json.size() || json[at] != ':') return out;
+  at = skipSpace(json, at + 1);
+  if (at >= json.size() || json[at] != '[') return out;
+  for (at = skipSpace(json, at + 1); at < json.size() && json[at] == '"';) {
+    const size_t close = json.find('"', at + 1);
+    if (close == std::string::npos) break;
+    out.push_back(json.substr(at + 1, close - at - 1));
+    at = skipSpace(json, close + 1);
+    if (at < json.size() && json[at] == ',') at = skipSpace(json, at + 1);
+  }
+  return out;
+}
+
+bool readerHas(const std::string& extension) {
+  // Materials, lights and texture transforms only change the look, which the demo makes its own;
+  // the reader decodes Draco-compressed meshes.
+  static const std::set<std::string> known = {"KHR_lights_punctual", "KHR_texture_transform",
+                                              "KHR_draco_mesh_compression"};
+  return extension.rfind("KHR_materials_", 0) == 0 || known.count(extension) > 0;
+}
+
+}  // namespace
+
+bool checkGltfExtensions(const std::string& path, std::string& error) {
+  std::string json;
+  if (!gltfJson(path, json)) return true;  // the reader says what is wrong with the file
+  for (const std::string& extension : stringArray(json, "extensionsRequired")) {
+    if (!readerHas(extension)) {
+      error = path + ": cannot read it as a model: it requires the glTF extension " + extension +
+              ", which the reader does not have";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace lumivo_import
