@@ -4,6 +4,7 @@
 //   output  what the program printed on standard output; errors what it said on standard error
 //   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text}
 //   passes  the passes of the frame loop so far
+//   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
 
@@ -45,6 +46,7 @@
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
     },
     keepShot(name, shot) { lumivo.shots[name] = shot; },
+    offerScreen(read) { lumivo.screen = read; },
     announceState(state, status) {
       lumivo.state = state;
       if (state === 'running') {

@@ -26,6 +26,12 @@ EM_JS(void, lumivo_keep_shot,
     text: text ? UTF8ToString(text) : null
   });
 });
+EM_JS(void, lumivo_offer_screen, (const uint8_t* videoMemory, const uint8_t* dac), {
+  window.lumivoPage.offerScreen(() => ({
+    indices: HEAPU8.slice(videoMemory, videoMemory + 64000),
+    dac: HEAPU8.slice(dac, dac + 768)
+  }));
+});
 EM_JS(void, lumivo_announce_state, (const char* state, int status), {
   window.lumivoPage.announceState(UTF8ToString(state), status);
 });
@@ -43,6 +49,7 @@ void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_pict
 void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text) {
   lumivo_keep_shot(name, indices, width, height, dac, text);
 }
+void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_screen(videoMemory, dac); }
 void announceState(const char* state, int status) { lumivo_announce_state(state, status); }
 void countLoopPass() { lumivo_count_loop_pass(); }
 

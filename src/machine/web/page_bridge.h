@@ -19,6 +19,9 @@ void showPicture(const uint32_t* rgba, int width, int height);
 // The screen kept for a script's `shot NAME`: indices of the pixels, and the DAC (6-bit).
 void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text);
 
+// Where the page reads the screen as it is (window.lumivo.screen()): video memory and the DAC.
+void offerScreen(const uint8_t* videoMemory, const uint8_t* dac);
+
 // The program's state for the page: "running" or "ended" (with its exit status).
 void announceState(const char* state, int status);
 void countLoopPass();

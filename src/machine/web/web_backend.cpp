@@ -5,7 +5,9 @@
 namespace machine::web {
 
 WebBackend::WebBackend(const WebSettings& settings)
-    : settings_(settings), clock_(settings.time, [this](bool frameNext) { serve(frameNext); }) {}
+    : settings_(settings), clock_(settings.time, [this](bool frameNext) { serve(frameNext); }) {
+  offerScreen(videoRam, dac());
+}
 
 void WebBackend::loopPass() {
   countLoopPass();
