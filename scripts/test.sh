@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, then builds and runs every test twice: in the
-# optimised build with warnings as errors, and under Address- and UndefinedBehaviorSanitizer.
+# optimised build with warnings as errors, and under Address- and UndefinedBehaviorSanitizer;
+# then the web page built with Emscripten, in Chromium against the native program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,3 +13,5 @@ for preset in test asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== web build and browser tests"
+scripts/web.sh test

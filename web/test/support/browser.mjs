@@ -21,7 +21,7 @@ function chromiumOnPath() {
 
 // Nothing but the page's own server: no updates, no sync, no background requests.
 const quietArgs = [
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic', '--disable-gpu',
   '--disable-default-apps', '--disable-extensions', '--no-first-run', '--no-default-browser-check',
   '--disable-domain-reliability', '--metrics-recording-only', '--mute-audio',
 ];
