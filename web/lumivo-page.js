@@ -57,7 +57,9 @@
         document.body.classList.add('ended');
       }
     },
-    countLoopPass() { ++lumivo.passes; },
+    countLoopPass() {
+      if (++lumivo.passes === 1 && !lumivo.scripted) say('Running.');
+    },
   };
   window.lumivoPage = page;
 

@@ -1,6 +1,7 @@
 // A person at the page: keys (or the on-screen buttons) start the demo, switch its
 // style and quit it; the canvas shows the screen and then the statistics.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import { startBrowser } from './support/browser.mjs';
@@ -115,6 +116,13 @@ test('keys start the demo, switch it to texture with bump mapping and quit to th
   const screen = await shownScreen(page);
   assertPalette(screen, native.shots['texture-bump.png'], 'phong texture');
   assertObjectOverBackground(screen, 'texture-bump.png');
+
+  // The screenshot button gives a PNG in the 4:3 shape, each pixel 5 x 6.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+  const png = readFileSync(await download.path());
+  assert.equal(png.toString('latin1', 12, 16), 'IHDR');
+  assert.equal(`${png.readUInt32BE(16)} x ${png.readUInt32BE(20)}`, '1600 x 1200');
+  assert.match(download.suggestedFilename(), /^lumivo-[0-9]{4}\.png$/);
 
   await page.keyboard.press('q');
   await page.waitForFunction(() => window.lumivo.state === 'ended', null, kWait);
