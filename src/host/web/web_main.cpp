@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/host_setup.h"
 #include "machine/script.h"
 #include "machine/script_driver.h"
 #include "machine/web/page_bridge.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 
 namespace machine::web {
 

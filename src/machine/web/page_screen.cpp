@@ -2,14 +2,13 @@
 
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/backend_interface.h"
 #include "machine/screen_image.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {
 namespace {
 
-constexpr uint8_t kGraphicsMode = 0x13;
 constexpr int kGraphicsWidth = 320;
 constexpr int kGraphicsHeight = 200;
 
