@@ -80,7 +80,8 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
-    print(text) { lumivo.output += text + '\n'; },
+    // Byte by byte, so that a line the program leaves open ("press a key") is there too.
+    stdout(byte) { lumivo.output += String.fromCharCode(byte); },
     printErr(text) {
       lumivo.errors += text + '\n';
       if (text.startsWith('lumivo:')) say(text, 'error');
@@ -90,6 +91,12 @@
       say('The program stopped on an error: ' + what, 'error');
     },
   };
+
+  // A program that ends inside a wait (a failed start after its key) leaves by an
+  // ExitStatus thrown through the browser's promise; its end was announced already.
+  window.addEventListener('unhandledrejection', event => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
 
   document.addEventListener('keydown', event => {
     if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;

@@ -149,3 +149,16 @@ test('the on-screen buttons are keys', async () => {
   await assertStatisticsShown(page);
   assert.deepEqual(problems, []);
 });
+
+test('a failed start shows its message until a key, then the page says the program ended', async () => {
+  const { page, problems } = await browser.open('?memory=100');
+  await page.waitForFunction(() => window.lumivo.state === 'running', null, kWait);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.lumivo.output.endsWith('press a key to quit...'), null, kWait);
+  assert.equal(await page.evaluate(() => window.lumivo.state), 'running');
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => window.lumivo.state === 'ended', null, kWait);
+  assert.equal(await page.evaluate(() => window.lumivo.status), 1);
+  assert.match(await page.textContent('#notice'), /ended \(exit status 1\)/);
+  assert.deepEqual(problems, []);
+});

@@ -81,6 +81,16 @@ test('a script with an error is refused with the native message and status', asy
   assert.equal(page.output, '');
 });
 
+test('a start without enough memory fails as natively, its last line and status included', async () => {
+  const native = runNative('frames 1', [], ['--memory', '100']);
+  assert.equal(native.status, 1);
+  const page = await runScriptInPage('?memory=100&script=' + encodeURIComponent('frames 1'));
+  assert.deepEqual(page.problems, []);
+  assert.equal(page.status, 1);
+  assert.equal(page.output, native.output);
+  assert.match(page.output, /out of memory #2\ninitialization failed\. press a key to quit\.\.\.$/);
+});
+
 test('with speed=max the script runs unpaced on the real clock to the same end', async () => {
   const quick = 'frames 300; key t; frames 300';
   const native = runNative(quick, []);

@@ -8,10 +8,10 @@ import { readIndexedPng } from './indexed-png.mjs';
 import { nativeProgram } from './paths.mjs';
 
 // Returns { status, output, shots: { NAME: { width, height, indices, palette } } }.
-export function runNative(script, shotNames) {
+export function runNative(script, shotNames, options = []) {
   const folder = mkdtempSync(join(tmpdir(), 'lumivo-native-'));
   try {
-    const run = spawnSync(nativeProgram, ['--backend', 'headless', '--script', script], {
+    const run = spawnSync(nativeProgram, ['--backend', 'headless', ...options, '--script', script], {
       cwd: folder,
       encoding: 'latin1',
       timeout: 120000,
