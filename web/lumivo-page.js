@@ -99,12 +99,18 @@
   });
 
   document.addEventListener('keydown', event => {
-    if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
     const codes = window.lumivoKeys.codesForKey(event);
     if (!codes) return;
     event.preventDefault();
     queueKeys(codes);
   });
+
+  // A button never takes the keyboard's focus, so that space or Enter after a click goes
+  // to the demo rather than clicking that button again.
+  for (const button of document.querySelectorAll('button')) {
+    button.tabIndex = -1;
+    button.addEventListener('mousedown', event => event.preventDefault());
+  }
 
   // The on-screen keys, for a phone or a tablet: each button gives its key's codes.
   for (const button of document.querySelectorAll('button[data-key]')) {

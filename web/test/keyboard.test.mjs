@@ -139,11 +139,18 @@ test('the on-screen buttons are keys', async () => {
   await page.click('button[data-key=" "]');
   await waitForPasses(page, 1);
   await page.click('button[data-key="m"]');
+  // The keyboard still reaches the demo after a click: the space stops the rotation.
+  await page.keyboard.press(' ');
   const pressed = await page.evaluate(() => window.lumivo.passes);
   await waitForPasses(page, pressed + 10);
   const screen = await shownScreen(page);
   assertPalette(screen, native.shots['metal.png'], 'metal');
   assertObjectOverBackground(screen, 'metal.png');
+  const later = await page.evaluate(passes => new Promise(resolve => {
+    const wait = () => (window.lumivo.passes >= passes ? resolve(window.lumivo.screen()) : requestAnimationFrame(wait));
+    wait();
+  }).then(s => Array.from(s.indices)), screen.passes + 10);
+  assert.deepEqual(later, screen.indices, 'the object still turns after the space');
   await page.click('button[data-key="Escape"]');
   await page.waitForFunction(() => window.lumivo.state === 'ended', null, kWait);
   await assertStatisticsShown(page);
