@@ -53,7 +53,9 @@
         say(lumivo.scripted ? 'Running the script from the address.' : 'Running: press a key to start.');
       } else {
         lumivo.status = status;
-        say('The program has ended (exit status ' + status + '). Reload the page to run it again.', 'ended');
+        const why = lumivo.errors.trim().split('\n').pop();
+        say('The program has ended (exit status ' + status + ').' + (why ? ' ' + why : '') +
+            ' Reload the page to run it again.', 'ended');
         document.body.classList.add('ended');
       }
     },

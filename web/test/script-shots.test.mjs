@@ -33,7 +33,10 @@ async function runScriptInPage(query) {
     for (const [name, shot] of Object.entries(window.lumivo.shots)) {
       shots[name] = { width: shot.width, height: shot.height, indices: Array.from(shot.indices), dac: Array.from(shot.dac) };
     }
-    return { status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots };
+    return {
+      status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots,
+      notice: document.getElementById('notice').textContent,
+    };
   });
   await page.close();
   return { ...result, problems };
@@ -79,6 +82,7 @@ test('a script with an error is refused with the native message and status', asy
   assert.equal(page.status, 2);
   assert.equal(page.errors, native.errors);
   assert.equal(page.output, '');
+  assert.ok(page.notice.includes(native.errors.trim()), `the page says "${page.notice}"`);
 });
 
 test('a start without enough memory fails as natively, its last line and status included', async () => {
