@@ -36,10 +36,7 @@ void PageClock::waitUntil(uint64_t micros) {
       if (micros > virtual_) virtual_ = micros;
       return;
     case PageTime::Frames:
-      for (;;) {
-        if (pageMicros() >= micros) break;
-        awaitFrame();
-      }
+      while (pageMicros() < micros) awaitFrame();
       if (micros > virtual_) virtual_ = micros;
       breathe();
       return;
