@@ -6,9 +6,10 @@ import { after, before, test } from 'node:test';
 import { startBrowser } from './support/browser.mjs';
 import { dacTo8Bit, runNative } from './support/native.mjs';
 
-// Every style with bump mapping off and on, and vertex dots; each shot after the
-// switch has settled and the object has turned on.
+// The text screen before the start; every style with bump mapping off and on, and
+// vertex dots, each shot after the switch has settled and the object has turned on.
 const steps = [
+  ['power-on.png', ''],
   ['plastic.png', 'frames 40'],
   ['plastic-bump.png', 'key b; frames 25'],
   ['metal-bump.png', 'key m; frames 25'],
@@ -18,7 +19,7 @@ const steps = [
   ['texture-bump-dots.png', 'key s; frames 25'],
   ['metal-dots.png', 'key b; key r; frames 25'],
 ];
-const script = steps.map(([name, keys]) => `${keys}; shot ${name}`).join('; ');
+const script = steps.map(([name, keys]) => (keys ? `${keys}; ` : '') + `shot ${name}`).join('; ');
 const names = steps.map(([name]) => name);
 
 let browser;
@@ -31,7 +32,9 @@ async function runScriptInPage(query) {
   const result = await page.evaluate(() => {
     const shots = {};
     for (const [name, shot] of Object.entries(window.lumivo.shots)) {
-      shots[name] = { width: shot.width, height: shot.height, indices: Array.from(shot.indices), dac: Array.from(shot.dac) };
+      shots[name] = {
+        width: shot.width, height: shot.height, indices: Array.from(shot.indices), dac: Array.from(shot.dac), text: shot.text,
+      };
     }
     return {
       status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots,
@@ -63,8 +66,10 @@ test('a script gives the native shots in every style, with and without bump mapp
     const pixel = firstDifference(shot.indices, Array.from(expected.indices));
     assert.equal(pixel, -1, `${name}: pixel ${pixel % 320}, ${Math.floor(pixel / 320)} is ` +
       `${shot.indices[pixel]} in the page and ${expected.indices[pixel]} natively`);
-    const colour = firstDifference(shot.dac.map(dacTo8Bit), Array.from(expected.palette));
+    // A text-mode shot has the 16 text colours of the DAC, and its lines.
+    const colour = firstDifference(shot.dac.slice(0, expected.palette.length).map(dacTo8Bit), Array.from(expected.palette));
     assert.equal(colour, -1, `${name}: DAC entry ${Math.floor(colour / 3)} differs`);
+    assert.equal(shot.text, expected.text ?? null, `${name}: the text screen's lines`);
     // Each step changed the picture, so equal shots cannot come from a page that stood still.
     if (previous) assert.notEqual(firstDifference(shot.indices, previous), -1, `${name} is the shot before it`);
     previous = shot.indices;

@@ -1,6 +1,6 @@
 // The native program, headless, on the same script: its standard output and its shots.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -18,7 +18,12 @@ export function runNative(script, shotNames, options = []) {
     });
     if (run.error) throw run.error;
     const shots = {};
-    for (const name of shotNames) shots[name] = readIndexedPng(readFileSync(join(folder, name)));
+    for (const name of shotNames) {
+      shots[name] = readIndexedPng(readFileSync(join(folder, name)));
+      // A text-mode shot has its lines beside it.
+      const text = join(folder, name.replace(/\.png$/, '.txt'));
+      if (existsSync(text)) shots[name].text = readFileSync(text, 'latin1');
+    }
     return { status: run.status, output: run.stdout, errors: run.stderr, shots };
   } finally {
     rmSync(folder, { recursive: true, force: true });
