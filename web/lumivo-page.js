@@ -121,10 +121,11 @@
     });
   }
 
-  const screenBox = document.getElementById('screen-box');
+  // Fullscreen takes the keys along, for a phone or a tablet.
+  const wholePage = document.getElementById('page');
   document.getElementById('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (screenBox.requestFullscreen) screenBox.requestFullscreen();
+    else if (wholePage.requestFullscreen) wholePage.requestFullscreen();
   });
 
   // The screenshot in the shape a 4:3 monitor gave it: 320 x 200 as 1600 x 1200 (each

@@ -151,6 +151,21 @@ test('the on-screen buttons are keys', async () => {
     wait();
   }).then(s => Array.from(s.indices)), screen.passes + 10);
   assert.deepEqual(later, screen.indices, 'the object still turns after the space');
+  // The screen is 4:3 in the page and in fullscreen, which takes the buttons along.
+  const box = () => page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return { width: canvas.clientWidth, height: canvas.clientHeight, full: document.fullscreenElement?.id ?? null };
+  });
+  const inPage = await box();
+  assert.ok(Math.abs(inPage.width * 3 - inPage.height * 4) <= 4, JSON.stringify(inPage));
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, kWait);
+  const full = await box();
+  assert.equal(full.full, 'page');
+  assert.ok(Math.abs(full.width * 3 - full.height * 4) <= 4, JSON.stringify(full));
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, kWait);
+
   await page.click('button[data-key="Escape"]');
   await page.waitForFunction(() => window.lumivo.state === 'ended', null, kWait);
   await assertStatisticsShown(page);
