@@ -50,7 +50,7 @@
     announceState(state, status) {
       lumivo.state = state;
       if (state === 'running') {
-        say(lumivo.scripted ? 'Running the script from the address.' : 'Running: press a key to start.');
+        say(lumivo.scripted ? 'Running the script from the address.' : 'Running: press a key or a button to start.');
       } else {
         lumivo.status = status;
         const why = lumivo.errors.trim().split('\n').pop();
