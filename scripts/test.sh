@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, then builds and runs every test twice: in the
 # optimised build with warnings as errors, and under Address- and UndefinedBehaviorSanitizer;
-# then builds the Debian package from the release build and checks it in a fresh root.
+# then builds the Debian package from the release build and checks it in a fresh root;
+# then the web page built with Emscripten, in Chromium against the native program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +16,5 @@ for preset in test asan; do
 done
 echo "== Debian package"
 JOBS=$jobs scripts/test-package.sh
+echo "== web build and browser tests"
+scripts/web.sh test

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "machine/program_services.h"
-#include "machine/screen_image.h"
 
 namespace machine {
 namespace {
@@ -22,7 +21,7 @@ void ScriptDriver::runUntilFrames() {
         break;
       case ScriptCommand::Shot: {
         std::string error;
-        if (!writeScreenshot(command.file, error)) {
+        if (!takeShot_(command.file, error)) {
           std::fflush(stdout);
           std::fprintf(stderr, "lumivo: shot failed: %s\n", error.c_str());
           exitProgram(kScriptFailure);

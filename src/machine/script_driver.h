@@ -4,16 +4,23 @@
 // person's reach the one keyboard queue.
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "machine/backend_interface.h"
+#include "machine/screen_image.h"
 #include "machine/script.h"
 
 namespace machine {
 
+// What `shot NAME` does with the screen; on failure returns false and says why.
+using ShotTaker = std::function<bool(const std::string& name, std::string& error)>;
+
 class ScriptDriver : public Backend {
  public:
-  ScriptDriver(Backend& shown, std::vector<ScriptCommand> script) : shown_(shown), script_(std::move(script)) {}
+  ScriptDriver(Backend& shown, std::vector<ScriptCommand> script, ShotTaker takeShot = writeScreenshot)
+      : shown_(shown), script_(std::move(script)), takeShot_(std::move(takeShot)) {}
 
   // Runs the commands before the first `frames`, so that their keys wait from the start.
   void start() { runUntilFrames(); }
@@ -30,6 +37,7 @@ class ScriptDriver : public Backend {
 
   Backend& shown_;
   std::vector<ScriptCommand> script_;
+  ShotTaker takeShot_;
   size_t next_ = 0;
   uint64_t passesToGo_ = 0;
   bool quitQueued_ = false;

@@ -1,0 +1,56 @@
+#include "machine/web/page_bridge.h"
+
+#include <emscripten.h>
+
+// The page's side lives in window.lumivoPage (web/lumivo-page.js).
+EM_JS(double, lumivo_page_millis, (), { return performance.now(); });
+EM_ASYNC_JS(double, lumivo_await_animation_frame, (), {
+  return await new Promise(resolve => requestAnimationFrame(resolve));
+});
+EM_ASYNC_JS(void, lumivo_await_next_task, (), { await window.lumivoPage.nextTask(); });
+EM_ASYNC_JS(void, lumivo_await_millis, (double millis), {
+  await new Promise(resolve => setTimeout(resolve, millis));
+});
+EM_JS(unsigned, lumivo_animation_frames_seen, (), { return window.lumivoPage.animationFrames; });
+EM_JS(int, lumivo_take_page_key, (), { return window.lumivoPage.takeKey(); });
+EM_JS(void, lumivo_show_picture, (const uint32_t* rgba, int width, int height), {
+  window.lumivoPage.showPicture(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+});
+EM_JS(void, lumivo_keep_shot,
+      (const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text), {
+  window.lumivoPage.keepShot(UTF8ToString(name), {
+    width: width,
+    height: height,
+    indices: HEAPU8.slice(indices, indices + width * height),
+    dac: HEAPU8.slice(dac, dac + 768),
+    text: text ? UTF8ToString(text) : null
+  });
+});
+EM_JS(void, lumivo_offer_screen, (const uint8_t* videoMemory, const uint8_t* dac), {
+  window.lumivoPage.offerScreen(() => ({
+    indices: HEAPU8.slice(videoMemory, videoMemory + 64000),
+    dac: HEAPU8.slice(dac, dac + 768)
+  }));
+});
+EM_JS(void, lumivo_announce_state, (const char* state, int status), {
+  window.lumivoPage.announceState(UTF8ToString(state), status);
+});
+EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
+
+namespace machine::web {
+
+double pageMillis() { return lumivo_page_millis(); }
+double awaitAnimationFrame() { return lumivo_await_animation_frame(); }
+void awaitNextTask() { lumivo_await_next_task(); }
+void awaitMillis(double millis) { lumivo_await_millis(millis); }
+unsigned animationFramesSeen() { return lumivo_animation_frames_seen(); }
+int takePageKey() { return lumivo_take_page_key(); }
+void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_picture(rgba, width, height); }
+void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text) {
+  lumivo_keep_shot(name, indices, width, height, dac, text);
+}
+void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_screen(videoMemory, dac); }
+void announceState(const char* state, int status) { lumivo_announce_state(state, status); }
+void countLoopPass() { lumivo_count_loop_pass(); }
+
+}  // namespace machine::web

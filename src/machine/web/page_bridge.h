@@ -1,0 +1,29 @@
+// What the machine asks of the web page it runs in (web/lumivo-page.js answers).
+// The waits hand the browser its thread back; the program goes on where it stopped.
+#pragma once
+#include <cstdint>
+
+namespace machine::web {
+
+double pageMillis();             // the page's clock (performance.now)
+double awaitAnimationFrame();    // until the next animation frame; its time on the page's clock
+void awaitNextTask();            // lets the browser handle what is waiting, without a delay
+void awaitMillis(double millis);
+unsigned animationFramesSeen();  // counts the page's animation frames
+
+int takePageKey();  // the next key code from the page, or -1
+
+// Puts width x height RGBA pixels into the page's canvas.
+void showPicture(const uint32_t* rgba, int width, int height);
+
+// The screen kept for a script's `shot NAME`: indices of the pixels, and the DAC (6-bit).
+void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text);
+
+// Where the page reads the screen as it is (window.lumivo.screen()): video memory and the DAC.
+void offerScreen(const uint8_t* videoMemory, const uint8_t* dac);
+
+// The program's state for the page: "running" or "ended" (with its exit status).
+void announceState(const char* state, int status);
+void countLoopPass();
+
+}  // namespace machine::web

@@ -1,0 +1,84 @@
+#include "machine/web/page_clock.h"
+
+#include "machine/clocks.h"
+#include "machine/web/page_bridge.h"
+
+namespace machine::web {
+namespace {
+
+constexpr double kSliceMillis = 10;  // how long the program may hold the thread before the browser gets it back
+// A hidden tab gets no animation frames: a longer wait for one does not count on the
+// frames clock, so that the program goes on where it was rather than running every
+// missed pass at once.
+constexpr uint64_t kLongestFrameMicros = 100000;
+constexpr uint64_t kSpinMicros = 2000;  // a shorter wait on the real clock is not worth a timer
+
+}  // namespace
+
+PageClock::PageClock(PageTime kind, std::function<void(bool)> serve)
+    : kind_(kind),
+      serve_(std::move(serve)),
+      startMillis_(pageMillis()),
+      sliceStartMillis_(startMillis_),
+      ticksAtStart_(kind == PageTime::Virtual ? 0 : RealClock().ticksAtStart()) {}
+
+uint64_t PageClock::pageMicros() const {
+  const double elapsed = (pageMillis() - startMillis_) * 1000;
+  return elapsed > 0 ? static_cast<uint64_t>(elapsed) - lostMicros_ : 0;
+}
+
+uint64_t PageClock::nowMicros() { return kind_ == PageTime::Real ? pageMicros() : virtual_; }
+
+void PageClock::waitUntil(uint64_t micros) {
+  switch (kind_) {
+    case PageTime::Virtual:
+      breathe();
+      if (micros > virtual_) virtual_ = micros;
+      return;
+    case PageTime::Frames:
+      while (pageMicros() < micros) awaitFrame();
+      if (micros > virtual_) virtual_ = micros;
+      breathe();
+      return;
+    case PageTime::Real:
+      for (;;) {
+        breathe();
+        const uint64_t now = pageMicros();
+        if (now >= micros) return;
+        if (micros - now < kSpinMicros) continue;
+        serve_(false);
+        awaitMillis(double(micros - now - kSpinMicros / 2) / 1000);
+        sliceStartMillis_ = pageMillis();
+      }
+  }
+}
+
+void PageClock::idleOneFrame() {
+  awaitFrame();
+  if (kind_ == PageTime::Frames) {
+    const uint64_t page = pageMicros();
+    if (page > virtual_) virtual_ = page;
+  }
+}
+
+void PageClock::awaitFrame() {
+  serve_(true);
+  const uint64_t before = pageMicros();
+  awaitAnimationFrame();
+  const uint64_t after = pageMicros();
+  if (after - before > kLongestFrameMicros) lostMicros_ += after - before - kLongestFrameMicros;
+  sliceStartMillis_ = pageMillis();
+}
+
+void PageClock::breathe() {
+  if (pageMillis() - sliceStartMillis_ < kSliceMillis) return;
+  yieldToBrowser();
+}
+
+void PageClock::yieldToBrowser() {
+  serve_(false);
+  awaitNextTask();
+  sliceStartMillis_ = pageMillis();
+}
+
+}  // namespace machine::web

@@ -1,0 +1,41 @@
+// The web backend: the emulated PC's screen in the page's canvas, keys from the page,
+// and time from the page's clock, paced to the VGA's 70 Hz refresh.
+#pragma once
+#include "machine/backend_interface.h"
+#include "machine/web/page_clock.h"
+#include "machine/web/page_screen.h"
+
+namespace machine::web {
+
+struct WebSettings {
+  PageTime time = PageTime::Frames;
+  bool paced = true;         // one pass of the frame loop per 70 Hz refresh; else as fast as it goes
+  bool keysFromPage = true;  // false: a script gives the keys, and a wait for a key gets a space
+};
+
+class WebBackend : public Backend {
+ public:
+  explicit WebBackend(const WebSettings& settings);
+
+  // The clock to attach with this backend.
+  Clock& clock() { return clock_; }
+
+  void loopPass() override;
+  void waitForKey() override;
+  void retraceBegan() override { clock_.breathe(); }
+  void screenHeld() override { clock_.breathe(); }
+  void textPrinted() override { clock_.breathe(); }
+  void finish(int status) override;
+
+ private:
+  void serve(bool frameNext);
+  void takeKeys();
+
+  WebSettings settings_;
+  PageScreen screen_;
+  PageClock clock_;
+  unsigned framesAtLastShow_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace machine::web

@@ -1,0 +1,75 @@
+#include "fake_page.h"
+
+#include <cmath>
+
+#include "machine/web/page_bridge.h"
+
+namespace fake_page {
+
+Page& page() {
+  static Page p;
+  return p;
+}
+
+void resetPage() { page() = Page{}; }
+
+}  // namespace fake_page
+
+namespace machine::web {
+
+using fake_page::page;
+
+double pageMillis() {
+  page().millis += page().millisPerRead;
+  return page().millis;
+}
+
+double awaitAnimationFrame() {
+  auto& p = page();
+  const double next = (std::floor(p.millis / p.frameMillis) + 1) * p.frameMillis + p.lateFrameMillis;
+  p.lateFrameMillis = 0;
+  p.millis = next;
+  ++p.frames;
+  while (!p.keysAtFrame.empty() && p.keysAtFrame.front().first <= p.frames) {
+    p.keys.push_back(p.keysAtFrame.front().second);
+    p.keysAtFrame.pop_front();
+  }
+  return next;
+}
+
+void awaitNextTask() { ++page().tasks; }
+
+void awaitMillis(double millis) {
+  page().timers.push_back(millis);
+  page().millis += millis;
+}
+
+unsigned animationFramesSeen() { return page().frames; }
+
+int takePageKey() {
+  if (page().keys.empty()) return -1;
+  const int code = page().keys.front();
+  page().keys.pop_front();
+  return code;
+}
+
+void showPicture(const uint32_t* rgba, int width, int height) {
+  auto& p = page();
+  ++p.pictures;
+  p.pictureWidth = width;
+  p.pictureHeight = height;
+  p.lastPicture.assign(rgba, rgba + width * height);
+}
+
+void keepShot(const char* name, const uint8_t*, int, int, const uint8_t*, const char*) { page().shots.push_back(name); }
+
+void offerScreen(const uint8_t*, const uint8_t*) {}
+
+void announceState(const char* state, int status) {
+  page().state = state;
+  page().status = status;
+}
+
+void countLoopPass() { ++page().loopPasses; }
+
+}  // namespace machine::web

@@ -1,0 +1,36 @@
+// A page for the web backend to run in without a browser: its clock moves only when
+// the program waits (and by a small step each time it is read, as a spinning program
+// sees it move), animation frames come at a set rate, and everything the program hands
+// the page is kept for the test to look at.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace fake_page {
+
+struct Page {
+  double millis = 0;
+  double millisPerRead = 0.001;
+  double frameMillis = 1000.0 / 60;
+  double lateFrameMillis = 0;  // the next animation frame comes this much later (a hidden tab)
+  unsigned frames = 0;
+  unsigned tasks = 0;  // zero-delay yields
+  std::vector<double> timers;  // the delays the program slept for
+  std::deque<int> keys;
+  std::deque<std::pair<unsigned, int>> keysAtFrame;  // a key typed when that frame comes
+  unsigned pictures = 0;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
+  std::vector<uint32_t> lastPicture;
+  std::vector<std::string> shots;
+  std::string state;
+  int status = -1;
+  unsigned loopPasses = 0;
+};
+
+Page& page();
+void resetPage();
+
+}  // namespace fake_page

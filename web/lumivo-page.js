@@ -1,0 +1,152 @@
+// The page around the program: what its address asks for, the canvas, the keys, the
+// buttons, and window.lumivo for whoever watches the page (a person's console, a test):
+//   state   "loading", "running" or "ended"; status the exit status once ended
+//   output  what the program printed on standard output; errors what it said on standard error
+//   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text}
+//   passes  the passes of the frame loop so far
+//   screen() the screen as it is now: {indices (video memory), dac}
+(function () {
+  'use strict';
+
+  const kKeyQueueLimit = 64;
+  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: {}, passes: 0 };
+  window.lumivo = lumivo;
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const notice = document.getElementById('notice');
+  const keys = [];
+
+  function say(text, kind) {
+    notice.textContent = text;
+    notice.className = kind || '';
+  }
+
+  function queueKeys(codes) {
+    if (lumivo.state === 'ended') return;
+    for (const code of codes) if (keys.length < kKeyQueueLimit) keys.push(code);
+  }
+
+  // A zero-delay task: a message to ourselves, not held back like a nested timer.
+  const channel = new MessageChannel();
+  const waitingForTask = [];
+  channel.port1.onmessage = () => { const resume = waitingForTask.shift(); if (resume) resume(); };
+
+  const page = {
+    animationFrames: 0,
+    nextTask() {
+      return new Promise(resolve => { waitingForTask.push(resolve); channel.port2.postMessage(0); });
+    },
+    takeKey() { return keys.length ? keys.shift() : -1; },
+    showPicture(rgba, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      context.putImageData(new ImageData(rgba, width, height), 0, 0);
+    },
+    keepShot(name, shot) { lumivo.shots[name] = shot; },
+    offerScreen(read) { lumivo.screen = read; },
+    announceState(state, status) {
+      lumivo.state = state;
+      if (state === 'running') {
+        say(lumivo.scripted ? 'Running the script from the address.' : 'Running: press a key or a button to start.');
+      } else {
+        lumivo.status = status;
+        const why = lumivo.errors.trim().split('\n').pop();
+        say('The program has ended (exit status ' + status + ').' + (why ? ' ' + why : '') +
+            ' Reload the page to run it again.', 'ended');
+        document.body.classList.add('ended');
+      }
+    },
+    countLoopPass() {
+      if (++lumivo.passes === 1 && !lumivo.scripted) say('Running.');
+    },
+  };
+  window.lumivoPage = page;
+
+  function countFrames() {
+    ++page.animationFrames;
+    requestAnimationFrame(countFrames);
+  }
+  requestAnimationFrame(countFrames);
+
+  // The address: ?script=... (URL-encoded headless commands), ?speed=vga|max, ?memory=KB.
+  const query = new URLSearchParams(location.search);
+  const args = [];
+  for (const name of ['script', 'speed', 'memory']) {
+    if (query.has(name)) args.push('--' + name, query.get(name));
+  }
+  lumivo.scripted = query.has('script');
+
+  window.Module = {
+    arguments: args,
+    canvas: canvas,
+    // Byte by byte, so that a line the program leaves open ("press a key") is there too.
+    stdout(byte) { lumivo.output += String.fromCharCode(byte); },
+    printErr(text) {
+      lumivo.errors += text + '\n';
+      if (text.startsWith('lumivo:')) say(text, 'error');
+    },
+    onAbort(what) {
+      lumivo.state = 'ended';
+      say('The program stopped on an error: ' + what, 'error');
+    },
+  };
+
+  // A program that ends inside a wait (a failed start after its key) leaves by an
+  // ExitStatus thrown through the browser's promise; its end was announced already.
+  window.addEventListener('unhandledrejection', event => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
+
+  document.addEventListener('keydown', event => {
+    const codes = window.lumivoKeys.codesForKey(event);
+    if (!codes) return;
+    event.preventDefault();
+    queueKeys(codes);
+  });
+
+  // A button never takes the keyboard's focus, so that space or Enter after a click goes
+  // to the demo rather than clicking that button again.
+  for (const button of document.querySelectorAll('button')) {
+    button.tabIndex = -1;
+    button.addEventListener('mousedown', event => event.preventDefault());
+  }
+
+  // The on-screen keys, for a phone or a tablet: each button gives its key's codes.
+  for (const button of document.querySelectorAll('button[data-key]')) {
+    button.addEventListener('click', () => {
+      queueKeys(window.lumivoKeys.codesForKey({ key: button.dataset.key }));
+    });
+  }
+
+  // Fullscreen takes the keys along, for a phone or a tablet.
+  const wholePage = document.getElementById('page');
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (wholePage.requestFullscreen) wholePage.requestFullscreen();
+  });
+
+  // The screenshot in the shape a 4:3 monitor gave it: 320 x 200 as 1600 x 1200 (each
+  // pixel 5 x 6), text mode's 720 x 400 as 1440 x 1080.
+  let shotNumber = 0;
+  document.getElementById('screenshot').addEventListener('click', () => {
+    const graphics = canvas.width === 320;
+    const shaped = document.createElement('canvas');
+    shaped.width = graphics ? 1600 : 1440;
+    shaped.height = graphics ? 1200 : 1080;
+    const shapedContext = shaped.getContext('2d');
+    shapedContext.imageSmoothingEnabled = false;
+    shapedContext.drawImage(canvas, 0, 0, shaped.width, shaped.height);
+    shaped.toBlob(blob => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'lumivo-' + String(++shotNumber).padStart(4, '0') + '.png';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  });
+
+  say('Loading...');
+})();

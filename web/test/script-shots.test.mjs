@@ -1,0 +1,113 @@
+// A script in the page's address drives the page as it drives the native headless
+// program: the same shots, index for index and colour for colour, and the same output.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startBrowser } from './support/browser.mjs';
+import { dacTo8Bit, runNative } from './support/native.mjs';
+
+// The text screen before the start; every style with bump mapping off and on, and
+// vertex dots, each shot after the switch has settled and the object has turned on.
+const steps = [
+  ['power-on.png', ''],
+  ['plastic.png', 'frames 40'],
+  ['plastic-bump.png', 'key b; frames 25'],
+  ['metal-bump.png', 'key m; frames 25'],
+  ['metal.png', 'key b; frames 25'],
+  ['texture.png', 'key t; frames 25'],
+  ['texture-bump.png', 'key b; frames 25'],
+  ['texture-bump-dots.png', 'key s; frames 25'],
+  ['metal-dots.png', 'key b; key r; frames 25'],
+];
+const script = steps.map(([name, keys]) => (keys ? `${keys}; ` : '') + `shot ${name}`).join('; ');
+const names = steps.map(([name]) => name);
+
+let browser;
+before(async () => { browser = await startBrowser(); });
+after(async () => { await browser?.stop(); });
+
+async function runScriptInPage(query) {
+  const { page, problems } = await browser.open(query);
+  await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 180000 });
+  const result = await page.evaluate(() => {
+    const shots = {};
+    for (const [name, shot] of Object.entries(window.lumivo.shots)) {
+      shots[name] = {
+        width: shot.width, height: shot.height, indices: Array.from(shot.indices), dac: Array.from(shot.dac), text: shot.text,
+      };
+    }
+    return {
+      status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots,
+      notice: document.getElementById('notice').textContent,
+    };
+  });
+  await page.close();
+  return { ...result, problems };
+}
+
+function firstDifference(a, b) {
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) return i;
+  return -1;
+}
+
+test('a script gives the native shots in every style, with and without bump mapping, and in dots', async () => {
+  const native = runNative(script, names);
+  assert.equal(native.status, 0, native.errors);
+  const page = await runScriptInPage('?script=' + encodeURIComponent(script));
+  assert.deepEqual(page.problems, []);
+  assert.equal(page.status, 0, page.errors);
+  assert.deepEqual(Object.keys(page.shots).sort(), [...names].sort());
+
+  let previous = null;
+  for (const name of names) {
+    const shot = page.shots[name];
+    const expected = native.shots[name];
+    assert.equal(`${shot.width} x ${shot.height}`, `${expected.width} x ${expected.height}`, name);
+    const pixel = firstDifference(shot.indices, Array.from(expected.indices));
+    assert.equal(pixel, -1, `${name}: pixel ${pixel % 320}, ${Math.floor(pixel / 320)} is ` +
+      `${shot.indices[pixel]} in the page and ${expected.indices[pixel]} natively`);
+    // A text-mode shot has the 16 text colours of the DAC, and its lines.
+    const colour = firstDifference(shot.dac.slice(0, expected.palette.length).map(dacTo8Bit), Array.from(expected.palette));
+    assert.equal(colour, -1, `${name}: DAC entry ${Math.floor(colour / 3)} differs`);
+    assert.equal(shot.text, expected.text ?? null, `${name}: the text screen's lines`);
+    // Each step changed the picture, so equal shots cannot come from a page that stood still.
+    if (previous) assert.notEqual(firstDifference(shot.indices, previous), -1, `${name} is the shot before it`);
+    previous = shot.indices;
+  }
+  // The banner, the initialisation's dots and the statistics on virtual time.
+  assert.equal(page.output, native.output);
+  assert.deepEqual(browser.outside, []);
+});
+
+test('a script with an error is refused with the native message and status', async () => {
+  const bad = 'frames 10; jump 3';
+  const native = runNative(bad, []);
+  assert.equal(native.status, 2);
+  const page = await runScriptInPage('?script=' + encodeURIComponent(bad));
+  assert.equal(page.status, 2);
+  assert.equal(page.errors, native.errors);
+  assert.equal(page.output, '');
+  assert.ok(page.notice.includes(native.errors.trim()), `the page says "${page.notice}"`);
+});
+
+test('a start without enough memory fails as natively, its last line and status included', async () => {
+  const native = runNative('frames 1', [], ['--memory', '100']);
+  assert.equal(native.status, 1);
+  const page = await runScriptInPage('?memory=100&script=' + encodeURIComponent('frames 1'));
+  assert.deepEqual(page.problems, []);
+  assert.equal(page.status, 1);
+  assert.equal(page.output, native.output);
+  assert.match(page.output, /out of memory #2\ninitialization failed\. press a key to quit\.\.\.$/);
+});
+
+test('with speed=max the script runs unpaced on the real clock to the same end', async () => {
+  const quick = 'frames 300; key t; frames 300';
+  const native = runNative(quick, []);
+  const page = await runScriptInPage('?speed=max&script=' + encodeURIComponent(quick));
+  assert.deepEqual(page.problems, []);
+  assert.equal(page.status, 0, page.errors);
+  // Only the measured rate differs from the run on virtual time.
+  const withoutRate = text => text.replace(/Average Frames Per Second - [0-9.]+/, 'Average Frames Per Second - N');
+  assert.equal(withoutRate(page.output), withoutRate(native.output));
+  assert.match(page.output, /Average Frames Per Second - [0-9]+\.[0-9]{6}\n/);
+});

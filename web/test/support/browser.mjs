@@ -1,0 +1,54 @@
+// Debian's Chromium, headless, driven by playwright-core; the page from a local server.
+import { accessSync, constants } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { serveFolder } from './static-server.mjs';
+import { sitePath } from './paths.mjs';
+
+function chromiumOnPath() {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = join(dir, name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  throw new Error('no chromium on the PATH (apt-get install chromium)');
+}
+
+// Nothing but the page's own server: no updates, no sync, no background requests.
+const quietArgs = [
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic', '--disable-gpu',
+  '--disable-default-apps', '--disable-extensions', '--no-first-run', '--no-default-browser-check',
+  '--disable-domain-reliability', '--metrics-recording-only', '--mute-audio',
+];
+
+// Starts the server and the browser; returns { browser, server, open(query) }, where
+// open loads the page with the given address query and returns the playwright page.
+export async function startBrowser() {
+  const server = await serveFolder(sitePath);
+  const browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, args: quietArgs });
+  const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
+  const outside = [];
+  await context.route('**/*', route => {
+    const url = route.request().url();
+    if (url.startsWith(server.url)) return route.continue();
+    outside.push(url);
+    return route.abort();
+  });
+  async function open(query = '') {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', error => problems.push(String(error)));
+    await page.goto(server.url + 'index.html' + query);
+    return { page, problems };
+  }
+  async function stop() {
+    await browser.close();
+    await server.close();
+  }
+  return { browser, server, outside, open, stop };
+}

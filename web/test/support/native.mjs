@@ -1,0 +1,34 @@
+// The native program, headless, on the same script: its standard output and its shots.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { readIndexedPng } from './indexed-png.mjs';
+import { nativeProgram } from './paths.mjs';
+
+// Returns { status, output, shots: { NAME: { width, height, indices, palette } } }.
+export function runNative(script, shotNames, options = []) {
+  const folder = mkdtempSync(join(tmpdir(), 'lumivo-native-'));
+  try {
+    const run = spawnSync(nativeProgram, ['--backend', 'headless', ...options, '--script', script], {
+      cwd: folder,
+      encoding: 'latin1',
+      timeout: 120000,
+    });
+    if (run.error) throw run.error;
+    const shots = {};
+    for (const name of shotNames) {
+      shots[name] = readIndexedPng(readFileSync(join(folder, name)));
+      // A text-mode shot has its lines beside it.
+      const text = join(folder, name.replace(/\.png$/, '.txt'));
+      if (existsSync(text)) shots[name].text = readFileSync(text, 'latin1');
+    }
+    return { status: run.status, output: run.stdout, errors: run.stderr, shots };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// A 6-bit DAC component as the shots' palettes have it.
+export const dacTo8Bit = c => Math.floor((c * 255 + 31) / 63);
