@@ -11,6 +11,7 @@ cmake --build --preset release -j"$jobs" >/dev/null
 deb=$(ls build/release/lumivo_*.deb)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config  # a configuration file of the person running this is never read
 root=$work/root
 dpkg -x "$deb" "$root"
 fail() { echo "package check failed: $*" >&2; exit 1; }

@@ -2,13 +2,17 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
+
+#include "host/config_file.h"
 
 namespace host {
 
-ParsedOptions parseOptions(int argc, char** argv) {
-  ParsedOptions parsed;
-  Options& o = parsed.options;
-  CLI::App app{"lumivo: a real-time 3D rendering demo on an emulated VGA PC", "lumivo"};
+namespace {
+
+// Every option of the command line; those that choose a kind of run (a script, the
+// tour, the benchmark) are the command line's alone, the rest can be configured.
+void defineOptions(CLI::App& app, Options& o) {
   app.set_version_flag("--version", std::string("lumivo ") + LUMIVO_VERSION);
   app.add_option("--backend", o.backend, "How the screen is shown: auto, window, terminal or headless")
       ->check(CLI::IsMember({"auto", "window", "terminal", "headless"}))
@@ -51,6 +55,59 @@ ParsedOptions parseOptions(int argc, char** argv) {
       ->check(CLI::Range(10u, 1000000u))
       ->capture_default_str()
       ->needs(bench);
+  for (const char* name : {"--script", "--script-file", "--tour", "--bench", "--json", "--bench-frames"}) {
+    app.get_option(name)->configurable(false);
+  }
+}
+
+// Whether the command line alone parses: then a parse error came from the configuration file.
+bool commandLineAloneParses(int argc, char** argv) {
+  CLI::App app{"", "lumivo"};
+  Options ignored;
+  defineOptions(app, ignored);
+  app.add_flag("--write-config");
+  app.add_option("--config");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError&) {
+    return false;
+  }
+  return true;
+}
+
+int writeDefaultConfig(const CLI::App& app, const std::string& path) {
+  if (path.empty()) {
+    std::fprintf(stderr, "lumivo: no place for the configuration file: neither XDG_CONFIG_HOME nor HOME is set\n");
+    return 2;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    std::fprintf(stderr, "lumivo: %s exists; move it away to write the defaults there\n", path.c_str());
+    return 1;
+  }
+  std::string error;
+  if (!writeConfigFile(path, defaultConfigText(app), error)) {
+    std::fprintf(stderr, "lumivo: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("lumivo: wrote every option with its default, commented out, to %s\n", path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(int argc, char** argv) {
+  ParsedOptions parsed;
+  CLI::App app{"lumivo: a real-time 3D rendering demo on an emulated VGA PC", "lumivo"};
+  defineOptions(app, parsed.options);
+  bool writeConfig = false;
+  app.add_flag("--write-config", writeConfig,
+               "Write the configuration file with every option at its default, commented out, and exit")
+      ->configurable(false);
+  const std::string defaultConfig = configFilePath();
+  app.set_config("--config", defaultConfig,
+                 "Read options from this file (default: $XDG_CONFIG_HOME/lumivo/lumivo.conf); the command line wins");
+  app.allow_config_extras(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -60,8 +117,16 @@ ParsedOptions parseOptions(int argc, char** argv) {
     std::printf("%s\n", e.what());
     parsed.exitStatus = 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "lumivo: %s\nRun 'lumivo --help' for the options.\n", e.what());
+    const std::string config = app.get_option("--config")->as<std::string>();
+    if (!config.empty() && commandLineAloneParses(argc, argv)) {
+      std::fprintf(stderr, "lumivo: %s: %s\n", config.c_str(), e.what());
+    } else {
+      std::fprintf(stderr, "lumivo: %s\nRun 'lumivo --help' for the options.\n", e.what());
+    }
     parsed.exitStatus = 2;
+  }
+  if (!parsed.exitStatus && writeConfig) {
+    parsed.exitStatus = writeDefaultConfig(app, app.get_option("--config")->as<std::string>());
   }
   return parsed;
 }
