@@ -20,6 +20,7 @@
 #include "machine/terminal/terminal_backend.h"
 #include "shell/program.h"
 #ifdef LUMIVO_HAVE_WINDOW
+#include "import/dropped_file.h"
 #include "machine/window/window_backend.h"
 #endif
 
@@ -89,7 +90,20 @@ int runInWindow(const Options& o, const std::string& data) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;
   }
-  return runDemoOn(o, data, *backend, backend->clock(), shownScript(o));
+  // A model or an image dropped onto the window is imported into the data home, and the
+  // demo starts again on the new set; the title and standard output say what was made.
+  std::string shown = data;
+  for (;;) {
+    const int status = runDemoOn(o, shown, *backend, backend->clock(), shownScript(o));
+    const std::optional<std::string> dropped = backend->takeDroppedFile();
+    if (!dropped) return status;
+    const lumivo_import::DropResult result =
+        lumivo_import::importDropped(*dropped, shown, lumivo_import::importsDirectory());
+    std::printf("lumivo: %s\n", result.message.c_str());
+    std::fflush(stdout);
+    backend->setTitle("Lumivo - " + result.message);
+    if (result.ok) shown = result.setDirectory;
+  }
 }
 #endif
 

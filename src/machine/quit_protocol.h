@@ -20,6 +20,8 @@ class QuitProtocol {
 
   void request(QuitRequest request);
   bool requested() const { return requested_; }
+  // A new run of the program on the same backend: no loop seen, no request.
+  void restart() { loopSeen_ = requested_ = escQueued_ = false; }
 
   // Around the backend's part of a pass of the frame loop: from the first pass on a
   // quit is an Esc for the loop to read, queued once at the end of the pass.

@@ -20,6 +20,8 @@ class ServingClock : public Clock {
   // From now on waits return at once with the time moved on, as a virtual clock does:
   // once the person asked to quit, the fade-out and the mode change need not be watched.
   void skipWaits() { skipping_ = true; }
+  // Waits take their time again (the next run on the same window).
+  void watchWaits() { skipping_ = false; }
 
  private:
   RealClock real_;

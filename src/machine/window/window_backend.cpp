@@ -85,9 +85,14 @@ void WindowBackend::release() {
 
 void WindowBackend::loopPass() {
   quit_.loopPassBegins();
+  loopSeen_ = true;
   serve();
   if (paced_) waitForNextRefresh();
   quit_.loopPassEnds();
+  if (dropped_ && !dropEscQueued_ && !quit_.requested()) {
+    pushKey(key::kEsc);
+    dropEscQueued_ = true;
+  }
 }
 
 void WindowBackend::waitForKey() {
@@ -95,6 +100,10 @@ void WindowBackend::waitForKey() {
     pollEvents();
     quit_.endIfRequested();
     if (keysQueued() > 0) return;
+    if (dropped_) {  // the program goes on to the loop, where Esc ends it
+      pushKey(' ');
+      return;
+    }
     presentIfDue();
     SDL_WaitEventTimeout(nullptr, millisUntil(clock_.nowMicros(), schedule_.nextMicros()));
   }
@@ -108,9 +117,28 @@ void WindowBackend::textPrinted() {
 
 void WindowBackend::finish(int status) {
   if (released_) return;
-  if (status == 0 && !quit_.requested()) showLastScreen();
+  if (!dropped_ && status == 0 && !quit_.requested()) showLastScreen();
+  if (dropped_ && !quit_.requested()) return;  // the window stays for the run on the dropped file
   release();
 }
+
+std::optional<std::string> WindowBackend::takeDroppedFile() {
+  if (released_ || quit_.requested()) return std::nullopt;
+  std::optional<std::string> file = std::move(dropped_);
+  dropped_.reset();
+  if (file) {
+    // the next run starts afresh on the same window
+    quit_.restart();
+    clock_.watchWaits();
+    dropEscQueued_ = false;
+    loopSeen_ = false;
+    lingering_ = false;
+    lingerEnded_ = false;
+  }
+  return file;
+}
+
+void WindowBackend::setTitle(const std::string& title) { view_.setTitle(title.c_str()); }
 
 uint64_t WindowBackend::serve() {
   if (released_) return UINT64_MAX;
@@ -167,6 +195,12 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        fileDropped(event.drop.file);
+        SDL_free(event.drop.file);
+      }
+      break;
     case SDL_TEXTINPUT:
       for (uint8_t code : window::textCodes(event.text.text)) keyPressed(code);
       break;
@@ -196,6 +230,13 @@ void WindowBackend::quitAsked(QuitRequest request) {
     return;
   }
   quit_.request(request);
+}
+
+void WindowBackend::fileDropped(const std::string& path) {
+  if (quit_.requested()) return;
+  dropped_ = path;
+  if (lingering_) lingerEnded_ = true;
+  else clock_.skipWaits();  // the rest of this run need not be watched
 }
 
 // The program has ended; on the real screen its last text would stay until the next

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "machine/backend_interface.h"
@@ -37,6 +38,12 @@ class WindowBackend : public Backend {
   void textPrinted() override;
   void finish(int status) override;
 
+  // A file dropped onto the window ends the run as Esc would (at once where the program
+  // waits for a key, its waits skipped) and keeps the window for the next run: the
+  // file, once the run has ended; nothing when none was dropped or a quit came as well.
+  std::optional<std::string> takeDroppedFile();
+  void setTitle(const std::string& title);
+
  private:
   explicit WindowBackend(bool paced);
 
@@ -45,6 +52,7 @@ class WindowBackend : public Backend {
   void handleEvent(const SDL_Event& event);
   void keyPressed(uint8_t code);
   void quitAsked(QuitRequest request);
+  void fileDropped(const std::string& path);
   void presentIfDue();
   void showLastScreen();
   void release();
@@ -54,6 +62,9 @@ class WindowBackend : public Backend {
   ServingClock clock_;
   QuitProtocol quit_{clock_};
   bool paced_;
+  std::optional<std::string> dropped_;
+  bool dropEscQueued_ = false;
+  bool loopSeen_ = false;
   bool lingering_ = false;  // the program ended and its last screen is shown
   bool lingerEnded_ = false;
   bool released_ = false;
