@@ -22,6 +22,7 @@
 #ifdef LUMIVO_HAVE_WINDOW
 #include "import/dropped_file.h"
 #include "machine/window/window_backend.h"
+#include "machine/window/window_place.h"
 #endif
 
 namespace host {
@@ -84,6 +85,9 @@ int runInWindow(const Options& o, const std::string& data) {
   settings.view.scale = o.scale;
   settings.view.fullscreen = o.fullscreen;
   settings.paced = o.speed == "vga";
+  // The window opens where the last one closed, unless the command line says how.
+  settings.placeFile = machine::window::windowPlaceFile();
+  if (o.scale == 0 && !o.fullscreen) settings.view.place = machine::window::readWindowPlace(settings.placeFile);
   std::string error;
   std::unique_ptr<machine::WindowBackend> backend = machine::WindowBackend::open(settings, error);
   if (!backend) {

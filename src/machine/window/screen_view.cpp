@@ -53,14 +53,33 @@ int pickScale() {
   return std::max(1, std::min(across, down));
 }
 
+// Whether a window's top left lies on one of the desktop's displays, so that it can be seen and moved.
+bool onADisplay(int x, int y) {
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w &&
+        y < bounds.y + bounds.h)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ScreenView::open(const ViewSettings& settings, std::string& error) {
   const int scale = settings.scale > 0 ? settings.scale : pickScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Lumivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                             kBaseHeight * scale, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = kBaseWidth * scale, height = kBaseHeight * scale;
+  bool fullscreen = settings.fullscreen;
+  if (settings.place && settings.scale == 0 && !settings.fullscreen) {
+    const WindowPlace& last = *settings.place;
+    width = std::max(last.width, kMinimumWidth);
+    height = std::max(last.height, kMinimumHeight);
+    if (onADisplay(last.x, last.y)) x = last.x, y = last.y;
+    fullscreen = last.fullscreen;
+  }
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Lumivo", x, y, width, height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -75,7 +94,12 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) maxTexture_ = {info.max_texture_width, info.max_texture_height};
   targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-  if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (fullscreen) {
+    SDL_ShowCursor(SDL_DISABLE);
+    windowed_ = {x == SDL_WINDOWPOS_CENTERED ? 0 : x, y == SDL_WINDOWPOS_CENTERED ? 0 : y, width, height, false};
+  } else {
+    noteWindowedPlace();
+  }
   readRefreshRate();
   return true;
 }
@@ -170,7 +194,13 @@ void ScreenView::draw() {
 
 void ScreenView::windowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
+    case SDL_WINDOWEVENT_MOVED:
+      noteWindowedPlace();
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      noteWindowedPlace();
+      redrawWanted_ = true;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
@@ -209,6 +239,19 @@ void ScreenView::toggleFullscreen() {
 
 void ScreenView::setTitle(const char* title) {
   if (window_) SDL_SetWindowTitle(window_, title);
+}
+
+void ScreenView::noteWindowedPlace() {
+  if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+    return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+WindowPlace ScreenView::place() const {
+  WindowPlace now = windowed_;
+  now.fullscreen = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return now;
 }
 
 void ScreenView::readRefreshRate() {

@@ -4,16 +4,19 @@
 #pragma once
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 #include "machine/window/letterbox.h"
 #include "machine/window/screen_changes.h"
+#include "machine/window/window_place.h"
 
 namespace machine::window {
 
 struct ViewSettings {
   int scale = 0;  // starting size as a multiple of 320 x 240; 0: the largest that fits the desktop well
   bool fullscreen = false;
+  std::optional<WindowPlace> place;  // where the last window was; used when neither of the above is asked for
 };
 
 class ScreenView {
@@ -39,12 +42,15 @@ class ScreenView {
   void toggleFullscreen();
   void setTitle(const char* title);
   int refreshRateHz() const { return refreshRateHz_; }
+  // Where the window is: its place when last not fullscreen, and whether it is fullscreen now.
+  WindowPlace place() const;
 
  private:
   void upload();
   void draw();
   bool makeTexture(SDL_Texture*& texture, int access, Size size, SDL_ScaleMode scaleMode);
   void readRefreshRate();
+  void noteWindowedPlace();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -58,6 +64,7 @@ class ScreenView {
   bool redrawWanted_ = true;
   bool uploadWanted_ = true;
   int refreshRateHz_ = 0;
+  WindowPlace windowed_;  // the position and size the window has when not fullscreen
   ScreenChanges changes_;
 };
 

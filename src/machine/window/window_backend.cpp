@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "machine/interrupt.h"
 #include "machine/window/key_translation.h"
@@ -62,7 +63,7 @@ std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& setting
     error = "cannot open a window: no display was found (DISPLAY and WAYLAND_DISPLAY name none that answers)";
     return nullptr;
   }
-  std::unique_ptr<WindowBackend> backend(new WindowBackend(settings.paced));
+  std::unique_ptr<WindowBackend> backend(new WindowBackend(settings.paced, settings.placeFile));
   if (!backend->view_.open(settings.view, error)) return nullptr;
   backend->schedule_.setInterval(window::refreshIntervalMicros(backend->view_.refreshRateHz()));
   SDL_StartTextInput();
@@ -70,14 +71,18 @@ std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& setting
   return backend;
 }
 
-WindowBackend::WindowBackend(bool paced)
-    : schedule_(window::refreshIntervalMicros(0)), clock_([this] { return serve(); }), paced_(paced) {}
+WindowBackend::WindowBackend(bool paced, std::string placeFile)
+    : schedule_(window::refreshIntervalMicros(0)),
+      clock_([this] { return serve(); }),
+      paced_(paced),
+      placeFile_(std::move(placeFile)) {}
 
 WindowBackend::~WindowBackend() { release(); }
 
 void WindowBackend::release() {
   if (released_) return;
   released_ = true;
+  if (view_.isOpen()) window::writeWindowPlace(placeFile_, view_.place());
   view_.close();
   SDL_Quit();
   releaseInterrupts();

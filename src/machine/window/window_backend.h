@@ -18,6 +18,7 @@ namespace machine {
 struct WindowSettings {
   window::ViewSettings view;
   bool paced = true;  // one pass of the frame loop per 70 Hz refresh; else as fast as it goes
+  std::string placeFile;  // where the window's place is kept when it closes; empty: nowhere
 };
 
 // Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
@@ -45,7 +46,7 @@ class WindowBackend : public Backend {
   void setTitle(const std::string& title);
 
  private:
-  explicit WindowBackend(bool paced);
+  WindowBackend(bool paced, std::string placeFile);
 
   uint64_t serve();
   void pollEvents();
@@ -62,6 +63,7 @@ class WindowBackend : public Backend {
   ServingClock clock_;
   QuitProtocol quit_{clock_};
   bool paced_;
+  std::string placeFile_;
   std::optional<std::string> dropped_;
   bool dropEscQueued_ = false;
   bool loopSeen_ = false;

@@ -58,10 +58,12 @@ class WindowRun : public testing::Test {
   }
 
   void start(std::vector<std::string> options = {}) {
-    std::vector<std::string> argv{LUMIVO_BINARY, "--backend", "window", "--scale", "2"};
+    std::vector<std::string> argv{LUMIVO_BINARY, "--backend", "window"};
+    argv.insert(argv.end(), sizeOptions.begin(), sizeOptions.end());
     argv.insert(argv.end(), options.begin(), options.end());
     BackgroundProcess::Setup setup;
-    setup.environment = {display->environment()};
+    // the window's place is kept in the test's own directory
+    setup.environment = {display->environment(), "XDG_STATE_HOME=" + dir.path().string()};
     setup.environment.insert(setup.environment.end(), sanitizerSettings().begin(), sanitizerSettings().end());
     setup.directory = dir.path();
     setup.outFile = dir.file("out.txt");
@@ -94,6 +96,7 @@ class WindowRun : public testing::Test {
   std::unique_ptr<VirtualDisplay> display;
   std::unique_ptr<XSession> x;
   std::unique_ptr<BackgroundProcess> lumivo;
+  std::vector<std::string> sizeOptions = {"--scale", "2"};
   unsigned long window = 0;
 };
 
@@ -204,6 +207,32 @@ TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
   x->close(window);
   EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
+}
+
+TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
+  sizeOptions = {};  // neither --scale nor --fullscreen: the window's last place counts
+  start();
+  x->moveResize(window, 40, 30, 700, 520);
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 700; }, 5000));
+  x->close(window);
+  ASSERT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_EQ(readText(dir.path() / "lumivo" / "window"), "position 40 30\nsize 700 520\nfullscreen no\n");
+
+  start();
+  const RgbImage again = x->capture(window);
+  EXPECT_EQ(again.width, 700);
+  EXPECT_EQ(again.height, 520);
+  int left = -1, top = -1;
+  ASSERT_TRUE(x->origin(window, left, top));
+  EXPECT_EQ(left, 40);
+  EXPECT_EQ(top, 30);
+  x->close(window);
+  ASSERT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+
+  // a size on the command line wins over the last place
+  sizeOptions = {"--scale", "1"};
+  start();
+  EXPECT_EQ(x->capture(window).width, 320);
 }
 
 TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {

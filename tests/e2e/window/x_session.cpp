@@ -91,10 +91,21 @@ RgbImage XSession::capture(unsigned long window) {
 }
 
 void XSession::resize(unsigned long window, int width, int height) {
-  if (!display_) return;
   // At the top left, so that the whole window stays on the screen and can be captured.
-  XMoveResizeWindow(asDisplay(display_), window, 0, 0, width, height);
+  moveResize(window, 0, 0, width, height);
+}
+
+void XSession::moveResize(unsigned long window, int x, int y, int width, int height) {
+  if (!display_) return;
+  XMoveResizeWindow(asDisplay(display_), window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(asDisplay(display_), False);
+}
+
+bool XSession::origin(unsigned long window, int& x, int& y) {
+  if (!display_) return false;
+  Display* d = asDisplay(display_);
+  Window child = 0;
+  return XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
 }
 
 void XSession::close(unsigned long window) {

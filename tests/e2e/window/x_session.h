@@ -41,6 +41,9 @@ class XSession {
   bool keys(unsigned long window, const std::vector<std::string>& names);
   RgbImage capture(unsigned long window);
   void resize(unsigned long window, int width, int height);  // moved to the top left of the screen
+  void moveResize(unsigned long window, int x, int y, int width, int height);
+  // The window's top left on the screen; false when it cannot be told.
+  bool origin(unsigned long window, int& x, int& y);
   // WM_DELETE_WINDOW, what the close button of a window manager sends.
   void close(unsigned long window);
 
