@@ -5,10 +5,14 @@
 namespace host {
 
 bool BackendChain::wrap(const Options& o, machine::Backend& shown,
-                        std::optional<std::vector<machine::ScriptCommand>> script) {
+                        std::optional<std::vector<machine::ScriptCommand>> script, Panel panel) {
   top_ = &shown;
+  if (panel != Panel::None) {
+    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window);
+    top_ = panel_.get();
+  }
   if (script) {
-    script_ = std::make_unique<machine::ScriptDriver>(shown, std::move(*script));
+    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script));
     top_ = script_.get();
   }
   if (!o.record.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/status_panel.h"
 #include "machine/backend_interface.h"
 #include "machine/recording/recording_backend.h"
 #include "machine/script.h"
@@ -19,13 +20,17 @@ class BackendChain {
   // Wraps `shown` as the options ask, with a script driver when there is a script (an
   // empty one still quits after the first pass). Returns false, with the message
   // printed, when the recording cannot be written.
-  bool wrap(const Options& o, machine::Backend& shown, std::optional<std::vector<machine::ScriptCommand>> script);
+  // panel: the screen is shown to a person, who gets the host's panel (windowKeys: in a window).
+  enum class Panel { None, Terminal, Window };
+  bool wrap(const Options& o, machine::Backend& shown, std::optional<std::vector<machine::ScriptCommand>> script,
+            Panel panel = Panel::None);
   // Before the program starts: the script's keys that wait from the start.
   void start();
   // The backend to attach.
   machine::Backend& top() { return *top_; }
 
  private:
+  std::unique_ptr<StatusPanel> panel_;
   std::unique_ptr<machine::ScriptDriver> script_;
   std::unique_ptr<machine::RecordingBackend> recorder_;
   machine::Backend* top_ = nullptr;

@@ -49,9 +49,10 @@ using Script = std::optional<std::vector<machine::ScriptCommand>>;
 
 // Every run: the backend that shows the screen, wrapped as the options ask and fed
 // the script if there is one, on this clock; the machine set up, the demo run, the end.
-int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock, Script script) {
+int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock, Script script,
+              BackendChain::Panel panel = BackendChain::Panel::None) {
   BackendChain chain;
-  if (!chain.wrap(o, shown, std::move(script))) return kUsageError;
+  if (!chain.wrap(o, shown, std::move(script), panel)) return kUsageError;
   machine::attach(&clock, &chain.top());
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(data);
@@ -76,7 +77,7 @@ int runInTerminal(const Options& o, const std::string& data) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;
   }
-  return runDemoOn(o, data, *backend, backend->clock(), shownScript(o));
+  return runDemoOn(o, data, *backend, backend->clock(), shownScript(o), BackendChain::Panel::Terminal);
 }
 
 #ifdef LUMIVO_HAVE_WINDOW
@@ -98,7 +99,7 @@ int runInWindow(const Options& o, const std::string& data) {
   // demo starts again on the new set; the title and standard output say what was made.
   std::string shown = data;
   for (;;) {
-    const int status = runDemoOn(o, shown, *backend, backend->clock(), shownScript(o));
+    const int status = runDemoOn(o, shown, *backend, backend->clock(), shownScript(o), BackendChain::Panel::Window);
     const std::optional<std::string> dropped = backend->takeDroppedFile();
     if (!dropped) return status;
     const lumivo_import::DropResult result =

@@ -51,6 +51,8 @@ class Backend {
 
 // The screen.
 uint8_t videoMode();    // kTextMode or kGraphicsMode
+// Text was printed in mode 13h: the text screen is shown over the picture until the next mode set.
+bool textOverPicture();
 const uint8_t* dac();   // 256 entries of red, green, blue, each 0..63
 uint64_t dacVersion();  // changes whenever a DAC entry is written
 const TextCell* textCells();  // kTextRows rows of kTextColumns cells

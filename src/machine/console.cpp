@@ -40,7 +40,12 @@ void setEchoToStandardOutput(bool echo) { detail::state().echo = echo; }
 
 void putChar(char c) {
   auto& s = detail::state();
-  if (s.echo) std::fputc(c, stdout);
+  if (s.echo) {
+    std::fputc(c, stdout);
+    s.lineOpen = c != '\n';
+  }
+  // The BIOS draws the characters into the picture; a person must be able to read them.
+  if (s.mode == kGraphicsMode) s.textOverPicture = true;
   switch (c) {
     case '\n':  // the C library writes a line end as carriage return and line feed
       s.cursorColumn = 0;

@@ -52,6 +52,10 @@ void reset() {
 Clock& clock() { return *detail::state().clock; }
 
 void finish(int status) {
+  // A shell's prompt after the program starts on a line of its own.
+  auto& s = detail::state();
+  if (s.lineOpen) std::fputc('\n', stdout);
+  s.lineOpen = false;
   std::fflush(stdout);
   detail::state().backend->finish(status);
   std::fflush(stdout);

@@ -14,7 +14,7 @@ void ServingClock::waitUntil(uint64_t micros) {
       return;
     }
     // Sleeps, in steps no longer than the window can wait to be served.
-    real_.waitUntil(std::min(micros, std::max(serveAgain, now + 1)) - skipped_);
+    real_.waitUntil(std::min(micros, std::max(serveAgain, now + 1)) - skipped_ + leftOut_);
   }
 }
 

@@ -13,7 +13,7 @@ class ServingClock : public Clock {
   // serve: the backend's business; returns the clock time by which it wants to run again.
   explicit ServingClock(std::function<uint64_t()> serve) : serve_(std::move(serve)) {}
 
-  uint64_t nowMicros() override { return real_.nowMicros() + skipped_; }
+  uint64_t nowMicros() override { return real_.nowMicros() + skipped_ - leftOut_; }
   void waitUntil(uint64_t micros) override;
   uint32_t ticksAtStart() override { return real_.ticksAtStart(); }
 
@@ -22,11 +22,14 @@ class ServingClock : public Clock {
   void skipWaits() { skipping_ = true; }
   // Waits take their time again (the next run on the same window).
   void watchWaits() { skipping_ = false; }
+  // This much real time (a pause) never happened for the machine.
+  void leaveOut(uint64_t micros) { leftOut_ += micros; }
 
  private:
   RealClock real_;
   std::function<uint64_t()> serve_;
   uint64_t skipped_ = 0;
+  uint64_t leftOut_ = 0;
   bool skipping_ = false;
 };
 

@@ -27,6 +27,8 @@ struct State {
   int cursorColumn = 0;
   uint64_t textVersion = 0;
   bool echo = true;
+  bool lineOpen = false;  // standard output's last line has no line end yet
+  bool textOverPicture = false;  // text was printed while mode 13h was in force
 
   std::deque<uint8_t> keys;
 

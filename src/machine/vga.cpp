@@ -90,8 +90,11 @@ void setVideoMode(uint8_t mode) {
   std::fflush(stdout);
   s.backend->screenHeld();
   s.mode = mode;
+  s.textOverPicture = false;
   if (mode == kGraphicsMode) {
     std::memset(videoRam, 0, sizeof videoRam);
+    // A mode set clears the screen and homes the cursor; text printed in mode 13h starts there.
+    detail::blankText();
   } else {
     s.mode = kTextMode;
     detail::blankText();
@@ -101,6 +104,7 @@ void setVideoMode(uint8_t mode) {
 }
 
 uint8_t videoMode() { return detail::state().mode; }
+bool textOverPicture() { return detail::state().textOverPicture; }
 const uint8_t* dac() { return &detail::state().dac[0][0]; }
 uint64_t dacVersion() { return detail::state().dacVersion; }
 

@@ -4,9 +4,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "machine/interrupt.h"
+#include "machine/pc_hardware.h"
 #include "machine/terminal/terminal_keys.h"
 
 namespace machine {
@@ -84,8 +86,23 @@ void TerminalBackend::restoreTerminal() {
 void TerminalBackend::loopPass() {
   quit_.loopPassBegins();
   serve();
+  holdWhilePaused();
   if (paced_) waitForNextRefresh();
   quit_.loopPassEnds();
+}
+
+// The machine stands still; the time spent here is left out of its clock.
+void TerminalBackend::holdWhilePaused() {
+  if (!pause_.holds()) return;
+  const auto start = std::chrono::steady_clock::now();
+  while (pause_.holds() && !quit_.requested()) {
+    readInput();
+    present();
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    poll(&in, 1, kWaitSliceMs);
+  }
+  const auto held = std::chrono::steady_clock::now() - start;
+  clock_.leaveOut(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(held).count()));
 }
 
 void TerminalBackend::waitForKey() {
@@ -125,7 +142,16 @@ void TerminalBackend::readInput() {
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (got <= 0) return;
   const terminal::KeyBytes keys = terminal::translateTerminalInput(std::string(bytes, static_cast<size_t>(got)));
-  for (uint8_t code : keys.codes) pushKey(code);
+  for (size_t i = 0; i < keys.codes.size(); ++i) {
+    const bool extended = keys.codes[i] == key::kExtended && i + 1 < keys.codes.size();
+    const HostKey host = extended ? hostKeyForScanCode(keys.codes[i + 1]) : HostKey::None;
+    if (host != HostKey::None) {
+      pause_.press(host);
+      ++i;
+    } else {
+      pushKey(keys.codes[i]);
+    }
+  }
   if (keys.interrupt) quit_.request(QuitRequest::Interrupt);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/backend_interface.h"
+#include "machine/pause_control.h"
 #include "machine/quit_protocol.h"
 #include "machine/serving_clock.h"
 #include "machine/terminal/terminal_picture.h"
@@ -34,11 +35,13 @@ class TerminalBackend : public Backend {
   uint64_t serve();
   void readInput();
   void present();
+  void holdWhilePaused();
   void restoreTerminal();
 
   terminal::TerminalPicture picture_;
   ServingClock clock_;
   QuitProtocol quit_{clock_};
+  PauseControl pause_;
   termios saved_{};
   bool paced_;
   bool raw_ = false;

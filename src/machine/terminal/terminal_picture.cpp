@@ -4,6 +4,7 @@
 
 #include "machine/backend_interface.h"
 #include "machine/screen_image.h"
+#include "machine/seen_screen.h"
 
 namespace machine::terminal {
 namespace {
@@ -32,9 +33,38 @@ Area pictureArea(int columns, int rows) {
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }
 
-std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows) const {
+namespace {
+
+constexpr uint32_t kPanelBackground = 0x101830;
+constexpr uint32_t kPanelForeground = 0xF0F0F0;
+
+// The panel's box over the cells, one cell of margin inside and outside.
+void drawPanel(std::vector<TerminalPicture::Cell>& cells, int columns, int rows, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  size_t longest = 0;
+  for (const auto& line : lines) longest = std::max(longest, line.size());
+  const int width = std::min(columns - 1, int(longest) + 2);
+  const int height = std::min(rows - 1, int(lines.size()) + 2);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      auto& cell = cells[size_t(y + 1) * columns + x + 1];
+      const size_t line = size_t(y - 1), at = size_t(x - 1);
+      const bool inText = y >= 1 && line < lines.size() && x >= 1 && at < lines[line].size();
+      const unsigned char c = inText ? static_cast<unsigned char>(lines[line][at]) : ' ';
+      cell.glyph = c >= 32 && c < 127 ? c : ' ';
+      cell.foreground = kPanelForeground;
+      cell.background = kPanelBackground;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows,
+                                                           const std::vector<std::string>& panel) const {
   std::vector<Cell> cells(size_t(columns) * rows);
-  if (videoMode() == kGraphicsMode) {
+  const bool graphics = videoMode() == kGraphicsMode;
+  if (graphics) {
     const Area a = pictureArea(columns, rows);
     for (int cy = 0; cy < a.height; ++cy) {
       const int upper = (2 * cy) * 200 / (2 * a.height);
@@ -47,18 +77,23 @@ std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows
         cell.background = dacColour(videoRam[lower * 320 + x]);
       }
     }
-    return cells;
+    if (!textOverPicture()) {
+      drawPanel(cells, columns, rows, panel);
+      return cells;
+    }
   }
   const TextCell* text = textCells();
   for (int row = 0; row < std::min(rows, kTextRows); ++row) {
     for (int column = 0; column < std::min(columns, kTextColumns); ++column) {
+      if (graphics && !textCellCovers(row, column)) continue;
       const TextCell t = text[row * kTextColumns + column];
       Cell& cell = cells[size_t(row) * columns + column];
       cell.glyph = t.character >= 32 && t.character < 127 ? t.character : ' ';
-      cell.foreground = dacColour(t.attribute & 0x0F);
-      cell.background = dacColour((t.attribute >> 4) & 0x07);
+      cell.foreground = graphics ? textColourRgb(t.attribute & 0x0F) : dacColour(t.attribute & 0x0F);
+      cell.background = graphics ? textColourRgb((t.attribute >> 4) & 0x07) : dacColour((t.attribute >> 4) & 0x07);
     }
   }
+  drawPanel(cells, columns, rows, panel);
   return cells;
 }
 
@@ -70,7 +105,8 @@ std::string TerminalPicture::update(int columns, int rows) {
     shown_.assign(size_t(columns) * rows, Cell{1, 1, 1});  // matches nothing: every cell is sent
     out += "\x1b[0m\x1b[2J";
   }
-  const std::vector<Cell> cells = wanted(columns, rows);
+  const std::vector<std::string> panel = hostPanelLines();
+  const std::vector<Cell> cells = wanted(columns, rows, panel);
   int cursor = -1;
   uint32_t foreground = UINT32_MAX, background = UINT32_MAX;
   for (int i = 0; i < columns * rows; ++i) {
@@ -89,6 +125,20 @@ std::string TerminalPicture::update(int columns, int rows) {
   }
   shown_ = cells;
   if (!out.empty()) out += "\x1b[0m";
+  // In text mode the terminal's own cursor, which blinks as a PC's does, stands at the text cursor.
+  const bool cursorShown = videoMode() == kTextMode && panel.empty() && cursorRow() < rows && cursorColumn() < columns;
+  const int cursorAt = cursorShown ? cursorRow() * columns + cursorColumn() : -1;
+  if (!out.empty() && cursorShownAt_ >= 0) {  // hidden while the cells are written
+    out = "\x1b[?25l" + out;
+    cursorShownAt_ = -1;
+  }
+  if (cursorAt != cursorShownAt_) {
+    if (cursorShown)
+      out += "\x1b[" + std::to_string(cursorRow() + 1) + ';' + std::to_string(cursorColumn() + 1) + "H\x1b[?25h";
+    else
+      out += "\x1b[?25l";
+    cursorShownAt_ = cursorAt;
+  }
   return out;
 }
 

@@ -1,6 +1,9 @@
-// The emulated screen drawn on a colour terminal. Mode 13h becomes a 4:3 area of
-// half-block characters, two pixels per cell (upper and lower), in 24-bit colour;
-// text mode becomes the 80 x 25 cells themselves. Only cells that changed are sent.
+// What a person sees of the machine (seen_screen.h) drawn on a colour terminal. Mode
+// 13h becomes a 4:3 area of half-block characters, two pixels per cell (upper and
+// lower), in 24-bit colour; text mode becomes the 80 x 25 cells themselves, with the
+// terminal's own cursor at the text cursor; text printed in mode 13h covers the
+// picture row by row, and the host's panel is a box at the top left. Only cells that
+// changed are sent.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,23 +20,24 @@ Area pictureArea(int columns, int rows);
 
 class TerminalPicture {
  public:
-  // The escape codes that turn what the terminal shows into the machine's screen now.
-  std::string update(int columns, int rows);
-  // Forget what the terminal shows (after a resize or when it was cleared).
-  void invalidate() { shown_.clear(); }
-
- private:
   struct Cell {
     uint32_t foreground = 0;
     uint32_t background = 0;
     uint8_t glyph = ' ';  // kHalfBlock for a pixel pair
     bool operator==(const Cell&) const = default;
   };
-  std::vector<Cell> wanted(int columns, int rows) const;
+  // The escape codes that turn what the terminal shows into the machine's screen now.
+  std::string update(int columns, int rows);
+  // Forget what the terminal shows (after a resize or when it was cleared).
+  void invalidate() { shown_.clear(); }
+
+ private:
+  std::vector<Cell> wanted(int columns, int rows, const std::vector<std::string>& panel) const;
 
   std::vector<Cell> shown_;
   int columns_ = 0;
   int rows_ = 0;
+  int cursorShownAt_ = -1;  // the cell the terminal's cursor is shown in; -1 hidden
 };
 
 }  // namespace machine::terminal

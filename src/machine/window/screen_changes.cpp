@@ -3,20 +3,28 @@
 #include <cstring>
 
 #include "machine/backend_interface.h"
+#include "machine/seen_screen.h"
 
 namespace machine::window {
 
-bool ScreenChanges::takeChange() {
+bool ScreenChanges::takeChange(uint64_t micros) {
   const uint8_t mode = videoMode();
-  bool changed = !seen_ || mode != mode_ || dacVersion() != dacVersion_;
+  const bool textOver = textOverPicture();
+  const bool cursorLit = mode == kTextMode && cursorLitAt(micros);
+  bool changed = !seen_ || mode != mode_ || dacVersion() != dacVersion_ || textOver != textOver_ ||
+                 cursorLit != cursorLit_ || hostPanel().version != panelVersion_;
   if (mode == kGraphicsMode) {
     if (changed || std::memcmp(pixels_, videoRam, sizeof pixels_) != 0) {
       std::memcpy(pixels_, videoRam, sizeof pixels_);
       changed = true;
     }
+    changed = changed || (textOver && textVersion() != textVersion_);
   } else {
     changed = changed || textVersion() != textVersion_;
   }
+  textOver_ = textOver;
+  cursorLit_ = cursorLit;
+  panelVersion_ = hostPanel().version;
   seen_ = true;
   mode_ = mode;
   dacVersion_ = dacVersion();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/screen_image.h"
+#include "machine/seen_screen.h"
 
 namespace machine::window {
 
@@ -105,22 +106,22 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
 }
 
 void ScreenView::close() {
-  if (intermediate_) SDL_DestroyTexture(intermediate_);
-  if (source_) SDL_DestroyTexture(source_);
+  base_.release();
+  textOver_.release();
+  panel_.release();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  intermediate_ = source_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
 }
 
-bool ScreenView::refresh() {
+bool ScreenView::refresh(uint64_t micros) {
   if (!window_) return false;
   // Whether the machine's screen changed is asked every time, so that a change is never
   // missed while the window is hidden.
-  const bool changed = changes_.takeChange();
+  const bool changed = changes_.takeChange(micros);
   if (changed || uploadWanted_) {
-    upload();
+    upload(micros);
     redrawWanted_ = true;
   }
   if (!redrawWanted_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
@@ -129,66 +130,49 @@ bool ScreenView::refresh() {
   return true;
 }
 
-bool ScreenView::makeTexture(SDL_Texture*& texture, int access, Size size, SDL_ScaleMode scaleMode) {
-  if (texture) SDL_DestroyTexture(texture);
-  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height);
-  if (texture) SDL_SetTextureScaleMode(texture, scaleMode);
-  return texture != nullptr;
-}
-
-void ScreenView::upload() {
-  const IndexedImage image = captureScreen();
-  const Size size{image.width, image.height};
-  if (!source_ || size != sourceSize_) {
-    sourceSize_ = size;
-    intermediateSize_ = {};
-    if (!makeTexture(source_, SDL_TEXTUREACCESS_STREAMING, size, SDL_ScaleModeNearest)) return;
+void ScreenView::upload(uint64_t micros) {
+  const SeenScreen seen = seenScreen(micros);
+  std::vector<uint32_t> text;
+  if (seen.text) {
+    text.resize(size_t(kTextPixelWidth) * kTextPixelHeight);
+    renderTextLayer(text.data(), seen.picture, seen.cursorVisible);
   }
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i)
-    colours[i] = 0xFF000000u | uint32_t(image.palette[i][0]) << 16 | uint32_t(image.palette[i][1]) << 8 |
-                 image.palette[i][2];
-  void* pixels;
-  int pitch;
-  if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < size.height; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* indices = image.pixels.data() + size_t(y) * size.width;
-    for (int x = 0; x < size.width; ++x) row[x] = colours[indices[x]];
+  if (seen.picture) {
+    const IndexedImage image = captureScreen();
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+      colours[i] = 0xFF000000u | uint32_t(image.palette[i][0]) << 16 | uint32_t(image.palette[i][1]) << 8 |
+                   image.palette[i][2];
+    std::vector<uint32_t> picture(image.pixels.size());
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = colours[image.pixels[i]];
+    base_.set(renderer_, picture.data(), {image.width, image.height});
+    textOver_.set(renderer_, text.data(), seen.text ? Size{kTextPixelWidth, kTextPixelHeight} : Size{});
+  } else {
+    base_.set(renderer_, text.data(), {kTextPixelWidth, kTextPixelHeight});
+    textOver_.set(renderer_, nullptr, {});
   }
-  SDL_UnlockTexture(source_);
+  const PanelImage panel = renderPanel(seen.panel);
+  panel_.set(renderer_, panel.argb.data(), {panel.width, panel.height});
   uploadWanted_ = false;
-  intermediateStale_ = true;
 }
 
 void ScreenView::draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const Rect area = letterbox({width, height});
-  const SDL_Rect destination{area.x, area.y, area.width, area.height};
-
-  // The whole multiple is drawn by repeating pixels; from there to the 4:3 area, linear
-  // sampling blends only where two source pixels meet.
-  SDL_Texture* shown = source_;
-  if (targetsSupported_ && source_) {
-    const Size multiple = integerMultiple(sourceSize_, {area.width, area.height}, maxTexture_);
-    if (multiple != intermediateSize_ || !intermediate_) {
-      intermediateSize_ = multiple;
-      intermediateStale_ = true;
-      if (!makeTexture(intermediate_, SDL_TEXTUREACCESS_TARGET, multiple, SDL_ScaleModeLinear))
-        targetsSupported_ = false;
-    }
-    if (targetsSupported_ && intermediateStale_ && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      intermediateStale_ = false;
-    }
-    if (targetsSupported_) shown = intermediate_;
-  }
-
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (shown && area.width > 0) SDL_RenderCopy(renderer_, shown, nullptr, &destination);
+  base_.draw(renderer_, area, maxTexture_, targetsSupported_);
+  if (!textOver_.empty()) textOver_.draw(renderer_, area, maxTexture_, targetsSupported_);
+  if (!panel_.empty()) {
+    // At a whole multiple of its size that keeps it within half the area's width, at the top left.
+    const Size size = panel_.size();
+    const int scale = std::max(1, std::min(area.width / 2 / std::max(size.width, 1), area.height / std::max(size.height, 1)));
+    const int margin = std::max(4, area.height / 60);
+    const Rect at{area.x + margin, area.y + margin, std::min(size.width * scale, area.width - margin),
+                  std::min(size.height * scale, area.height - margin)};
+    panel_.draw(renderer_, at, maxTexture_, targetsSupported_);
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -216,15 +200,16 @@ void ScreenView::windowEvent(const SDL_WindowEvent& event) {
 }
 
 void ScreenView::renderTargetsLost() {
-  intermediateStale_ = true;
+  base_.targetsLost();
+  textOver_.targetsLost();
+  panel_.targetsLost();
   redrawWanted_ = true;
 }
 
 void ScreenView::texturesLost() {
-  if (intermediate_) SDL_DestroyTexture(intermediate_);
-  if (source_) SDL_DestroyTexture(source_);
-  intermediate_ = source_ = nullptr;
-  intermediateSize_ = {};
+  base_.release();
+  textOver_.release();
+  panel_.release();
   uploadWanted_ = true;
   redrawWanted_ = true;
 }

@@ -1,6 +1,7 @@
-// The window and what it shows: the machine's screen uploaded into a texture when it
-// changed, repeated to a whole multiple of its size, and drawn from there onto the
-// 4:3 area of the window at its real pixel size, with black bars around.
+// The window and what it shows: what a person sees of the machine (seen_screen.h),
+// uploaded when it changed and drawn sharp onto the 4:3 area of the window at its real
+// pixel size, with black bars around: the picture or the text screen, the text over
+// the picture, the host's panel over both.
 #pragma once
 #include <SDL.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "machine/window/letterbox.h"
+#include "machine/window/screen_layer.h"
 #include "machine/window/screen_changes.h"
 #include "machine/window/window_place.h"
 
@@ -33,7 +35,7 @@ class ScreenView {
 
   // Draws the window again if the machine's screen changed since it was last drawn, or
   // the window needs it (resized, uncovered); returns whether it drew.
-  bool refresh();
+  bool refresh(uint64_t micros);
 
   // Events about the window itself.
   void windowEvent(const SDL_WindowEvent& event);
@@ -46,21 +48,18 @@ class ScreenView {
   WindowPlace place() const;
 
  private:
-  void upload();
+  void upload(uint64_t micros);
   void draw();
-  bool makeTexture(SDL_Texture*& texture, int access, Size size, SDL_ScaleMode scaleMode);
   void readRefreshRate();
   void noteWindowedPlace();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* source_ = nullptr;        // the screen at its own size
-  SDL_Texture* intermediate_ = nullptr;  // the screen at a whole multiple of its size
-  Size sourceSize_;
-  Size intermediateSize_;
+  ScreenLayer base_{false};     // the picture, or the text screen
+  ScreenLayer textOver_{true};  // the text printed in mode 13h
+  ScreenLayer panel_{true};     // the host's panel
   Size maxTexture_;
   bool targetsSupported_ = false;
-  bool intermediateStale_ = true;
   bool redrawWanted_ = true;
   bool uploadWanted_ = true;
   int refreshRateHz_ = 0;

@@ -1,6 +1,7 @@
 #include "machine/window/window_backend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -92,12 +93,27 @@ void WindowBackend::loopPass() {
   quit_.loopPassBegins();
   loopSeen_ = true;
   serve();
+  holdWhilePaused();
   if (paced_) waitForNextRefresh();
   quit_.loopPassEnds();
   if (dropped_ && !dropEscQueued_ && !quit_.requested()) {
     pushKey(key::kEsc);
     dropEscQueued_ = true;
   }
+}
+
+// The machine stands still: events are taken and the window drawn when it changes
+// (the panel, a resize), and the time spent here is left out of the machine's clock.
+void WindowBackend::holdWhilePaused() {
+  if (!pause_.holds()) return;
+  const auto start = std::chrono::steady_clock::now();
+  while (pause_.holds() && !quit_.requested() && !released_) {
+    pollEvents();
+    view_.refresh(clock_.nowMicros());
+    SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
+  }
+  const auto held = std::chrono::steady_clock::now() - start;
+  clock_.leaveOut(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(held).count()));
 }
 
 void WindowBackend::waitForKey() {
@@ -160,7 +176,7 @@ uint64_t WindowBackend::serve() {
 void WindowBackend::presentIfDue() {
   const uint64_t now = clock_.nowMicros();
   if (!schedule_.due(now)) return;
-  view_.refresh();
+  view_.refresh(clock_.nowMicros());
   schedule_.presented(now);
 }
 
@@ -193,6 +209,15 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
           break;
         case window::WindowCommand::Screenshot:
           if (!event.key.repeat) window::takeScreenshot();
+          break;
+        case window::WindowCommand::Help:
+          if (!event.key.repeat) pause_.press(HostKey::Help);
+          break;
+        case window::WindowCommand::Pause:
+          if (!event.key.repeat) pause_.press(HostKey::Pause);
+          break;
+        case window::WindowCommand::Step:
+          pause_.press(HostKey::Step);
           break;
         case window::WindowCommand::None:
           for (uint8_t code : window::keyDownCodes(key, modifiers)) keyPressed(code);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/backend_interface.h"
+#include "machine/pause_control.h"
 #include "machine/quit_protocol.h"
 #include "machine/serving_clock.h"
 #include "machine/window/present_schedule.h"
@@ -55,6 +56,7 @@ class WindowBackend : public Backend {
   void quitAsked(QuitRequest request);
   void fileDropped(const std::string& path);
   void presentIfDue();
+  void holdWhilePaused();
   void showLastScreen();
   void release();
 
@@ -62,6 +64,7 @@ class WindowBackend : public Backend {
   window::PresentSchedule schedule_;
   ServingClock clock_;
   QuitProtocol quit_{clock_};
+  PauseControl pause_;
   bool paced_;
   std::string placeFile_;
   std::optional<std::string> dropped_;

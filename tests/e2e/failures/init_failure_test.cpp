@@ -9,9 +9,10 @@ namespace {
 const char kPrompt[] = "   Press a key to start demo";
 const char kFailureLine[] = "\ninitialization failed. press a key to quit...";
 
-// What follows the prompt: the dots, then the message on its own line, then the failure line.
+// What follows the prompt: the dots, then the message on its own line, then the failure
+// line, which the end of the program closes so that a shell's prompt starts a line.
 std::string expectedTail(int dots, const std::string& message) {
-  return std::string(kPrompt) + std::string(dots, '.') + "\n" + message + kFailureLine;
+  return std::string(kPrompt) + std::string(dots, '.') + "\n" + message + kFailureLine + "\n";
 }
 
 void expectFailure(const RunResult& run, int dots, const std::string& message) {

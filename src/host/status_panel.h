@@ -1,0 +1,42 @@
+// The host's panel lines about the running demo (seen_screen.h): the style, bump
+// mapping, filling, distance, rotation speeds and frame rate, read in every pass of
+// the frame loop, and the keys. A backend wrapped around the one that shows the screen.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/backend_interface.h"
+
+namespace host {
+
+class StatusPanel : public machine::Backend {
+ public:
+  // windowKeys: the window's own keys (F11, F12) are listed too.
+  StatusPanel(machine::Backend& shown, bool windowKeys);
+
+  void loopPass() override;
+  void waitForKey() override { shown_.waitForKey(); }
+  void retraceBegan() override { shown_.retraceBegan(); }
+  void screenHeld() override { shown_.screenHeld(); }
+  void textPrinted() override { shown_.textPrinted(); }
+  void finish(int status) override { shown_.finish(status); }
+
+ private:
+  void measure();
+
+  machine::Backend& shown_;
+  bool seenPass_ = false;
+  int16_t angleX_ = 0, angleY_ = 0;
+  int speedX_ = 0, speedY_ = 0;
+  bool speedsKnown_ = false;
+  uint64_t rateFrom_ = 0;
+  uint64_t passesSince_ = 0;
+  double rate_ = -1;
+};
+
+// The panel's status lines for these facts (the rate below 0 while not yet measured).
+std::vector<std::string> statusLines(int style, bool bump, bool filled, int distance, bool rotating,
+                                     bool speedsKnown, int speedX, int speedY, double rate);
+
+}  // namespace host

@@ -1,0 +1,138 @@
+#include "machine/seen_screen.h"
+
+#include <algorithm>
+
+#include "machine/backend_interface.h"
+#include "machine/screen_image.h"
+
+extern const uint8_t consoleFont[256][16];
+
+namespace machine {
+
+namespace {
+
+constexpr uint64_t kBlinkRefreshes = 8;
+constexpr uint32_t kPanelBackground = 0xE0101830u;  // dark blue, mostly opaque
+constexpr uint32_t kPanelForeground = 0xFFF0F0F0u;
+constexpr uint32_t kPanelHighlight = 0xFFFFE060u;  // the status lines
+
+HostPanel& panel() {
+  static HostPanel p;
+  return p;
+}
+
+uint32_t textColour(uint8_t index) {
+  // The text colours of a VGA in text mode, whatever the DAC holds for mode 13h.
+  static constexpr uint8_t kColours[16][3] = {
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  const uint8_t* c = kColours[index & 15];
+  return 0xFF000000u | uint32_t(dacTo8Bit(c[0])) << 16 | uint32_t(dacTo8Bit(c[1])) << 8 | dacTo8Bit(c[2]);
+}
+
+}  // namespace
+
+uint32_t textColourRgb(uint8_t index) { return textColour(index) & 0xFFFFFF; }
+
+HostPanel& hostPanel() { return panel(); }
+
+void toggleHostPanel() {
+  panel().shown = !panel().shown;
+  ++panel().version;
+}
+
+void setHostPanelPaused(bool paused) {
+  if (panel().paused == paused) return;
+  panel().paused = paused;
+  ++panel().version;
+}
+
+void setHostPanelStatus(std::vector<std::string> lines) {
+  if (panel().status == lines) return;
+  panel().status = std::move(lines);
+  ++panel().version;
+}
+
+void setHostPanelKeys(std::vector<std::string> lines) {
+  if (panel().keys == lines) return;
+  panel().keys = std::move(lines);
+  ++panel().version;
+}
+
+std::vector<std::string> hostPanelLines() {
+  const HostPanel& p = panel();
+  if (!p.shown) return {};
+  std::vector<std::string> lines;
+  if (p.paused) lines.push_back("paused");
+  lines.insert(lines.end(), p.status.begin(), p.status.end());
+  if (!lines.empty() && !p.keys.empty()) lines.emplace_back();
+  lines.insert(lines.end(), p.keys.begin(), p.keys.end());
+  return lines;
+}
+
+bool cursorLitAt(uint64_t micros) { return (refreshAt(micros) / kBlinkRefreshes) % 2 == 0; }
+
+SeenScreen seenScreen(uint64_t micros) {
+  SeenScreen seen;
+  seen.picture = videoMode() == kGraphicsMode;
+  seen.text = !seen.picture || textOverPicture();
+  seen.cursorVisible = videoMode() == kTextMode && cursorLitAt(micros);
+  seen.panel = hostPanelLines();
+  return seen;
+}
+
+bool textCellCovers(int row, int column) {
+  const TextCell* cells = textCells() + row * kTextColumns;
+  for (int c = kTextColumns - 1; c >= column; --c)
+    if (cells[c].character != ' ' && cells[c].character != 0) return true;
+  return false;
+}
+
+void renderTextLayer(uint32_t* argb, bool overPicture, bool cursorLit) {
+  std::vector<uint8_t> indices(size_t(kTextPixelWidth) * kTextPixelHeight);
+  renderTextScreen(indices.data());
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = textColour(static_cast<uint8_t>(i));
+  for (int row = 0; row < kTextRows; ++row) {
+    bool covers[kTextColumns];
+    for (int column = 0; column < kTextColumns; ++column) covers[column] = !overPicture || textCellCovers(row, column);
+    for (int y = row * 16; y < row * 16 + 16; ++y) {
+      const uint8_t* in = indices.data() + size_t(y) * kTextPixelWidth;
+      uint32_t* out = argb + size_t(y) * kTextPixelWidth;
+      for (int x = 0; x < kTextPixelWidth; ++x) out[x] = covers[x / 9] ? colours[in[x]] : 0;
+    }
+  }
+  if (!cursorLit) return;
+  const int row = cursorRow(), column = cursorColumn();
+  if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return;
+  const uint32_t colour = colours[textCells()[row * kTextColumns + column].attribute & 0x0F];
+  for (int y = row * 16 + 14; y < row * 16 + 16; ++y)
+    for (int x = column * 9; x < column * 9 + 8; ++x) argb[size_t(y) * kTextPixelWidth + x] = colour;
+}
+
+PanelImage renderPanel(const std::vector<std::string>& lines) {
+  PanelImage image;
+  if (lines.empty()) return image;
+  size_t longest = 0;
+  for (const auto& line : lines) longest = std::max(longest, line.size());
+  image.width = int(longest + 2) * 8;
+  image.height = int(lines.size() + 2) * 16;
+  image.argb.assign(size_t(image.width) * image.height, kPanelBackground);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const bool status = n < panel().status.size() + (panel().paused ? 1 : 0);
+    const uint32_t colour = status ? kPanelHighlight : kPanelForeground;
+    for (size_t i = 0; i < lines[n].size(); ++i) {
+      const uint8_t character = static_cast<uint8_t>(lines[n][i]);
+      for (int y = 0; y < 16; ++y) {
+        const uint8_t bits = consoleFont[character][y];
+        uint32_t* out = image.argb.data() + size_t((n + 1) * 16 + y) * image.width + (i + 1) * 8;
+        for (int x = 0; x < 8; ++x)
+          if (bits & (0x80 >> x)) out[x] = colour;
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace machine

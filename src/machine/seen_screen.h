@@ -1,0 +1,63 @@
+// What a person should see of the machine, for every backend that shows it to one
+// (window, terminal, web page): the picture or the text screen, the text screen over
+// the picture once the program printed in mode 13h, the blinking text cursor, and the
+// host's panel (the help overlay, "paused") over everything. Captures (shots,
+// recordings) take the true screen from screen_image.h instead.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace machine {
+
+// The host's panel: shown or hidden by the person (F1), and paused or running.
+struct HostPanel {
+  bool shown = false;
+  bool paused = false;
+  std::vector<std::string> status;  // the host's lines about the running program
+  std::vector<std::string> keys;    // the keys, the host's own and the program's
+  uint64_t version = 0;             // changes whenever what the panel shows changes
+};
+
+HostPanel& hostPanel();
+void toggleHostPanel();
+void setHostPanelPaused(bool paused);
+void setHostPanelStatus(std::vector<std::string> lines);
+void setHostPanelKeys(std::vector<std::string> lines);
+
+// The lines the panel shows now; empty when hidden.
+std::vector<std::string> hostPanelLines();
+
+struct SeenScreen {
+  bool picture = false;        // mode 13h: video memory through the DAC underneath
+  bool text = false;           // the text cells: the whole screen in text mode, over the picture in mode 13h
+  bool cursorVisible = false;  // the text cursor, in the lit half of its blink
+  std::vector<std::string> panel;
+};
+
+// The text cursor blinks as a VGA's does: 8 refreshes lit, 8 dark.
+bool cursorLitAt(uint64_t micros);
+
+SeenScreen seenScreen(uint64_t micros);
+
+// A text colour (0..15) as 0xRRGGBB, as a VGA shows it in text mode whatever the DAC holds.
+uint32_t textColourRgb(uint8_t index);
+
+// Over the picture a text row covers it up to its last character; the rest lets the picture through.
+bool textCellCovers(int row, int column);
+
+// Text cells as 720 x 400 ARGB pixels in the text colours, with the cursor as the BIOS
+// draws it (the cell's two lowest lines) when lit. Over the picture the cells that do
+// not cover it are transparent (alpha 0).
+void renderTextLayer(uint32_t* argb, bool overPicture, bool cursorLit);
+
+// The panel's lines in the console font, 8 x 16 a character, light on a dark box with a
+// border of one character; its size in pixels.
+struct PanelImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+};
+PanelImage renderPanel(const std::vector<std::string>& lines);
+
+}  // namespace machine
