@@ -120,8 +120,11 @@ void TerminalBackend::finish(int /*status*/) {
   if (!raw_) return;
   present();
   restoreTerminal();
-  // What the screen said last (the statistics, or a failure) stays in the terminal.
-  std::fputs(textScreenLines().c_str(), stdout);
+  // What the screen said last (the statistics, or a failure) stays in the terminal,
+  // without the empty rows below it, and the shell's prompt starts a line of its own.
+  std::string lines = textScreenLines();
+  while (lines.size() >= 2 && lines[lines.size() - 2] == '\n') lines.pop_back();
+  std::fputs(lines.c_str(), stdout);
   std::fflush(stdout);
 }
 

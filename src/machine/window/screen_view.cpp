@@ -12,6 +12,7 @@ namespace machine::window {
 
 namespace {
 
+constexpr const char* kTitle = "Lumivo - F1: keys and state";
 constexpr int kBaseWidth = 320;  // --scale counts multiples of 320 x 240, the 4:3 shape of 320 x 200
 constexpr int kBaseHeight = 240;
 constexpr int kMinimumWidth = 160;
@@ -80,7 +81,7 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
     fullscreen = last.fullscreen;
   }
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Lumivo", x, y, width, height, flags);
+  window_ = SDL_CreateWindow(kTitle, x, y, width, height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;

@@ -106,6 +106,40 @@ TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
   }
 }
 
+TEST(TerminalRun, AFailureInMode13hIsShownOverThePictureAndTheShellPromptStartsALine) {
+  if (!onPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* missing;
+    std::vector<std::string> keysInTheLoop;
+  } cases[] = {{"zolte.raw", {}}, {"refmap.raw", {"m"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    TempDir data;
+    copyDefaultAssets(data.path(), {c.missing});
+    TmuxSession session("--backend terminal --data " + data.path().string());
+    ASSERT_TRUE(session.shows("   Press a key to start demo"));
+    session.keys({"x"});
+    ASSERT_TRUE(session.shows(kHalfBlock)) << session.pane();
+    if (!c.keysInTheLoop.empty()) {
+      // The style key is taken only by the frame loop: it waits for the picture in colour.
+      ASSERT_TRUE(eventually([&] { return session.paneWithColours().find("8;2;0;0;0m") != std::string::npos &&
+                                          std::regex_search(session.paneWithColours(), std::regex("8;2;[1-9][0-9]*;")); },
+                             30000, 100));
+      session.keys(c.keysInTheLoop);
+    }
+    // While the program waits for the key, the message stands over the picture.
+    ASSERT_TRUE(session.shows("initialization failed. press a key to quit...")) << session.pane();
+    const std::string pane = session.pane();
+    EXPECT_NE(pane.find(std::string("   *** can't open '") + c.missing + "'"), std::string::npos) << pane;
+    EXPECT_NE(pane.find(kHalfBlock), std::string::npos) << "the picture is still there around the text";
+    EXPECT_EQ(pane.find("EXIT="), std::string::npos);
+    session.keys({"Enter"});
+    ASSERT_TRUE(session.shows("EXIT=1")) << session.pane();
+    EXPECT_NE(session.pane().find("initialization failed. press a key to quit...\nEXIT=1"), std::string::npos)
+        << session.pane();
+  }
+}
+
 TEST(TerminalRun, NeedsATerminalAtBothEnds) {
   const RunResult run = runLumivo({"--backend", "terminal"});
   EXPECT_EQ(run.status, 2);

@@ -139,7 +139,79 @@ double averageFps(const std::string& out) {
   return at == std::string::npos ? -1 : std::stod(out.substr(at + sizeof kFpsLine - 1));
 }
 
+// Whether the window shows these rows of text (row number, text from column 0) over
+// the picture: within each row, up to its last character, every pixel is a grey between
+// the black behind the text and its light grey, and at least half as many are lit as
+// the font lights (scaled down, thin strokes are blended into the black).
+::testing::AssertionResult showsTextRows(const RgbImage& window, const std::vector<std::pair<int, std::string>>& rows) {
+  int ax, ay, aw, ah;
+  fourThreeArea(window.width, window.height, ax, ay, aw, ah);
+  if (aw <= 0) return ::testing::AssertionFailure() << "no window picture";
+  std::string text;
+  int lastRow = 0;
+  for (const auto& [row, line] : rows) {
+    for (; lastRow < row; ++lastRow) text += '\n';
+    text += line;
+  }
+  const IndexedPng screen = textScreenOf(text);
+  for (const auto& [row, line] : rows) {
+    long lit = 0, expectedLit = 0, coloured = 0, pixels = 0;
+    for (int sy = row * 16; sy < row * 16 + 16; ++sy)
+      for (int sx = 0; sx < int(line.size()) * 9; ++sx) expectedLit += screen.pixels[size_t(sy) * 720 + sx] != 0;
+    const int y0 = ay + row * 16 * ah / 400, y1 = ay + (row + 1) * 16 * ah / 400;
+    const int x1 = ax + int(line.size()) * 9 * aw / 720;
+    for (int y = y0; y < y1; ++y)
+      for (int x = ax; x < x1; ++x) {
+        const uint8_t* p = &window.rgb[(size_t(y) * window.width + x) * 3];
+        ++pixels;
+        if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 8 || p[0] > 0xB0) ++coloured;
+        if (p[0] >= 0x40) ++lit;
+      }
+    const double scale = double(aw) * ah / (720.0 * 400.0);
+    if (coloured > 0 || double(lit) < double(expectedLit) * scale / 2)
+      return ::testing::AssertionFailure() << "row " << row << " '" << line << "': " << coloured << " of " << pixels
+                                           << " pixels are not the text's greys, " << lit << " lit of about "
+                                           << long(double(expectedLit) * scale);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace
+
+// A start with a file missing from the data folder that fails in mode 13h: the message
+// stands over the picture until a key, and the program's last line is closed.
+class WindowFailureRun : public WindowRun {
+ protected:
+  void failsShowingTheMessage(const char* missing, const std::vector<std::string>& keysInTheLoop) {
+    TempDir data;
+    copyDefaultAssets(data.path(), {missing});
+    start({"--data", data.path().string()});
+    // A key typed ahead would answer the failure's prompt: the rotation is stopped only when a loop key follows.
+    ASSERT_TRUE(x->keys(window, keysInTheLoop.empty() ? std::vector<std::string>{"x"} : std::vector<std::string>{"x", "space"}));
+    if (!keysInTheLoop.empty()) {
+      // The style key is taken only by the frame loop: it waits for the still object in the window.
+      EXPECT_TRUE(windowShows(headlessShot("key x; key space; frames 3", "still.png")));
+      ASSERT_TRUE(x->keys(window, keysInTheLoop));
+    }
+    ASSERT_TRUE(eventually([&] { return out().find("press a key to quit...") != std::string::npos; }, 20000)) << out();
+    const std::vector<std::pair<int, std::string>> message{
+        {1, std::string("   *** can't open '") + missing + "'"}, {2, "initialization failed. press a key to quit..."}};
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    EXPECT_TRUE(eventually([&] { return bool(shown = showsTextRows(x->capture(window), message)); }, 10000, 100))
+        << shown.message();
+    ASSERT_TRUE(x->keys(window, {"Return"}));
+    EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(1));
+    EXPECT_EQ(out().substr(out().size() - 4), "...\n") << "the program's last line is closed";
+  }
+};
+
+TEST_F(WindowFailureRun, TheBackgroundMissingShowsItsMessageOverTheBlackPicture) {
+  failsShowingTheMessage("zolte.raw", {});
+}
+
+TEST_F(WindowFailureRun, TheReflectionMissingShowsItsMessageOverTheObjectAfterM) {
+  failsShowingTheMessage("refmap.raw", {"m"});
+}
 
 TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   // Rotation stopped in the first pass, then phong texture, bump mapping, dots: every

@@ -42,7 +42,7 @@ XSession::~XSession() {
 }
 
 unsigned long XSession::waitForWindow(const std::string& title, int timeoutSeconds) {
-  const RunResult found = runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
+  const RunResult found = runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title},
                                      {"DISPLAY=" + displayName_}, timeoutSeconds);
   if (found.status != 0) return 0;
   return std::stoul(found.out);

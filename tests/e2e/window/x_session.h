@@ -35,7 +35,7 @@ class XSession {
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  // The visible window with this title, waited for; 0 when none appeared.
+  // The visible window whose title begins with this, waited for; 0 when none appeared.
   unsigned long waitForWindow(const std::string& title, int timeoutSeconds);
   // Gives the window the keyboard, then types the keys (xdotool names: x, space, F12, Escape).
   bool keys(unsigned long window, const std::vector<std::string>& names);
