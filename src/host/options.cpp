@@ -6,9 +6,18 @@
 
 #include "host/config_file.h"
 
+#include "machine/capture_shape.h"
+
 namespace host {
 
 namespace {
+// raw, 4:3 or a 4:3 WIDTHxHEIGHT (capture_shape.h).
+const CLI::Validator kCaptureShape(
+    [](std::string& text) {
+      std::string error;
+      return machine::parseCaptureShape(text, error) ? std::string() : error;
+    },
+    "raw|4:3|WIDTHxHEIGHT");
 
 // Every option of the command line; those that choose a kind of run (a script, the
 // tour, the benchmark) are the command line's alone, the rest can be configured.
@@ -31,7 +40,18 @@ void defineOptions(CLI::App& app, Options& o) {
       ->capture_default_str();
   app.add_option("--scale", o.scale, "Window: starting size as a multiple of 320 x 240")->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", o.fullscreen, "Window: start in fullscreen");
+  app.add_option("--shot-size", o.shotSize,
+                 "Shape of the script's shots and of F12: raw (320 x 200, text 720 x 400; the default for shots), "
+                 "4:3 (1600 x 1200, text 1440 x 1080; the default for F12) or a 4:3 WIDTHxHEIGHT")
+      ->check(kCaptureShape);
+  app.add_option("--shot-dir", o.shotDir,
+                 "Folder of F12's screenshots (default: the desktop's pictures folder, else "
+                 "$XDG_DATA_HOME/lumivo/screenshots)");
   auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file");
+  app.add_option("--record-size", o.recordSize,
+                 "Shape of the recording: raw (320 x 200, the default), 4:3 (1600 x 1200) or a 4:3 WIDTHxHEIGHT")
+      ->check(kCaptureShape)
+      ->needs(record);
   app.add_option("--record-delay", o.recordDelay,
                  "Shortest time between recorded images in centiseconds: 2, the default, is the shortest web "
                  "browsers play right; 1 keeps every 70 Hz frame; more makes smaller files")

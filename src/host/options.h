@@ -15,7 +15,10 @@ struct Options {
   std::string speed = "vga";  // vga: one pass per 70 Hz refresh; max: unthrottled on the real clock
   int scale = 0;              // window: starting size as a multiple of 320 x 240; 0 picks one
   bool fullscreen = false;
+  std::string shotSize;  // raw, 4:3 or WIDTHxHEIGHT; empty: raw for `shot`, 4:3 for F12
+  std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
   std::string record;  // animated GIF of the screen; empty: none
+  std::string recordSize;  // raw, 4:3 or WIDTHxHEIGHT; empty: raw
   int recordDelay = 2;  // the shortest delay between recorded images, in centiseconds
   uint32_t recordFrom = 0;  // the pass of the frame loop the recording begins with; 0: the start
   bool tour = false;  // the built-in tour instead of a script

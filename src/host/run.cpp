@@ -13,7 +13,10 @@
 #include "host/backend_chain.h"
 #include "host/bench.h"
 #include "host/tour.h"
+#include "machine/capture_shape.h"
 #include "machine/clocks.h"
+#include "machine/screen_image.h"
+#include "machine/screenshot_folder.h"
 #include "machine/headless/headless_backend.h"
 #include "machine/host_setup.h"
 #include "machine/script.h"
@@ -47,11 +50,18 @@ std::string readScript(const Options& o, bool& ok) {
 
 using Script = std::optional<std::vector<machine::ScriptCommand>>;
 
+// The shape named by an option the parser has checked; empty: the given default.
+machine::CaptureShape captureShape(const std::string& text, const machine::CaptureShape& otherwise) {
+  std::string ignored;
+  return text.empty() ? otherwise : machine::parseCaptureShape(text, ignored).value_or(otherwise);
+}
+
 // Every run: the backend that shows the screen, wrapped as the options ask and fed
 // the script if there is one, on this clock; the machine set up, the demo run, the end.
 int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock, Script script,
               BackendChain::Panel panel = BackendChain::Panel::None) {
   BackendChain chain;
+  machine::setShotShape(captureShape(o.shotSize, machine::kRawCapture));
   if (!chain.wrap(o, shown, std::move(script), panel)) return kUsageError;
   machine::attach(&clock, &chain.top());
   machine::setFreeMemoryKb(o.memoryKb);
@@ -89,6 +99,8 @@ int runInWindow(const Options& o, const std::string& data) {
   // The window opens where the last one closed, unless the command line says how.
   settings.placeFile = machine::window::windowPlaceFile();
   if (o.scale == 0 && !o.fullscreen) settings.view.place = machine::window::readWindowPlace(settings.placeFile);
+  settings.screenshotFolder = o.shotDir.empty() ? machine::defaultScreenshotFolder() : std::filesystem::path(o.shotDir);
+  settings.screenshotShape = captureShape(o.shotSize, machine::kFourThreeCapture);
   std::string error;
   std::unique_ptr<machine::WindowBackend> backend = machine::WindowBackend::open(settings, error);
   if (!backend) {

@@ -1,6 +1,7 @@
 #include "machine/screen_image.h"
 
 #include "machine/backend_interface.h"
+#include "machine/capture_shape.h"
 
 extern const uint8_t consoleFont[256][16];
 
@@ -49,5 +50,15 @@ IndexedImage captureScreen() {
   }
   return image;
 }
+
+namespace {
+CaptureShape& shotShapeSetting() {
+  static CaptureShape shape = kRawCapture;
+  return shape;
+}
+}  // namespace
+
+void setShotShape(const CaptureShape& shape) { shotShapeSetting() = shape; }
+const CaptureShape& shotShape() { return shotShapeSetting(); }
 
 }  // namespace machine

@@ -30,7 +30,16 @@ void renderTextScreen(uint8_t* pixels);  // 720 x 400 colour indices 0..15
 // Writes an 8-bit indexed PNG; on failure returns false and says why.
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
 
-// The screen to FILE; in text mode also the 25 lines of text to FILE with its extension replaced by .txt.
+struct CaptureShape;
+
+// The screen to FILE in this shape (capture_shape.h); in text mode also the 25 lines of
+// text to FILE with its extension replaced by .txt.
+bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error);
+// The same in the shape of the script's `shot`.
 bool writeScreenshot(const std::string& path, std::string& error);
+
+// The shape of the script's `shot` (raw unless the host sets another).
+void setShotShape(const CaptureShape& shape);
+const CaptureShape& shotShape();
 
 }  // namespace machine

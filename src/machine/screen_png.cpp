@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "machine/backend_interface.h"
+#include "machine/capture_shape.h"
 #include "machine/screen_image.h"
 
 namespace machine {
@@ -44,8 +45,10 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
   return true;
 }
 
-bool writeScreenshot(const std::string& path, std::string& error) {
-  if (!writeIndexedPng(path, captureScreen(), error)) return false;
+bool writeScreenshot(const std::string& path, std::string& error) { return writeScreenshotAs(path, shotShape(), error); }
+
+bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error) {
+  if (!writeIndexedPng(path, shapeImage(captureScreen(), shape), error)) return false;
   if (videoMode() == kGraphicsMode) return true;
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');

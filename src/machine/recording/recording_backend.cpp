@@ -6,15 +6,18 @@
 
 namespace machine {
 
-bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t fromPass, std::string& error) {
+bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape,
+                            std::string& error) {
   path_ = path;
   fromPass_ = fromPass;
+  size_ = captureSize(shape, 320, 200);
+  if (!shape.raw) scaled_.resize(size_t(size_.width) * size_t(size_.height));
   GifWriter::Settings settings;
-  settings.width = 320;
-  settings.height = 200;
+  settings.width = size_.width;
+  settings.height = size_.height;
   settings.minimumDelay = minimumDelay;
-  // Mode 13h fills a 4:3 screen: each pixel 5 wide for 6 high.
-  settings.aspectByte = gifAspectByte(5, 6);
+  // Mode 13h fills a 4:3 screen: each pixel 5 wide for 6 high; scaled to 4:3 they are square.
+  settings.aspectByte = shape.raw ? gifAspectByte(5, 6) : 0;
   return writer_.open(path, settings, error);
 }
 
@@ -33,7 +36,12 @@ void RecordingBackend::capture() {
     const uint8_t* colours = dac();
     for (int i = 0; i < 768; ++i) palette_[i] = dacTo8Bit(colours[i]);
   }
-  writer_.show(videoRam, palette_, now);
+  if (scaled_.empty()) {
+    writer_.show(videoRam, palette_, now);
+    return;
+  }
+  scaleIndexed(videoRam, 320, 200, scaled_.data(), size_.width, size_.height);
+  writer_.show(scaled_.data(), palette_, now);
 }
 
 void RecordingBackend::loopPass() {

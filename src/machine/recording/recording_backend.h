@@ -5,8 +5,10 @@
 // while the text screen is shown the recording pauses and that time is left out.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "machine/backend_interface.h"
+#include "machine/capture_shape.h"
 #include "machine/recording/gif_writer.h"
 
 namespace machine {
@@ -17,7 +19,8 @@ class RecordingBackend : public Backend {
 
   // minimumDelay: see GifWriter::Settings. fromPass: the recording begins with the frame of
   // this pass of the frame loop (counted from 1); 0 records from the start, fade-in and all.
-  bool open(const std::string& path, int minimumDelay, uint64_t fromPass, std::string& error);
+  // shape: raw 320 x 200, or 4:3 (capture_shape.h).
+  bool open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape, std::string& error);
 
   void loopPass() override;
   void waitForKey() override { shown_.waitForKey(); }
@@ -43,6 +46,8 @@ class RecordingBackend : public Backend {
   uint64_t lastGraphicsMicros_ = 0;
   uint64_t paletteVersion_ = UINT64_MAX;
   uint8_t palette_[768] = {};
+  PixelSize size_{320, 200};
+  std::vector<uint8_t> scaled_;  // the picture in the recording's shape, when not raw
 };
 
 }  // namespace machine

@@ -18,12 +18,13 @@ std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory)
   }
 }
 
-void takeScreenshot() {
-  std::error_code ignored;
-  const std::filesystem::path path = nextScreenshotPath(std::filesystem::current_path(ignored));
+void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  const std::filesystem::path path = nextScreenshotPath(folder);
   std::string error;
   std::fflush(stdout);
-  if (!writeScreenshot(path.string(), error)) {
+  if (!writeScreenshotAs(path.string(), shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     return;
   }

@@ -1,16 +1,18 @@
-// F12: the screen as an indexed PNG, as the headless `shot` writes it, in the next
-// free numbered file of a directory.
+// F12: the screen as an indexed PNG, as the headless `shot` writes it (at 4:3 unless
+// asked otherwise), in the next free numbered file of the screenshot folder.
 #pragma once
 #include <filesystem>
 #include <string>
+
+#include "machine/capture_shape.h"
 
 namespace machine::window {
 
 // lumivo-0001.png, lumivo-0002.png, ...: the first name not taken in the directory.
 std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory);
 
-// Writes the screen to the next free file of the current directory and says where on
-// standard output (or on standard error why not).
-void takeScreenshot();
+// Writes the screen to the next free file of the folder (made when missing) and says
+// where on standard output (or on standard error why not).
+void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape);
 
 }  // namespace machine::window

@@ -64,7 +64,7 @@ std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& setting
     error = "cannot open a window: no display was found (DISPLAY and WAYLAND_DISPLAY name none that answers)";
     return nullptr;
   }
-  std::unique_ptr<WindowBackend> backend(new WindowBackend(settings.paced, settings.placeFile));
+  std::unique_ptr<WindowBackend> backend(new WindowBackend(settings));
   if (!backend->view_.open(settings.view, error)) return nullptr;
   backend->schedule_.setInterval(window::refreshIntervalMicros(backend->view_.refreshRateHz()));
   SDL_StartTextInput();
@@ -72,11 +72,13 @@ std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& setting
   return backend;
 }
 
-WindowBackend::WindowBackend(bool paced, std::string placeFile)
+WindowBackend::WindowBackend(const WindowSettings& settings)
     : schedule_(window::refreshIntervalMicros(0)),
       clock_([this] { return serve(); }),
-      paced_(paced),
-      placeFile_(std::move(placeFile)) {}
+      paced_(settings.paced),
+      placeFile_(settings.placeFile),
+      screenshotFolder_(settings.screenshotFolder),
+      screenshotShape_(settings.screenshotShape) {}
 
 WindowBackend::~WindowBackend() { release(); }
 
@@ -208,7 +210,7 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
           if (!event.key.repeat) view_.toggleFullscreen();
           break;
         case window::WindowCommand::Screenshot:
-          if (!event.key.repeat) window::takeScreenshot();
+          if (!event.key.repeat) window::takeScreenshot(screenshotFolder_, screenshotShape_);
           break;
         case window::WindowCommand::Help:
           if (!event.key.repeat) pause_.press(HostKey::Help);

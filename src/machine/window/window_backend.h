@@ -3,11 +3,13 @@
 #pragma once
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "machine/backend_interface.h"
+#include "machine/capture_shape.h"
 #include "machine/pause_control.h"
 #include "machine/quit_protocol.h"
 #include "machine/serving_clock.h"
@@ -20,6 +22,8 @@ struct WindowSettings {
   window::ViewSettings view;
   bool paced = true;  // one pass of the frame loop per 70 Hz refresh; else as fast as it goes
   std::string placeFile;  // where the window's place is kept when it closes; empty: nowhere
+  std::filesystem::path screenshotFolder;  // F12's
+  CaptureShape screenshotShape = kFourThreeCapture;
 };
 
 // Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
@@ -47,7 +51,7 @@ class WindowBackend : public Backend {
   void setTitle(const std::string& title);
 
  private:
-  WindowBackend(bool paced, std::string placeFile);
+  explicit WindowBackend(const WindowSettings& settings);
 
   uint64_t serve();
   void pollEvents();
@@ -70,6 +74,8 @@ class WindowBackend : public Backend {
   std::optional<std::string> dropped_;
   bool dropEscQueued_ = false;
   bool loopSeen_ = false;
+  std::filesystem::path screenshotFolder_;
+  CaptureShape screenshotShape_;
   bool lingering_ = false;  // the program ended and its last screen is shown
   bool lingerEnded_ = false;
   bool released_ = false;

@@ -57,13 +57,15 @@ class WindowRun : public testing::Test {
     x = std::make_unique<XSession>(display->name());
   }
 
-  void start(std::vector<std::string> options = {}) {
+  // environment: more settings for the program (HOME=...).
+  void start(std::vector<std::string> options = {}, std::vector<std::string> environment = {}) {
     std::vector<std::string> argv{LUMIVO_BINARY, "--backend", "window"};
     argv.insert(argv.end(), sizeOptions.begin(), sizeOptions.end());
     argv.insert(argv.end(), options.begin(), options.end());
     BackgroundProcess::Setup setup;
     // the window's place is kept in the test's own directory
     setup.environment = {display->environment(), "XDG_STATE_HOME=" + dir.path().string()};
+    setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     setup.environment.insert(setup.environment.end(), sanitizerSettings().begin(), sanitizerSettings().end());
     setup.directory = dir.path();
     setup.outFile = dir.file("out.txt");
@@ -86,8 +88,9 @@ class WindowRun : public testing::Test {
   }
 
   // Headless screenshots of a state: one script, the shots named in it written to dir.
-  IndexedPng headlessShot(const std::string& script, const std::string& name) {
-    const RunResult run = runLumivo({"--backend", "headless", "--script", script + "; shot " + dir.file(name)});
+  IndexedPng headlessShot(const std::string& script, const std::string& name, const std::string& shape = "raw") {
+    const RunResult run = runLumivo(
+        {"--backend", "headless", "--shot-size", shape, "--script", script + "; shot " + dir.file(name)});
     EXPECT_EQ(run.status, 0) << run.err;
     return readIndexedPng(dir.file(name));
   }
@@ -219,9 +222,9 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   const std::string keysToBump = "key x; key space; key t; key b; frames 5";
   const IndexedPng bump = headlessShot(keysToBump, "bump.png");
   const IndexedPng dots = headlessShot(keysToBump + "; key s; frames 5", "dots.png");
-  start();
+  start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
 
-  // F12 on the banner: the text screen as an indexed PNG, its text beside it, and where on stdout.
+  // F12 on the banner (raw, as asked): the text screen as an indexed PNG, its text beside it, and where on stdout.
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, 10000));
   EXPECT_NE(out().find(dir.file("lumivo-0001.png")), std::string::npos) << out();
@@ -262,6 +265,35 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   // Paced to the 70 Hz refresh (the style switch counts in the time, not in the frames).
   EXPECT_GT(averageFps(out()), 0.0);
   EXPECT_LE(averageFps(out()), 70.5);
+}
+
+TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
+  const std::string home = dir.file("home");
+  const std::string pictures = home + "/Pictures";
+  std::filesystem::create_directories(pictures);
+  const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
+  headlessShot("key x; key space; frames 3", "still-4x3.png", "4:3");
+  start({}, {"HOME=" + home, "XDG_PICTURES_DIR=", "XDG_CONFIG_HOME=" + dir.file("no-config")});
+
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pictures + "/lumivo-0001.txt"); }, 10000)) << out();
+  const IndexedPng banner = readIndexedPng(pictures + "/lumivo-0001.png");
+  EXPECT_EQ(banner.width, 1440);
+  EXPECT_EQ(banner.height, 1080);
+  EXPECT_EQ(banner.pixelsPerUnitX, banner.pixelsPerUnitY) << "square pixels";
+
+  ASSERT_TRUE(x->keys(window, {"x", "space"}));
+  EXPECT_TRUE(windowShows(still));
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  const std::string shot = pictures + "/lumivo-0002.png";
+  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + shot + "\n") != std::string::npos; }, 10000))
+      << out();
+  EXPECT_EQ(readBytes(shot), readBytes(dir.file("still-4x3.png"))) << "the headless shot at 4:3, byte for byte";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("lumivo-0001.png"))) << "nothing in the current directory";
+  ASSERT_TRUE(x->keys(window, {"q"}));
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  x->keys(window, {"Return"});
+  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {

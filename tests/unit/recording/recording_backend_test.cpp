@@ -62,7 +62,7 @@ class WrappedBackendTest : public testing::Test {
 TEST_F(WrappedBackendTest, TheRecorderPassesEveryHookOn) {
   machine::RecordingBackend recorder(shown);
   std::string error;
-  ASSERT_TRUE(recorder.open(dir.file("r.gif"), 2, 0, error)) << error;
+  ASSERT_TRUE(recorder.open(dir.file("r.gif"), 2, 0, machine::kRawCapture, error)) << error;
   machine::attach(&clock, &recorder);
   callEveryHook(recorder);
   expectEveryHookArrived();
@@ -93,7 +93,7 @@ TEST_F(WrappedBackendTest, TheRecorderTakesModeThirteenAndPausesInTextMode) {
   machine::RecordingBackend recorder(shown);
   const std::string path = dir.file("r.gif");
   std::string error;
-  ASSERT_TRUE(recorder.open(path, 1, 0, error)) << error;
+  ASSERT_TRUE(recorder.open(path, 1, 0, machine::kRawCapture, error)) << error;
   machine::attach(&clock, &recorder);
   recorder.loopPass();  // text mode: nothing recorded
   machine::setVideoMode(0x13);
