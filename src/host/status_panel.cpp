@@ -50,7 +50,8 @@ StatusPanel::StatusPanel(machine::Backend& shown, bool windowKeys) : shown_(show
       "b s   bump mapping, filled / dots",
       "q Esc quit",
       "F1    this panel on / off",
-      "Pause or F9: pause, F10: one pass",
+      "F9    pause / resume (or Pause)",
+      "F10   one pass while paused",
   };
   if (windowKeys) keys.push_back("F11   fullscreen, F12 screenshot");
   machine::setHostPanelKeys(std::move(keys));

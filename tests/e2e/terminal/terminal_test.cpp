@@ -140,6 +140,33 @@ TEST(TerminalRun, AFailureInMode13hIsShownOverThePictureAndTheShellPromptStartsA
   }
 }
 
+TEST(TerminalRun, F1ShowsThePanelAndF9PausesTheRun) {
+  if (!onPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession session("--backend terminal");
+  ASSERT_TRUE(session.shows("   Press a key to start demo"));
+  session.keys({"x"});
+  ASSERT_TRUE(session.shows(kHalfBlock)) << session.pane();
+  session.keys({"F1"});
+  ASSERT_TRUE(session.shows("F1    this panel on / off")) << session.pane();
+  EXPECT_TRUE(session.shows("style phong plastic, bump mapping off, filled polygons")) << session.pane();
+  EXPECT_TRUE(session.shows("distance 200, rotation speed x 3, y -2")) << session.pane();
+  EXPECT_TRUE(session.shows("frame rate ")) << session.pane();
+  EXPECT_EQ(session.pane().find("F11"), std::string::npos) << "the window's own keys are not listed";
+  session.keys({"b", "a"});
+  EXPECT_TRUE(session.shows("bump mapping on")) << session.pane();
+  EXPECT_TRUE(session.shows("distance 210")) << session.pane();
+  session.keys({"F9"});
+  EXPECT_TRUE(session.shows("paused")) << session.pane();
+  session.keys({"F1"});
+  ASSERT_TRUE(eventually([&] { return session.pane().find("this panel") == std::string::npos; }, 10000, 100))
+      << session.pane();
+  EXPECT_EQ(session.pane().find("paused"), std::string::npos);
+  session.keys({"F9"});
+  session.keys({"q"});
+  ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
+  EXPECT_NE(session.pane().find("Average Frames Per Second"), std::string::npos);
+}
+
 TEST(TerminalRun, NeedsATerminalAtBothEnds) {
   const RunResult run = runLumivo({"--backend", "terminal"});
   EXPECT_EQ(run.status, 2);

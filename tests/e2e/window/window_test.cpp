@@ -296,6 +296,57 @@ TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
   EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
 }
 
+TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePass) {
+  headlessShot("key x; frames 1", "pass1.png");
+  headlessShot("key x; frames 2", "pass2.png");
+  const IndexedPng pass1 = readIndexedPng(dir.file("pass1.png"));
+  const IndexedPng pass2 = readIndexedPng(dir.file("pass2.png"));
+  ASSERT_NE(pass1.pixels, pass2.pixels) << "the object turns from one pass to the next";
+  start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
+
+  // Paused from the banner on: the first pass of the loop stays on the screen.
+  ASSERT_TRUE(x->keys(window, {"Pause", "x"}));
+  EXPECT_TRUE(windowShows(pass1));
+
+  // F1: the panel covers part of the picture in the window, and only there.
+  ASSERT_TRUE(x->keys(window, {"F1"}));
+  EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass1)); }, 10000, 100))
+      << "the panel never appeared";
+  const RgbImage withPanel = x->capture(window);
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, 10000));
+  EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
+      << "the screenshot holds the screen without the panel";
+  ASSERT_TRUE(x->keys(window, {"F1"}));
+  EXPECT_TRUE(windowShows(pass1)) << "F1 again hides the panel";
+  // The lower right corner of the window is the picture all along.
+  int ax, ay, aw, ah;
+  fourThreeArea(withPanel.width, withPanel.height, ax, ay, aw, ah);
+  long differing = 0;
+  const RgbImage plain = x->capture(window);
+  for (int y = ay + ah * 3 / 4; y < ay + ah; ++y)
+    for (int xx = ax + aw * 3 / 4; xx < ax + aw; ++xx)
+      for (int c = 0; c < 3; ++c)
+        differing += withPanel.rgb[(size_t(y) * withPanel.width + xx) * 3 + c] != plain.rgb[(size_t(y) * plain.width + xx) * 3 + c];
+  EXPECT_EQ(differing, 0) << "the panel stays at the top left";
+
+  // F10: one pass and no more.
+  ASSERT_TRUE(x->keys(window, {"F10"}));
+  EXPECT_TRUE(windowShows(pass2));
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, 10000));
+  EXPECT_EQ(readBytes(dir.file("lumivo-0002.png")), readBytes(dir.file("pass2.png")));
+
+  // Pause again resumes; the run ends as ever.
+  ASSERT_TRUE(x->keys(window, {"Pause"}));
+  EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass2)); }, 10000, 100))
+      << "the object turns again";
+  ASSERT_TRUE(x->keys(window, {"q"}));
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  x->keys(window, {"Return"});
+  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+}
+
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
   start();
