@@ -7,6 +7,7 @@
 
 #include "machine/screen_image.h"
 #include "machine/seen_screen.h"
+#include "machine/window/window_manager.h"
 
 namespace machine::window {
 
@@ -70,7 +71,8 @@ bool onADisplay(int x, int y) {
 
 bool ScreenView::open(const ViewSettings& settings, std::string& error) {
   const int scale = settings.scale > 0 ? settings.scale : pickScale();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Fullscreen comes after the window is made (setFullscreen), so that its windowed place is known.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = kBaseWidth * scale, height = kBaseHeight * scale;
   bool fullscreen = settings.fullscreen;
   if (settings.place && settings.scale == 0 && !settings.fullscreen) {
@@ -80,7 +82,6 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
     if (onADisplay(last.x, last.y)) x = last.x, y = last.y;
     fullscreen = last.fullscreen;
   }
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, x, y, width, height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -96,12 +97,8 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) maxTexture_ = {info.max_texture_width, info.max_texture_height};
   targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-  if (fullscreen) {
-    SDL_ShowCursor(SDL_DISABLE);
-    windowed_ = {x == SDL_WINDOWPOS_CENTERED ? 0 : x, y == SDL_WINDOWPOS_CENTERED ? 0 : y, width, height, false};
-  } else {
-    noteWindowedPlace();
-  }
+  noteWindowedPlace();
+  if (fullscreen) setFullscreen(true);
   readRefreshRate();
   return true;
 }
@@ -217,9 +214,31 @@ void ScreenView::texturesLost() {
 
 void ScreenView::toggleFullscreen() {
   if (!window_) return;
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  const bool fullscreen = fullscreenByHand_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  setFullscreen(!fullscreen);
+}
+
+void ScreenView::setFullscreen(bool on) {
+  if (fullscreenByHand_ && !on) {
+    fullscreenByHand_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  } else if (on && !windowManagerRuns(window_)) {
+    // Nobody would act on SDL's request: the window covers its display itself.
+    SDL_Rect display;
+    const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayBounds(index, &display) != 0) return;
+    noteWindowedPlace();
+    fullscreenByHand_ = true;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   redrawWanted_ = true;
 }
 
@@ -228,7 +247,8 @@ void ScreenView::setTitle(const char* title) {
 }
 
 void ScreenView::noteWindowedPlace() {
-  if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+  if (!window_ || fullscreenByHand_ ||
+      (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
     return;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
@@ -236,7 +256,8 @@ void ScreenView::noteWindowedPlace() {
 
 WindowPlace ScreenView::place() const {
   WindowPlace now = windowed_;
-  now.fullscreen = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  now.fullscreen = fullscreenByHand_ || (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                                        SDL_WINDOW_FULLSCREEN_DESKTOP);
   return now;
 }
 

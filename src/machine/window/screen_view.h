@@ -52,6 +52,7 @@ class ScreenView {
   void draw();
   void readRefreshRate();
   void noteWindowedPlace();
+  void setFullscreen(bool on);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -64,6 +65,9 @@ class ScreenView {
   bool uploadWanted_ = true;
   int refreshRateHz_ = 0;
   WindowPlace windowed_;  // the position and size the window has when not fullscreen
+  // Fullscreen made by hand where no window manager answers SDL's request: the window
+  // without border over the whole display.
+  bool fullscreenByHand_ = false;
   ScreenChanges changes_;
 };
 

@@ -347,6 +347,28 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
   EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
 }
 
+TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43PictureCentred) {
+  // The virtual display runs no window manager: nothing answers a request for fullscreen.
+  const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
+  start({"--fullscreen"});
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, 10000)) << "the window covers the screen";
+  EXPECT_EQ(x->capture(window).height, 1024);
+  ASSERT_TRUE(x->keys(window, {"x", "space"}));
+  EXPECT_TRUE(windowShows(still)) << "the whole picture, in the 4:3 area in the middle, black bars above and below";
+
+  ASSERT_TRUE(x->keys(window, {"F11"}));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 640; }, 10000)) << "back to its earlier size";
+  EXPECT_EQ(x->capture(window).height, 480);
+  EXPECT_TRUE(windowShows(still));
+  ASSERT_TRUE(x->keys(window, {"alt+Return"}));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, 10000));
+  EXPECT_TRUE(windowShows(still));
+  ASSERT_TRUE(x->keys(window, {"q"}));
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  x->keys(window, {"Return"});
+  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+}
+
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
   start();
