@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <algorithm>
 
 #include "machine/backend_interface.h"
 #include "machine/host_setup.h"
@@ -367,6 +368,45 @@ TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43Pi
   ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
   x->keys(window, {"Return"});
   EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+}
+
+TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
+  sizeOptions = {"--scale", "1"};
+  start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, 10000));
+  const IndexedPng banner = readIndexedPng(dir.file("lumivo-0001.png"));
+  ASSERT_EQ(banner.width, 720);
+  // 320 x 240 from 720 x 400: 9 source columns (one character) are 4 window columns, and
+  // 80 source rows (five text rows) are 48 window rows. Averaged down, each such block
+  // keeps its share of the light; dropping columns (a 4 read as a 9) does not.
+  const double share = (4.0 * 48.0) / (9.0 * 80.0);
+  std::string worst;
+  EXPECT_TRUE(eventually(
+      [&] {
+        const RgbImage shown = x->capture(window);
+        if (shown.width != 320 || shown.height != 240) return false;
+        for (int group = 0; group < 5; ++group)
+          for (int cell = 0; cell < 80; ++cell) {
+            double source = 0, seen = 0;
+            for (int y = group * 80; y < group * 80 + 80; ++y)
+              for (int x9 = cell * 9; x9 < cell * 9 + 9; ++x9)
+                source += banner.palette[size_t(banner.pixels[size_t(y) * 720 + x9]) * 3];
+            for (int y = group * 48; y < group * 48 + 48; ++y)
+              for (int x4 = cell * 4; x4 < cell * 4 + 4; ++x4) seen += shown.rgb[(size_t(y) * 320 + x4) * 3];
+            if (std::abs(seen - source * share) > 0.05 * source * share + 255) {
+              worst = "text rows " + std::to_string(group * 5) + ".." + std::to_string(group * 5 + 4) + ", column " +
+                      std::to_string(cell) + ": " + std::to_string(seen) + " of light where " +
+                      std::to_string(source * share) + " was due";
+              return false;
+            }
+          }
+        return true;
+      },
+      10000, 100))
+      << worst;
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
