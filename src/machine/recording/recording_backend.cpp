@@ -1,15 +1,67 @@
 #include "machine/recording/recording_backend.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
+
+#include "machine/recording/gif_writer.h"
+#include "machine/recording/mp4_writer.h"
 
 #include "machine/screen_image.h"
 
 namespace machine {
 
+namespace {
+
+constexpr PixelSize kVideoSize{1280, 960};
+
+bool endsInMp4(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return end == ".mp4";
+}
+
+class GifPictures : public PictureWriter {
+ public:
+  bool open(const std::string& path, const GifWriter::Settings& settings, std::string& error) {
+    return gif_.open(path, settings, error);
+  }
+  bool isOpen() const override { return gif_.isOpen(); }
+  void show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) override { gif_.show(pixels, palette, micros); }
+  void pause(uint64_t micros) override { gif_.pause(micros); }
+  bool close(uint64_t micros, std::string& error) override { return gif_.close(micros, error); }
+  std::string summary() const override {
+    const GifWriter::Totals& t = gif_.totals();
+    char text[128];
+    std::snprintf(text, sizeof text, "%llu images, %.2f s, %.1f KB", static_cast<unsigned long long>(t.images),
+                  static_cast<double>(t.centiseconds) / 100.0, static_cast<double>(t.bytes) / 1024.0);
+    return text;
+  }
+
+ private:
+  GifWriter gif_;
+};
+
+}  // namespace
+
 bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape,
                             std::string& error) {
   path_ = path;
   fromPass_ = fromPass;
+  if (endsInMp4(path)) {
+    size_ = shape.raw || shape.width == 0 ? kVideoSize : captureSize(shape, 320, 200);
+    if (size_.height % 2 != 0) {
+      error = "an MP4's size must be even: " + std::to_string(size_.width) + "x" + std::to_string(size_.height) + " is not";
+      return false;
+    }
+    scaled_.resize(size_t(size_.width) * size_t(size_.height));
+    auto video = std::make_unique<Mp4Writer>();
+    if (!video->open(path, size_.width, size_.height, error)) return false;
+    writer_ = std::move(video);
+    return true;
+  }
   size_ = captureSize(shape, 320, 200);
   if (!shape.raw) scaled_.resize(size_t(size_.width) * size_t(size_.height));
   GifWriter::Settings settings;
@@ -18,16 +70,19 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
   settings.minimumDelay = minimumDelay;
   // Mode 13h fills a 4:3 screen: each pixel 5 wide for 6 high; scaled to 4:3 they are square.
   settings.aspectByte = shape.raw ? gifAspectByte(5, 6) : 0;
-  return writer_.open(path, settings, error);
+  auto gif = std::make_unique<GifPictures>();
+  if (!gif->open(path, settings, error)) return false;
+  writer_ = std::move(gif);
+  return true;
 }
 
 void RecordingBackend::capture() {
-  if (!writer_.isOpen() || passes_ < fromPass_) return;
+  if (!writer_ || !writer_->isOpen() || passes_ < fromPass_) return;
   const uint64_t now = clock().nowMicros();
   if (videoMode() != kGraphicsMode) {
     // The last look at mode 13h was just before the mode was set (setVideoMode holds the
     // screen first), which is where the picture ended.
-    writer_.pause(lastGraphicsMicros_);
+    writer_->pause(lastGraphicsMicros_);
     return;
   }
   lastGraphicsMicros_ = now;
@@ -37,11 +92,11 @@ void RecordingBackend::capture() {
     for (int i = 0; i < 768; ++i) palette_[i] = dacTo8Bit(colours[i]);
   }
   if (scaled_.empty()) {
-    writer_.show(videoRam, palette_, now);
+    writer_->show(videoRam, palette_, now);
     return;
   }
   scaleIndexed(videoRam, 320, 200, scaled_.data(), size_.width, size_.height);
-  writer_.show(scaled_.data(), palette_, now);
+  writer_->show(scaled_.data(), palette_, now);
 }
 
 void RecordingBackend::loopPass() {
@@ -62,14 +117,11 @@ void RecordingBackend::screenHeld() {
 }
 
 void RecordingBackend::finish(int status) {
-  if (writer_.isOpen()) {
+  if (writer_ && writer_->isOpen()) {
     capture();
     std::fflush(stdout);
-    if (writer_.close(clock().nowMicros(), error_)) {
-      const GifWriter::Totals& t = writer_.totals();
-      std::fprintf(stderr, "lumivo: recorded %llu images, %.2f s, %.1f KB to %s\n",
-                   static_cast<unsigned long long>(t.images), static_cast<double>(t.centiseconds) / 100.0,
-                   static_cast<double>(t.bytes) / 1024.0, path_.c_str());
+    if (writer_->close(clock().nowMicros(), error_)) {
+      std::fprintf(stderr, "lumivo: recorded %s to %s\n", writer_->summary().c_str(), path_.c_str());
     } else {
       std::fprintf(stderr, "lumivo: %s\n", error_.c_str());
     }

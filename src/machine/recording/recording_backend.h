@@ -1,4 +1,5 @@
-// Records the screen to an animated GIF: a backend wrapped around the one that shows
+// Records the screen to an animated GIF, or to an MP4 video when the file's name ends in
+// .mp4: a backend wrapped around the one that shows
 // it, passing every hook on. The screen is taken at each point where a person could
 // see something new: every pass of the frame loop, every retrace the program waits
 // for (fades and style switches), every delay and mode switch. Mode 13h is recorded;
@@ -9,7 +10,9 @@
 
 #include "machine/backend_interface.h"
 #include "machine/capture_shape.h"
-#include "machine/recording/gif_writer.h"
+#include <memory>
+
+#include "machine/recording/picture_writer.h"
 
 namespace machine {
 
@@ -19,7 +22,8 @@ class RecordingBackend : public Backend {
 
   // minimumDelay: see GifWriter::Settings. fromPass: the recording begins with the frame of
   // this pass of the frame loop (counted from 1); 0 records from the start, fade-in and all.
-  // shape: raw 320 x 200, or 4:3 (capture_shape.h).
+  // shape: raw 320 x 200, or 4:3 (capture_shape.h); an MP4 is always 4:3, 1280 x 960 unless
+  // another 4:3 size is asked for.
   bool open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape, std::string& error);
 
   void loopPass() override;
@@ -30,7 +34,6 @@ class RecordingBackend : public Backend {
   // Completes the file and says on standard error what it holds.
   void finish(int status) override;
 
-  const GifWriter::Totals& totals() const { return writer_.totals(); }
   const std::string& path() const { return path_; }
   bool failed() const { return !error_.empty(); }
 
@@ -38,7 +41,7 @@ class RecordingBackend : public Backend {
   void capture();
 
   Backend& shown_;
-  GifWriter writer_;
+  std::unique_ptr<PictureWriter> writer_;
   std::string path_;
   std::string error_;
   uint64_t fromPass_ = 0;

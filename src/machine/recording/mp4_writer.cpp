@@ -1,0 +1,269 @@
+#include "machine/recording/mp4_writer.h"
+
+#ifdef LUMIVO_HAVE_FFMPEG
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace machine {
+
+#ifdef LUMIVO_HAVE_FFMPEG
+
+namespace {
+constexpr int kRefreshHz = 70;
+constexpr int kEncoderThreads = 4;
+
+std::string ffmpegError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// The refresh a time falls in, counted from the recording's start: refreshes begin at
+// n * 1000000 / 70 microseconds, rounded up, so the nearest count is the one running.
+int64_t refreshOf(uint64_t micros) { return int64_t((micros * kRefreshHz + 500000) / 1000000); }
+}  // namespace
+
+struct Mp4Writer::Codec {
+  std::string path;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* encoder = nullptr;
+  AVStream* stream = nullptr;
+  SwsContext* convert = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0;
+  std::string error;
+
+  bool started = false;
+  bool havePicture = false;
+  uint64_t origin = 0;
+  uint64_t pausedMicros = 0;
+  bool paused = false;
+  uint64_t pauseStart = 0;
+  int64_t currentRefresh = 0;  // the refresh the held picture began in
+  int64_t written = 0;         // frames written, the next one's pts
+  uint64_t bytes = 0;
+
+  ~Codec() {
+    if (convert) sws_freeContext(convert);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&encoder);
+    if (format) {
+      if (format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+  }
+
+  bool fail(const std::string& what) {
+    if (error.empty()) error = what;
+    return false;
+  }
+
+  bool drain(bool flushing) {
+    int status = avcodec_send_frame(encoder, flushing ? nullptr : frame);
+    if (status < 0 && status != AVERROR_EOF) return fail("cannot encode '" + path + "': " + ffmpegError(status));
+    for (;;) {
+      status = avcodec_receive_packet(encoder, packet);
+      if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+      if (status < 0) return fail("cannot encode '" + path + "': " + ffmpegError(status));
+      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      status = av_interleaved_write_frame(format, packet);
+      if (status < 0) return fail("cannot write '" + path + "': " + ffmpegError(status));
+    }
+  }
+
+  // The held picture (in frame) for every refresh up to, not including, `until`.
+  bool writeUntil(int64_t until) {
+    while (error.empty() && havePicture && written < until) {
+      if (av_frame_make_writable(frame) < 0) return fail("cannot encode '" + path + "'");
+      frame->pts = written++;
+      if (!drain(false)) return false;
+    }
+    return error.empty();
+  }
+
+  int64_t refreshAtTime(uint64_t micros) const { return refreshOf(micros - origin - pausedMicros); }
+};
+
+Mp4Writer::Mp4Writer() = default;
+Mp4Writer::~Mp4Writer() = default;
+
+bool mp4Available() { return avcodec_find_encoder_by_name("libx264") || avcodec_find_encoder(AV_CODEC_ID_H264); }
+
+bool Mp4Writer::open(const std::string& path, int width, int height, std::string& error) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not the program's output
+  auto c = std::make_unique<Codec>();
+  c->path = path;
+  c->width = width;
+  c->height = height;
+  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+  if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (!h264) {
+    error = "cannot record '" + path + "': this FFmpeg has no H.264 encoder (libx264); record a .gif instead";
+    return false;
+  }
+  int status = avformat_alloc_output_context2(&c->format, nullptr, "mp4", path.c_str());
+  if (status < 0 || !c->format) {
+    error = "cannot record '" + path + "': " + ffmpegError(status);
+    return false;
+  }
+  c->stream = avformat_new_stream(c->format, nullptr);
+  c->encoder = avcodec_alloc_context3(h264);
+  c->frame = av_frame_alloc();
+  c->packet = av_packet_alloc();
+  if (!c->stream || !c->encoder || !c->frame || !c->packet) {
+    error = "cannot record '" + path + "': out of memory";
+    return false;
+  }
+  AVCodecContext* e = c->encoder;
+  e->width = width;
+  e->height = height;
+  e->pix_fmt = AV_PIX_FMT_YUV420P;
+  e->time_base = {1, kRefreshHz};
+  e->framerate = {kRefreshHz, 1};
+  e->sample_aspect_ratio = {1, 1};
+  e->gop_size = kRefreshHz * 2;
+  e->thread_count = kEncoderThreads;
+  if (c->format->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // Sharp pixel edges: a low constant quality, and tuned for still pictures with hard edges.
+  av_opt_set(e->priv_data, "preset", "veryfast", 0);
+  av_opt_set(e->priv_data, "crf", "18", 0);
+  av_opt_set(e->priv_data, "tune", "animation", 0);
+  status = avcodec_open2(e, h264, nullptr);
+  if (status < 0) {
+    error = "cannot record '" + path + "': the H.264 encoder refused " + std::to_string(width) + " x " +
+            std::to_string(height) + ": " + ffmpegError(status);
+    return false;
+  }
+  avcodec_parameters_from_context(c->stream->codecpar, e);
+  c->stream->time_base = e->time_base;
+  c->stream->avg_frame_rate = {kRefreshHz, 1};
+  c->stream->r_frame_rate = {kRefreshHz, 1};
+  c->stream->sample_aspect_ratio = {1, 1};
+  c->frame->format = e->pix_fmt;
+  c->frame->width = width;
+  c->frame->height = height;
+  if (av_frame_get_buffer(c->frame, 0) < 0) {
+    error = "cannot record '" + path + "': out of memory";
+    return false;
+  }
+  c->convert = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+                              nullptr, nullptr);
+  if (!c->convert) {
+    error = "cannot record '" + path + "': no colour conversion to YUV";
+    return false;
+  }
+  c->rgb.resize(size_t(width) * size_t(height) * 3);
+  status = avio_open(&c->format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (status < 0) {
+    error = "cannot write '" + path + "': " + ffmpegError(status);
+    return false;
+  }
+  status = avformat_write_header(c->format, nullptr);
+  if (status < 0) {
+    error = "cannot write '" + path + "': " + ffmpegError(status);
+    return false;
+  }
+  codec_ = std::move(c);
+  return true;
+}
+
+bool Mp4Writer::isOpen() const { return codec_ != nullptr; }
+
+void Mp4Writer::show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) {
+  Codec* c = codec_.get();
+  if (!c || !c->error.empty()) return;
+  if (!c->started) {
+    c->started = true;
+    c->origin = micros;
+  }
+  if (c->paused) {
+    c->paused = false;
+    c->pausedMicros += micros - c->pauseStart;
+  }
+  // The picture held so far fills the refreshes before this one; a later picture in
+  // the same refresh replaces it.
+  const int64_t refresh = c->refreshAtTime(micros);
+  if (!c->writeUntil(refresh)) return;
+  const size_t count = size_t(c->width) * size_t(c->height);
+  for (size_t i = 0; i < count; ++i) std::memcpy(&c->rgb[i * 3], palette + pixels[i] * 3, 3);
+  const uint8_t* planes[1] = {c->rgb.data()};
+  const int strides[1] = {c->width * 3};
+  if (av_frame_make_writable(c->frame) < 0) return void(c->fail("cannot encode '" + c->path + "'"));
+  sws_scale(c->convert, planes, strides, 0, c->height, c->frame->data, c->frame->linesize);
+  c->havePicture = true;
+  c->currentRefresh = refresh;
+}
+
+void Mp4Writer::pause(uint64_t micros) {
+  Codec* c = codec_.get();
+  if (!c || !c->started || c->paused) return;
+  // The last picture before the pause stays for its whole refresh.
+  c->writeUntil(std::max(c->refreshAtTime(micros), c->currentRefresh + 1));
+  c->paused = true;
+  c->pauseStart = micros;
+}
+
+bool Mp4Writer::close(uint64_t micros, std::string& error) {
+  Codec* c = codec_.get();
+  if (!c) return true;
+  if (c->started && !c->paused) c->writeUntil(std::max(c->refreshAtTime(micros), c->currentRefresh + 1));
+  if (c->error.empty()) c->drain(true);
+  if (c->error.empty()) {
+    const int status = av_write_trailer(c->format);
+    if (status < 0) c->fail("cannot write '" + c->path + "': " + ffmpegError(status));
+  }
+  if (c->format && c->format->pb) {
+    c->bytes = uint64_t(std::max<int64_t>(0, avio_size(c->format->pb)));
+    if (avio_closep(&c->format->pb) < 0) c->fail("cannot write '" + c->path + "'");
+  }
+  if (!c->error.empty()) {
+    error = c->error;
+    return false;
+  }
+  return true;
+}
+
+uint64_t Mp4Writer::frames() const { return codec_ ? uint64_t(codec_->written) : 0; }
+
+std::string Mp4Writer::summary() const {
+  char text[128];
+  const uint64_t count = frames();
+  std::snprintf(text, sizeof text, "%llu frames at 70 per second, %.2f s, %.1f KB", static_cast<unsigned long long>(count),
+                double(count) / kRefreshHz, codec_ ? double(codec_->bytes) / 1024.0 : 0.0);
+  return text;
+}
+
+#else  // built without FFmpeg's libraries
+
+struct Mp4Writer::Codec {};
+Mp4Writer::Mp4Writer() = default;
+Mp4Writer::~Mp4Writer() = default;
+bool mp4Available() { return false; }
+bool Mp4Writer::open(const std::string& path, int, int, std::string& error) {
+  error = "cannot record '" + path + "': this build has no MP4 encoder (FFmpeg's libavcodec); record a .gif instead";
+  return false;
+}
+bool Mp4Writer::isOpen() const { return false; }
+void Mp4Writer::show(const uint8_t*, const uint8_t*, uint64_t) {}
+void Mp4Writer::pause(uint64_t) {}
+bool Mp4Writer::close(uint64_t, std::string&) { return true; }
+std::string Mp4Writer::summary() const { return {}; }
+uint64_t Mp4Writer::frames() const { return 0; }
+
+#endif
+
+}  // namespace machine

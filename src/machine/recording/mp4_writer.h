@@ -1,0 +1,39 @@
+// An MP4 video (H.264 through FFmpeg's libraries) of an indexed screen: one frame for
+// every 70 Hz refresh of the emulated clock, each the picture the screen showed in it,
+// so the file plays at the true speed; time while paused is left out.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine/recording/picture_writer.h"
+
+namespace machine {
+
+class Mp4Writer : public PictureWriter {
+ public:
+  Mp4Writer();
+  ~Mp4Writer() override;
+  Mp4Writer(const Mp4Writer&) = delete;
+  Mp4Writer& operator=(const Mp4Writer&) = delete;
+
+  // width and height are even. Fails with a clear reason when FFmpeg has no H.264 encoder.
+  bool open(const std::string& path, int width, int height, std::string& error);
+
+  bool isOpen() const override;
+  void show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) override;
+  void pause(uint64_t micros) override;
+  bool close(uint64_t micros, std::string& error) override;
+  std::string summary() const override;
+
+  uint64_t frames() const;
+
+ private:
+  struct Codec;
+  std::unique_ptr<Codec> codec_;
+};
+
+// Whether this build can write MP4 files.
+bool mp4Available();
+
+}  // namespace machine

@@ -1,0 +1,107 @@
+// --record FILE.mp4: an H.264 video at 4:3 that FFmpeg's own tools read, one frame per
+// 70 Hz refresh of the emulated clock, so it lasts as long as the run on the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "support/processes.h"
+#include "support/run_lumivo.h"
+
+namespace {
+
+bool buildRecordsVideo() {
+  TempDir dir;
+  const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 1", "--record", dir.file("probe.mp4")});
+  return run.err.find("no MP4 encoder") == std::string::npos && run.err.find("no H.264 encoder") == std::string::npos;
+}
+
+// ffprobe's key=value lines for the video stream, its frames counted.
+std::map<std::string, std::string> probe(const std::string& file) {
+  const RunResult run = runCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name,width,height,r_frame_rate,avg_frame_rate,nb_read_frames,"
+                                    "sample_aspect_ratio",
+                                    "-of", "default=nw=1", file});
+  std::map<std::string, std::string> values;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+// The seconds the program says it recorded: "lumivo: recorded ... , 27.70 s, ...".
+double recordedSeconds(const std::string& err) {
+  const size_t at = err.find(" s, ");
+  if (at == std::string::npos) return -1;
+  const size_t from = err.rfind(", ", at - 1);
+  return from == std::string::npos ? -1 : std::atof(err.c_str() + from + 2);
+}
+
+class Video : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("ffprobe") || !onPath("ffmpeg")) GTEST_SKIP() << "ffprobe and ffmpeg are needed (Debian package ffmpeg)";
+    if (!buildRecordsVideo()) GTEST_SKIP() << "this build has no MP4 encoder";
+  }
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(Video, TheTourAsMp4PlaysForTheToursLengthAt70FramesASecondAt43) {
+  const RunResult gif = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.gif"), "--record-delay", "1"});
+  ASSERT_EQ(gif.status, 0) << gif.err;
+  const double tourSeconds = recordedSeconds(gif.err);
+  ASSERT_GT(tourSeconds, 20.0) << gif.err;
+
+  const RunResult video = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.mp4")});
+  ASSERT_EQ(video.status, 0) << video.err;
+  EXPECT_NE(video.err.find("frames at 70 per second"), std::string::npos) << video.err;
+  const auto stream = probe(dir.file("tour.mp4"));
+  EXPECT_EQ(stream.at("codec_name"), "h264");
+  EXPECT_EQ(stream.at("width"), "1280");
+  EXPECT_EQ(stream.at("height"), "960");
+  EXPECT_EQ(stream.at("sample_aspect_ratio"), "1:1");
+  EXPECT_EQ(stream.at("r_frame_rate"), "70/1");
+  EXPECT_EQ(stream.at("avg_frame_rate"), "70/1");
+  const double frames = std::stod(stream.at("nb_read_frames"));
+  // The GIF counts whole centiseconds; a frame is 1/70 s.
+  EXPECT_NEAR(frames / 70.0, tourSeconds, 0.02) << frames << " frames";
+}
+
+TEST_F(Video, AFrameIsThePictureAt43) {
+  // Rotation stopped in the first pass: the picture stays for 200 passes before the fade-out.
+  const RunResult video = runLumivo({"--backend", "headless", "--script", "key space; frames 200", "--record",
+                                     dir.file("still.mp4"), "--record-size", "960x720"});
+  ASSERT_EQ(video.status, 0) << video.err;
+  const RunResult shot = runLumivo(
+      {"--backend", "headless", "--shot-size", "960x720", "--script", "key space; frames 100; shot " + dir.file("still.png")});
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  const auto stream = probe(dir.file("still.mp4"));
+  ASSERT_EQ(stream.at("width"), "960");
+  const int frames = std::stoi(stream.at("nb_read_frames"));
+  // Two seconds before the end, after the still picture began and before the fade-out.
+  const RunResult decoded = runCommand({"ffmpeg", "-v", "error", "-i", dir.file("still.mp4"), "-vf",
+                                        "select=eq(n\\," + std::to_string(frames - 140) + ")", "-frames:v", "1", "-f",
+                                        "rawvideo", "-pix_fmt", "rgb24", dir.file("frame.rgb")});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  const std::vector<uint8_t> frame = readBytes(dir.file("frame.rgb"));
+  const IndexedPng picture = readIndexedPng(dir.file("still.png"));
+  ASSERT_EQ(frame.size(), size_t(960) * 720 * 3);
+  double error = 0;
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    for (int c = 0; c < 3; ++c) error += std::abs(int(frame[i * 3 + c]) - int(picture.palette[picture.pixels[i] * 3 + c]));
+  // H.264 keeps colour at half resolution, so edges differ a little; another picture differs by far more.
+  EXPECT_LT(error / double(frame.size()), 6.0);
+}
+
+TEST_F(Video, SizesThatAreNot43AndEvenAreRefused) {
+  const RunResult odd = runLumivo({"--backend", "headless", "--script", "frames 1", "--record", dir.file("odd.mp4"),
+                                   "--record-size", "324x243"});
+  EXPECT_EQ(odd.status, 2);
+  EXPECT_NE(odd.err.find("must be even"), std::string::npos) << odd.err;
+}
