@@ -47,7 +47,7 @@ void defineOptions(CLI::App& app, Options& o) {
   app.add_option("--shot-dir", o.shotDir,
                  "Folder of F12's screenshots (default: the desktop's pictures folder, else "
                  "$XDG_DATA_HOME/lumivo/screenshots)");
-  auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file");
+  auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file, or to an H.264 video when the name ends in .mp4");
   app.add_option("--record-size", o.recordSize,
                  "Shape of the recording: raw (320 x 200, the default), 4:3 (1600 x 1200) or a 4:3 WIDTHxHEIGHT")
       ->check(kCaptureShape)
