@@ -91,3 +91,28 @@ TEST(TerminalPicture, SendsOnlyWhatChanged) {
   machine::setEchoToStandardOutput(true);
   machine::attach(nullptr, nullptr);
 }
+
+TEST(TerminalPicture, TextPrintedInMode13hCoversThePictureAndTheCursorStandsOnlyInTextMode) {
+  machine::attach(nullptr, nullptr);
+  machine::reset();
+  machine::setEchoToStandardOutput(false);
+  machine::terminal::TerminalPicture picture;
+  for (const char* c = "Press a key"; *c; ++c) machine::putChar(*c);
+  const std::string text = picture.update(80, 25);
+  EXPECT_NE(text.find("\x1b[1;12H\x1b[?25h"), std::string::npos) << "the cursor after the prompt, shown";
+
+  machine::setVideoMode(0x13);
+  std::memset(machine::videoRam, 1, 64000);
+  machine::outPort(0x3C8, 1);
+  for (int c = 0; c < 3; ++c) machine::outPort(0x3C9, 63);  // colour 1 is white
+  const std::string graphics = picture.update(80, 25);
+  EXPECT_NE(graphics.find("\x1b[?25l"), std::string::npos) << "no cursor over the picture";
+  EXPECT_EQ(graphics.find("failed"), std::string::npos);
+  for (const char* c = "\nfailed"; *c; ++c) machine::putChar(*c);
+  const std::string over = picture.update(80, 25);
+  EXPECT_NE(over.find("failed"), std::string::npos);
+  // Light grey on black, not the picture's white.
+  EXPECT_NE(over.find("\x1b[38;2;170;170;170m"), std::string::npos) << over;
+  EXPECT_NE(over.find("\x1b[48;2;0;0;0m"), std::string::npos);
+  machine::setEchoToStandardOutput(true);
+}
