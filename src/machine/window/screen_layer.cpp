@@ -5,36 +5,52 @@
 
 namespace machine::window {
 
-std::vector<uint32_t> averageDown(const std::vector<uint32_t>& argb, Size from, Size to) {
-  std::vector<uint32_t> out(size_t(to.width) * to.height);
-  // Spans in units of 1 / (from x to): output pixel i covers [i * from, (i + 1) * from) of
-  // source pixels of width `to`.
-  auto weights = [](int sourceCount, int outCount, int i, int s) {
-    const long lo = std::max<long>(long(i) * sourceCount, long(s) * outCount);
-    const long hi = std::min<long>(long(i + 1) * sourceCount, long(s + 1) * outCount);
-    return hi > lo ? hi - lo : 0;
-  };
-  for (int oy = 0; oy < to.height; ++oy) {
-    const int sy0 = oy * from.height / to.height;
-    const int sy1 = std::min(from.height - 1, ((oy + 1) * from.height - 1) / to.height);
-    for (int ox = 0; ox < to.width; ++ox) {
-      const int sx0 = ox * from.width / to.width;
-      const int sx1 = std::min(from.width - 1, ((ox + 1) * from.width - 1) / to.width);
-      double sum[4] = {}, total = 0;
-      for (int sy = sy0; sy <= sy1; ++sy) {
-        const long wy = weights(from.height, to.height, oy, sy);
-        for (int sx = sx0; sx <= sx1; ++sx) {
-          const double w = double(wy) * double(weights(from.width, to.width, ox, sx));
-          const uint32_t p = argb[size_t(sy) * from.width + sx];
-          for (int c = 0; c < 4; ++c) sum[c] += w * double((p >> (8 * c)) & 0xFF);
-          total += w;
-        }
-      }
-      uint32_t p = 0;
-      for (int c = 0; c < 4; ++c) p |= uint32_t(total > 0 ? sum[c] / total + 0.5 : 0) << (8 * c);
-      out[size_t(oy) * to.width + ox] = p;
+namespace {
+
+struct Tap {
+  int source;
+  uint32_t weight;  // the overlap in units of 1 / (from x to) of a pixel; each output's taps add up to `from`
+};
+
+// Output pixel i covers [i * from, (i + 1) * from) and source pixel s covers [s * to, (s + 1) * to).
+std::vector<std::vector<Tap>> tapsFor(int from, int to) {
+  std::vector<std::vector<Tap>> taps(static_cast<size_t>(to));
+  for (int i = 0; i < to; ++i) {
+    const long lo = long(i) * from, hi = long(i + 1) * from;
+    for (int s = int(lo / to); s < from && long(s) * to < hi; ++s) {
+      const long overlap = std::min(hi, long(s + 1) * to) - std::max(lo, long(s) * to);
+      if (overlap > 0) taps[size_t(i)].push_back({s, uint32_t(overlap)});
     }
   }
+  return taps;
+}
+
+}  // namespace
+
+std::vector<uint32_t> averageDown(const std::vector<uint32_t>& argb, Size from, Size to) {
+  const auto across = tapsFor(from.width, to.width);
+  const auto down = tapsFor(from.height, to.height);
+  // Across first, each channel summed with its weights, then down.
+  std::vector<uint32_t> rows(size_t(from.height) * size_t(to.width) * 4);
+  for (int y = 0; y < from.height; ++y)
+    for (int x = 0; x < to.width; ++x) {
+      uint32_t* sum = &rows[(size_t(y) * size_t(to.width) + size_t(x)) * 4];
+      for (const Tap& t : across[size_t(x)]) {
+        const uint32_t p = argb[size_t(y) * size_t(from.width) + size_t(t.source)];
+        for (int c = 0; c < 4; ++c) sum[c] += ((p >> (8 * c)) & 0xFF) * t.weight;
+      }
+    }
+  const uint64_t total = uint64_t(from.width) * uint64_t(from.height);
+  std::vector<uint32_t> out(size_t(to.width) * size_t(to.height));
+  for (int y = 0; y < to.height; ++y)
+    for (int x = 0; x < to.width; ++x) {
+      uint64_t sum[4] = {};
+      for (const Tap& t : down[size_t(y)])
+        for (int c = 0; c < 4; ++c) sum[c] += uint64_t(rows[(size_t(t.source) * size_t(to.width) + size_t(x)) * 4 + size_t(c)]) * t.weight;
+      uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) p |= uint32_t((sum[c] + total / 2) / total) << (8 * c);
+      out[size_t(y) * size_t(to.width) + size_t(x)] = p;
+    }
   return out;
 }
 
@@ -91,7 +107,9 @@ void ScreenLayer::drawAveraged(SDL_Renderer* renderer, const Rect& area) {
 
 void ScreenLayer::draw(SDL_Renderer* renderer, const Rect& area, Size maxTexture, bool targetsSupported) {
   if (!source_ || area.width <= 0 || area.height <= 0) return;
-  if (area.width < size_.width || area.height < size_.height) return drawAveraged(renderer, area);
+  // Linear sampling lets every source pixel count while the area is at least half the
+  // picture's size; below that whole columns would fall between the samples.
+  if (area.width * 2 < size_.width || area.height * 2 < size_.height) return drawAveraged(renderer, area);
   SDL_Texture* shown = source_;
   if (targetsSupported) {
     const Size multiple = integerMultiple(size_, {area.width, area.height}, maxTexture);

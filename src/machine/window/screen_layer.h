@@ -1,8 +1,8 @@
 // One picture drawn sharp onto an area of the window: uploaded at its own size,
 // repeated to a whole multiple of it in an intermediate texture, and scaled from there
 // to the area, so only the rows and columns where two pixels meet are blended. Where
-// the area is smaller than the picture (text at 320 x 240) it is averaged down on the
-// CPU instead, so no column of a character is dropped. Layers with transparent pixels
+// the area is less than half the picture's size (text at 320 x 240) it is averaged down
+// on the CPU instead, so no column of a character is dropped. Layers with transparent pixels
 // are blended over what is drawn before them.
 #pragma once
 #include <SDL.h>

@@ -178,8 +178,9 @@ uint64_t WindowBackend::serve() {
 void WindowBackend::presentIfDue() {
   const uint64_t now = clock_.nowMicros();
   if (!schedule_.due(now)) return;
-  view_.refresh(clock_.nowMicros());
-  schedule_.presented(now);
+  view_.refresh(now);
+  // Counted from the end of the drawing, so a slow one never makes the next one due at once.
+  schedule_.presented(clock_.nowMicros());
 }
 
 void WindowBackend::pollEvents() {
