@@ -163,12 +163,15 @@ void ScreenView::draw() {
   base_.draw(renderer_, area, maxTexture_, targetsSupported_);
   if (!textOver_.empty()) textOver_.draw(renderer_, area, maxTexture_, targetsSupported_);
   if (!panel_.empty()) {
-    // At a whole multiple of its size that keeps it within half the area's width, at the top left.
+    // At the top left, at a whole multiple of its size that keeps it within half the
+    // area's width, or shrunk to fit a small window, its shape kept.
     const Size size = panel_.size();
-    const int scale = std::max(1, std::min(area.width / 2 / std::max(size.width, 1), area.height / std::max(size.height, 1)));
     const int margin = std::max(4, area.height / 60);
-    const Rect at{area.x + margin, area.y + margin, std::min(size.width * scale, area.width - margin),
-                  std::min(size.height * scale, area.height - margin)};
+    const int roomWidth = std::max(1, area.width - 2 * margin), roomHeight = std::max(1, area.height - 2 * margin);
+    const int scale = std::max(1, std::min(area.width / 2 / size.width, roomHeight / size.height));
+    const double panelWidth = size.width * scale, panelHeight = size.height * scale;
+    const double fit = std::min({1.0, roomWidth / panelWidth, roomHeight / panelHeight});
+    const Rect at{area.x + margin, area.y + margin, int(panelWidth * fit), int(panelHeight * fit)};
     panel_.draw(renderer_, at, maxTexture_, targetsSupported_);
   }
   SDL_RenderPresent(renderer_);
