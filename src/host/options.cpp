@@ -49,7 +49,7 @@ void defineOptions(CLI::App& app, Options& o) {
                  "$XDG_DATA_HOME/lumivo/screenshots)");
   auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file, or to an H.264 video when the name ends in .mp4");
   app.add_option("--record-size", o.recordSize,
-                 "Shape of the recording: raw (320 x 200, the default), 4:3 (1600 x 1200) or a 4:3 WIDTHxHEIGHT")
+                 "Shape of the recording: raw (320 x 200, the default of a GIF), 4:3 (1600 x 1200; for an MP4, always 4:3, 1280 x 960) or a 4:3 WIDTHxHEIGHT")
       ->check(kCaptureShape)
       ->needs(record);
   app.add_option("--record-delay", o.recordDelay,
