@@ -409,6 +409,30 @@ TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
   EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
 }
 
+TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestoresTheWindow) {
+  if (!onPath("openbox")) GTEST_SKIP() << "a window manager is needed for this test (Debian package openbox)";
+  BackgroundProcess::Setup managerSetup;
+  managerSetup.environment = {display->environment(), "HOME=" + dir.path().string()};
+  BackgroundProcess manager({"openbox"}, managerSetup);
+  ASSERT_TRUE(eventually([&] { return x->windowManagerAnnounced(); }, 20000)) << "openbox did not start";
+  const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
+  start({"--fullscreen"});
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280 && x->capture(window).height == 1024; }, 10000));
+  ASSERT_TRUE(x->keys(window, {"x", "space"}));
+  EXPECT_TRUE(windowShows(still));
+  ASSERT_TRUE(x->keys(window, {"F11"}));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 640 && x->capture(window).height == 480; }, 10000))
+      << "back to the size it opened with";
+  EXPECT_TRUE(windowShows(still));
+  ASSERT_TRUE(x->keys(window, {"F11"}));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, 10000));
+  EXPECT_TRUE(windowShows(still));
+  ASSERT_TRUE(x->keys(window, {"q"}));
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  x->keys(window, {"Return"});
+  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+}
+
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
   start();

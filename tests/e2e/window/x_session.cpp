@@ -108,6 +108,21 @@ bool XSession::origin(unsigned long window, int& x, int& y) {
   return XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child) != 0;
 }
 
+bool XSession::windowManagerAnnounced() {
+  if (!display_) return false;
+  Display* d = asDisplay(display_);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                        &items, &after, &data) == Success &&
+                     items == 1;
+  if (data) XFree(data);
+  return found;
+}
+
 void XSession::close(unsigned long window) {
   if (!display_) return;
   Display* d = asDisplay(display_);

@@ -44,6 +44,8 @@ class XSession {
   void moveResize(unsigned long window, int x, int y, int width, int height);
   // The window's top left on the screen; false when it cannot be told.
   bool origin(unsigned long window, int& x, int& y);
+  // Whether a window manager has said so on the root window (_NET_SUPPORTING_WM_CHECK).
+  bool windowManagerAnnounced();
   // WM_DELETE_WINDOW, what the close button of a window manager sends.
   void close(unsigned long window);
 
