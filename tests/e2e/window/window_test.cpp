@@ -433,6 +433,30 @@ TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestor
   EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
 }
 
+TEST_F(WindowRun, TheTextCursorBlinksAfterThePrompt) {
+  start();
+  // The prompt is the banner's last line; the cursor stands after it, in the cell's two lowest lines.
+  const std::string banner = out();
+  const size_t lineStart = banner.rfind('\n') + 1;
+  int row = 0;
+  for (char c : banner) row += c == '\n';
+  const int column = int(banner.size() - lineStart);
+  ASSERT_EQ(banner.substr(lineStart), kPrompt);
+  auto cursorLight = [&] {
+    const RgbImage shown = x->capture(window);
+    int brightest = 0;
+    for (int y = (row * 16 + 14) * shown.height / 400; y < (row * 16 + 16) * shown.height / 400; ++y)
+      for (int px = column * 9 * shown.width / 720 + 1; px < (column * 9 + 7) * shown.width / 720; ++px)
+        brightest = std::max<int>(brightest, shown.rgb[(size_t(y) * shown.width + px) * 3]);
+    return brightest;
+  };
+  EXPECT_TRUE(eventually([&] { return cursorLight() >= 0x90; }, 10000, 20)) << "the cursor is lit";
+  EXPECT_TRUE(eventually([&] { return cursorLight() == 0; }, 10000, 20)) << "and dark";
+  EXPECT_TRUE(eventually([&] { return cursorLight() >= 0x90; }, 10000, 20)) << "and lit again";
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+}
+
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
   start();
