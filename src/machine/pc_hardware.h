@@ -8,6 +8,12 @@ namespace machine {
 constexpr uint8_t kTextMode = 0x03;      // 80 x 25 text in 16 colours
 constexpr uint8_t kGraphicsMode = 0x13;  // 320 x 200 pixels, one byte each, through the DAC
 
+// The 16 colours of text mode on the DAC's 6-bit scale, as the BIOS loads them.
+constexpr uint8_t kTextColours[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
 // The adapter's 64 KB window at segment A000; mode 13h shows its first 64000 bytes.
 extern uint8_t videoRam[65536];
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/backend_interface.h"
+#include "machine/pc_hardware.h"
 #include "machine/screen_image.h"
 
 extern const uint8_t consoleFont[256][16];
@@ -23,11 +24,7 @@ HostPanel& panel() {
 
 uint32_t textColour(uint8_t index) {
   // The text colours of a VGA in text mode, whatever the DAC holds for mode 13h.
-  static constexpr uint8_t kColours[16][3] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-  const uint8_t* c = kColours[index & 15];
+  const uint8_t* c = kTextColours[index & 15];
   return 0xFF000000u | uint32_t(dacTo8Bit(c[0])) << 16 | uint32_t(dacTo8Bit(c[1])) << 8 | dacTo8Bit(c[2]);
 }
 
