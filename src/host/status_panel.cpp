@@ -32,9 +32,9 @@ std::vector<std::string> statusLines(int style, bool bump, bool filled, int dist
   std::vector<std::string> lines;
   lines.push_back(format("style %s, bump mapping %s, %s", style >= 0 && style < 3 ? kStyles[style] : "?",
                          bump ? "on" : "off", filled ? "filled polygons" : "vertex dots"));
-  std::string rotation = "rotation stopped";
-  if (rotating && speedsKnown) rotation = format("rotation speed x %d, y %d", speedX, speedY);
-  if (rotating && !speedsKnown) rotation = "rotating";
+  // The speeds are seen only while the object turns: when stopped, the last ones seen.
+  std::string rotation = speedsKnown ? format("rotation speed x %d, y %d", speedX, speedY) : std::string("rotation");
+  if (!rotating) rotation += " (stopped)";
   lines.push_back(format("distance %d, %s", distance, rotation.c_str()));
   lines.push_back(rate < 0 ? std::string("frame rate: measuring") : format("frame rate %.1f per second", rate));
   return lines;
