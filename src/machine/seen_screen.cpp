@@ -90,7 +90,13 @@ void renderTextLayer(uint32_t* argb, bool overPicture, bool cursorLit) {
   std::vector<uint8_t> indices(size_t(kTextPixelWidth) * kTextPixelHeight);
   renderTextScreen(indices.data());
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = textColour(static_cast<uint8_t>(i));
+  // In text mode the attributes go through the DAC as on a VGA; over the picture the DAC
+  // holds the picture's colours, so the text keeps its own.
+  const uint8_t* d = dac();
+  for (int i = 0; i < 16; ++i)
+    colours[i] = overPicture ? textColour(static_cast<uint8_t>(i))
+                             : 0xFF000000u | uint32_t(dacTo8Bit(d[i * 3])) << 16 | uint32_t(dacTo8Bit(d[i * 3 + 1])) << 8 |
+                                   dacTo8Bit(d[i * 3 + 2]);
   for (int row = 0; row < kTextRows; ++row) {
     bool covers[kTextColumns];
     for (int column = 0; column < kTextColumns; ++column) covers[column] = !overPicture || textCellCovers(row, column);

@@ -46,9 +46,9 @@ uint32_t textColourRgb(uint8_t index);
 // Over the picture a text row covers it up to its last character; the rest lets the picture through.
 bool textCellCovers(int row, int column);
 
-// Text cells as 720 x 400 ARGB pixels in the text colours, with the cursor as the BIOS
-// draws it (the cell's two lowest lines) when lit. Over the picture the cells that do
-// not cover it are transparent (alpha 0).
+// Text cells as 720 x 400 ARGB pixels, with the cursor as the BIOS draws it (the cell's
+// two lowest lines) when lit: in text mode through the DAC; over the picture in the text
+// colours, the cells that do not cover it transparent (alpha 0).
 void renderTextLayer(uint32_t* argb, bool overPicture, bool cursorLit);
 
 // The panel's lines in the console font, 8 x 16 a character, light on a dark box with a
