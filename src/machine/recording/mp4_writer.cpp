@@ -38,10 +38,13 @@ struct Mp4Writer::Codec {
   AVFormatContext* format = nullptr;
   AVCodecContext* encoder = nullptr;
   AVStream* stream = nullptr;
-  SwsContext* convert = nullptr;
+  SwsContext* convertContext = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   std::vector<uint8_t> rgb;
+  std::vector<uint8_t> indices;  // the picture held, converted into the frame only when one is written
+  uint8_t palette[768] = {};
+  bool converted = false;
   int width = 0, height = 0;
   std::string error;
 
@@ -56,7 +59,7 @@ struct Mp4Writer::Codec {
   uint64_t bytes = 0;
 
   ~Codec() {
-    if (convert) sws_freeContext(convert);
+    if (convertContext) sws_freeContext(convertContext);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&encoder);
@@ -85,8 +88,20 @@ struct Mp4Writer::Codec {
     }
   }
 
-  // The held picture (in frame) for every refresh up to, not including, `until`.
+  bool convert() {
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], palette + indices[i] * 3, 3);
+    const uint8_t* planes[1] = {rgb.data()};
+    const int strides[1] = {width * 3};
+    if (av_frame_make_writable(frame) < 0) return fail("cannot encode '" + path + "'");
+    sws_scale(convertContext, planes, strides, 0, height, frame->data, frame->linesize);
+    converted = true;
+    return true;
+  }
+
+  // The held picture for every refresh up to, not including, `until`.
   bool writeUntil(int64_t until) {
+    if (havePicture && written < until && !converted && !convert()) return false;
     while (error.empty() && havePicture && written < until) {
       if (av_frame_make_writable(frame) < 0) return fail("cannot encode '" + path + "'");
       frame->pts = written++;
@@ -160,13 +175,14 @@ bool Mp4Writer::open(const std::string& path, int width, int height, std::string
     error = "cannot record '" + path + "': out of memory";
     return false;
   }
-  c->convert = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+  c->convertContext = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
                               nullptr, nullptr);
-  if (!c->convert) {
+  if (!c->convertContext) {
     error = "cannot record '" + path + "': no colour conversion to YUV";
     return false;
   }
   c->rgb.resize(size_t(width) * size_t(height) * 3);
+  c->indices.resize(size_t(width) * size_t(height));
   status = avio_open(&c->format->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (status < 0) {
     error = "cannot write '" + path + "': " + ffmpegError(status);
@@ -198,12 +214,9 @@ void Mp4Writer::show(const uint8_t* pixels, const uint8_t* palette, uint64_t mic
   // the same refresh replaces it.
   const int64_t refresh = c->refreshAtTime(micros);
   if (!c->writeUntil(refresh)) return;
-  const size_t count = size_t(c->width) * size_t(c->height);
-  for (size_t i = 0; i < count; ++i) std::memcpy(&c->rgb[i * 3], palette + pixels[i] * 3, 3);
-  const uint8_t* planes[1] = {c->rgb.data()};
-  const int strides[1] = {c->width * 3};
-  if (av_frame_make_writable(c->frame) < 0) return void(c->fail("cannot encode '" + c->path + "'"));
-  sws_scale(c->convert, planes, strides, 0, c->height, c->frame->data, c->frame->linesize);
+  std::memcpy(c->indices.data(), pixels, c->indices.size());
+  std::memcpy(c->palette, palette, sizeof c->palette);
+  c->converted = false;
   c->havePicture = true;
   c->currentRefresh = refresh;
 }
