@@ -1,6 +1,6 @@
 #include "machine/capture_shape.h"
 
-#include <cstdio>
+#include <charconv>
 #include <vector>
 
 namespace machine {
@@ -15,8 +15,13 @@ std::optional<CaptureShape> parseCaptureShape(const std::string& text, std::stri
   if (text == "raw") return kRawCapture;
   if (text == "4:3") return kFourThreeCapture;
   int width = 0, height = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) != 2) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const auto across = std::from_chars(begin, end, width);
+  const bool parsed = across.ec == std::errc() && across.ptr != end && *across.ptr == 'x' &&
+                      std::from_chars(across.ptr + 1, end, height).ec == std::errc() &&
+                      std::from_chars(across.ptr + 1, end, height).ptr == end;
+  if (!parsed) {
     error = "'" + text + "' is not raw, 4:3 or WIDTHxHEIGHT";
     return std::nullopt;
   }

@@ -27,7 +27,7 @@ TEST(CaptureShape, ParsesRaw43AndFourThreeSizesOnly) {
   EXPECT_EQ(machine::parseCaptureShape("4:3", error), machine::kFourThreeCapture);
   EXPECT_EQ(machine::parseCaptureShape("1280x960", error), (CaptureShape{false, 1280, 960}));
   EXPECT_EQ(machine::parseCaptureShape("320x240", error), (CaptureShape{false, 320, 240}));
-  for (const char* bad : {"", "4:4", "1280x1024", "1280x960x", "160x120", "6404x4803", "x", "12800x9600", "-320x-240"}) {
+  for (const char* bad : {"", "4:4", "1280x1024", "1280x960x", "160x120", "6404x4803", "x", "12800x9600", "-320x-240", "99999999999x99999999999", "1280 x960", "+1280x960", "0x0"}) {
     error.clear();
     EXPECT_FALSE(machine::parseCaptureShape(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
