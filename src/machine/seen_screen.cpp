@@ -42,13 +42,13 @@ void toggleHostPanel() {
 void setHostPanelPaused(bool paused) {
   if (panel().paused == paused) return;
   panel().paused = paused;
-  ++panel().version;
+  if (panel().shown) ++panel().version;
 }
 
 void setHostPanelStatus(std::vector<std::string> lines) {
   if (panel().status == lines) return;
   panel().status = std::move(lines);
-  ++panel().version;
+  if (panel().shown) ++panel().version;  // hidden, it changes nothing a person sees
 }
 
 void setHostPanelKeys(std::vector<std::string> lines) {

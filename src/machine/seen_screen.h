@@ -16,7 +16,7 @@ struct HostPanel {
   bool paused = false;
   std::vector<std::string> status;  // the host's lines about the running program
   std::vector<std::string> keys;    // the keys, the host's own and the program's
-  uint64_t version = 0;             // changes whenever what the panel shows changes
+  uint64_t version = 0;             // changes whenever what the panel shows changes (only while shown)
 };
 
 HostPanel& hostPanel();

@@ -120,7 +120,7 @@ TEST_F(SeenScreenTest, ThePanelShowsPausedTheStatusAndTheKeysWhileShown) {
   EXPECT_EQ(machine::hostPanelLines(), (std::vector<std::string>{"style metal", "", "q quit"}));
   const uint64_t before = machine::hostPanel().version;
   pause.press(machine::HostKey::Pause);
-  EXPECT_NE(machine::hostPanel().version, before);
+  EXPECT_NE(machine::hostPanel().version, before) << "a shown panel is drawn again";
   EXPECT_EQ(machine::hostPanelLines().front(), "paused");
   EXPECT_EQ(machine::seenScreen(0).panel.front(), "paused");
   const machine::PanelImage image = machine::renderPanel(machine::hostPanelLines());
