@@ -97,7 +97,8 @@ test('a start without enough memory fails as natively, its last line and status 
   assert.deepEqual(page.problems, []);
   assert.equal(page.status, 1);
   assert.equal(page.output, native.output);
-  assert.match(page.output, /out of memory #2\ninitialization failed\. press a key to quit\.\.\.$/);
+  // The last line is closed at the end of the program, so a shell's prompt starts a line.
+  assert.match(page.output, /out of memory #2\ninitialization failed\. press a key to quit\.\.\.\n$/);
 });
 
 test('with speed=max the script runs unpaced on the real clock to the same end', async () => {
