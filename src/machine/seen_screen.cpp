@@ -138,4 +138,70 @@ PanelImage renderPanel(const std::vector<std::string>& lines) {
   return image;
 }
 
+namespace {
+
+constexpr int kComposedWidth = 960;
+constexpr int kComposedHeight = 600;
+
+uint32_t over(uint32_t top, uint32_t below) {
+  const uint32_t alpha = top >> 24;
+  if (alpha == 0xFF) return top;
+  if (alpha == 0) return below;
+  uint32_t out = 0xFF000000u;
+  for (int c = 0; c < 24; c += 8) {
+    const uint32_t a = (top >> c) & 0xFF, b = (below >> c) & 0xFF;
+    out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << c;
+  }
+  return out;
+}
+
+}  // namespace
+
+SeenImage composeSeenImage(const SeenScreen& seen) {
+  SeenImage image;
+  const IndexedImage screen = seen.picture ? captureScreen() : IndexedImage{};
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = 0xFF000000u | uint32_t(screen.palette[i][0]) << 16 | uint32_t(screen.palette[i][1]) << 8 |
+                 screen.palette[i][2];
+  std::vector<uint32_t> text;
+  if (seen.text) {
+    text.resize(size_t(kTextPixelWidth) * kTextPixelHeight);
+    renderTextLayer(text.data(), seen.picture, seen.cursorVisible);
+  }
+  if (seen.panel.empty() && !(seen.picture && seen.text)) {
+    if (seen.picture) {
+      image.width = screen.width;
+      image.height = screen.height;
+      image.argb.resize(screen.pixels.size());
+      for (size_t i = 0; i < screen.pixels.size(); ++i) image.argb[i] = colours[screen.pixels[i]];
+    } else {
+      image.width = kTextPixelWidth;
+      image.height = kTextPixelHeight;
+      image.argb = std::move(text);
+    }
+    return image;
+  }
+  image.width = kComposedWidth;
+  image.height = kComposedHeight;
+  image.argb.assign(size_t(kComposedWidth) * kComposedHeight, 0xFF000000u);
+  for (int y = 0; y < kComposedHeight; ++y)
+    for (int x = 0; x < kComposedWidth; ++x) {
+      uint32_t& out = image.argb[size_t(y) * kComposedWidth + x];
+      if (seen.picture) out = colours[screen.pixels[size_t(y / 3) * 320 + size_t(x / 3)]];
+      if (seen.text)
+        out = over(text[size_t(y * kTextPixelHeight / kComposedHeight) * kTextPixelWidth +
+                         size_t(x * kTextPixelWidth / kComposedWidth)],
+                   out);
+    }
+  const PanelImage panel = renderPanel(seen.panel);
+  const int margin = 8;
+  for (int y = 0; y < panel.height && y + margin < kComposedHeight; ++y)
+    for (int x = 0; x < panel.width && x + margin < kComposedWidth; ++x) {
+      uint32_t& out = image.argb[size_t(y + margin) * kComposedWidth + size_t(x + margin)];
+      out = over(panel.argb[size_t(y) * panel.width + x], out);
+    }
+  return image;
+}
+
 }  // namespace machine

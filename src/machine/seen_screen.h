@@ -60,4 +60,16 @@ struct PanelImage {
 };
 PanelImage renderPanel(const std::vector<std::string>& lines);
 
+// What is seen as one ARGB picture, for a backend that shows a single image (the page):
+// the picture alone at 320 x 200, the text screen alone at 720 x 400 (through the DAC,
+// with the cursor), anything over the picture at 960 x 600, where each picture pixel is
+// 3 x 3 and the text's columns and rows are repeated evenly, none dropped; the panel at
+// its own size at the top left.
+struct SeenImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+};
+SeenImage composeSeenImage(const SeenScreen& seen);
+
 }  // namespace machine

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/status_panel.h"
 #include "machine/host_setup.h"
 #include "machine/script.h"
 #include "machine/script_driver.h"
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
     return machine::web::keepShotInPage(name.c_str());
   });
 
-  machine::attach(&backend.clock(), o.scripted ? static_cast<machine::Backend*>(&driver) : &backend);
+  // A person at the page gets the host's panel (F1); the page keeps F11 and F12 for itself.
+  host::StatusPanel panel(backend, false);
+  machine::attach(&backend.clock(), o.scripted ? static_cast<machine::Backend*>(&driver) : &panel);
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(kAssetDirectory);
   machine::reset();

@@ -61,6 +61,12 @@ void PageClock::idleOneFrame() {
   }
 }
 
+void PageClock::pauseOneFrame() {
+  const uint64_t before = pageMicros();
+  awaitFrame();
+  lostMicros_ += pageMicros() - before;
+}
+
 void PageClock::awaitFrame() {
   serve_(true);
   const uint64_t before = pageMicros();

@@ -30,6 +30,9 @@ class PageClock : public Clock {
   // The program waits for the person: the browser has its thread until the next
   // animation frame, and the time of the frames clock moves on with it.
   void idleOneFrame();
+  // The run is paused: the browser has its thread until the next animation frame, and
+  // that time never happens for the machine.
+  void pauseOneFrame();
 
  private:
   uint64_t pageMicros() const;

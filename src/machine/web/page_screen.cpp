@@ -4,6 +4,7 @@
 
 #include "machine/backend_interface.h"
 #include "machine/screen_image.h"
+#include "machine/seen_screen.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {
@@ -12,33 +13,31 @@ namespace {
 constexpr int kGraphicsWidth = 320;
 constexpr int kGraphicsHeight = 200;
 
-// Canvas pixels are bytes in the order red, green, blue, alpha: little-endian words.
-void dacColours(uint32_t (&colours)[256]) {
-  const uint8_t* d = dac();
-  for (int i = 0; i < 256; ++i)
-    colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(d[i * 3 + 2])) << 16 | uint32_t(dacTo8Bit(d[i * 3 + 1])) << 8 |
-                 dacTo8Bit(d[i * 3]);
-}
-
 }  // namespace
 
 bool PageScreen::showIfChanged() {
-  if (!changes_.takeChange()) return false;
-  uint32_t colours[256];
-  dacColours(colours);
-  const bool graphics = videoMode() == kGraphicsMode;
-  const int width = graphics ? kGraphicsWidth : kTextPixelWidth;
-  const int height = graphics ? kGraphicsHeight : kTextPixelHeight;
-  const uint8_t* indices = videoRam;
-  if (!graphics) {
-    textPixels_.resize(size_t(width) * height);
-    renderTextScreen(textPixels_.data());
-    indices = textPixels_.data();
-  }
-  rgba_.resize(size_t(width) * height);
-  for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[indices[i]];
-  showPicture(rgba_.data(), width, height);
+  const uint64_t now = clock().nowMicros();
+  if (!changes_.takeChange(now)) return false;
+  show(seenScreen(now));
   return true;
+}
+
+void PageScreen::showLast() {
+  changes_.takeChange(clock().nowMicros());
+  SeenScreen seen = seenScreen(clock().nowMicros());
+  seen.cursorVisible = false;
+  show(seen);
+}
+
+void PageScreen::show(SeenScreen what) {
+  const SeenImage seen = composeSeenImage(what);
+  rgba_.resize(seen.argb.size());
+  // Canvas pixels are bytes in the order red, green, blue, alpha: little-endian words.
+  for (size_t i = 0; i < rgba_.size(); ++i) {
+    const uint32_t p = seen.argb[i];
+    rgba_[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
+  }
+  showPicture(rgba_.data(), seen.width, seen.height);
 }
 
 bool keepShotInPage(const char* name) {

@@ -1,10 +1,13 @@
-// The machine's screen in the page's canvas: mode 13h as video memory through the DAC,
-// text mode as the 80 x 25 cells in the console font, both with the screenshots' rule
-// from 6-bit to 8-bit colour. A picture is only made when the screen changed.
+// What a person sees of the machine in the page's canvas (seen_screen.h): mode 13h as
+// video memory through the DAC, text mode as the 80 x 25 cells in the console font with
+// the blinking cursor, both with the screenshots' rule from 6-bit to 8-bit colour; text
+// printed in mode 13h and the host's panel over the picture. A picture is only made when
+// what is seen changed.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "machine/seen_screen.h"
 #include "machine/window/screen_changes.h"
 
 namespace machine::web {
@@ -13,11 +16,13 @@ class PageScreen {
  public:
   // Draws the canvas again if the screen changed since the last time; returns whether it did.
   bool showIfChanged();
+  // The program has ended: its last screen, without a cursor, as nothing waits for a key.
+  void showLast();
 
  private:
+  void show(SeenScreen seen);
   window::ScreenChanges changes_;
   std::vector<uint32_t> rgba_;
-  std::vector<uint8_t> textPixels_;
 };
 
 // A script's shot: the screen's indices and DAC, kept in the page under `name`.

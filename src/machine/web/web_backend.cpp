@@ -1,5 +1,6 @@
 #include "machine/web/web_backend.h"
 
+#include "machine/pc_hardware.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {
@@ -12,6 +13,7 @@ WebBackend::WebBackend(const WebSettings& settings)
 void WebBackend::loopPass() {
   countLoopPass();
   takeKeys();
+  holdWhilePaused();
   if (settings_.paced) waitForNextRefresh();
   clock_.breathe();
 }
@@ -31,7 +33,7 @@ void WebBackend::waitForKey() {
 void WebBackend::finish(int status) {
   if (finished_) return;
   finished_ = true;
-  screen_.showIfChanged();
+  screen_.showLast();
   announceState("ended", status);
 }
 
@@ -46,10 +48,32 @@ void WebBackend::serve(bool frameNext) {
   }
 }
 
-// Keys typed while a script drives the program are dropped, as it takes none.
+// The machine stands still in the frame loop's poll; the page goes on drawing (the panel).
+void WebBackend::holdWhilePaused() {
+  while (pause_.holds()) {
+    clock_.pauseOneFrame();
+    takeKeys();
+  }
+}
+
+// Keys typed while a script drives the program are dropped, as it takes none. F1, F9
+// and F10 are the host's (pause_control.h).
 void WebBackend::takeKeys() {
-  for (int code; (code = takePageKey()) >= 0;)
-    if (settings_.keysFromPage) pushKey(static_cast<uint8_t>(code));
+  for (int code; (code = takePageKey()) >= 0;) {
+    if (!settings_.keysFromPage) continue;
+    if (code == key::kExtended) {
+      const int scanCode = takePageKey();
+      const HostKey host = scanCode >= 0 ? hostKeyForScanCode(static_cast<uint8_t>(scanCode)) : HostKey::None;
+      if (host != HostKey::None) {
+        pause_.press(host);
+        continue;
+      }
+      pushKey(key::kExtended);
+      if (scanCode >= 0) pushKey(static_cast<uint8_t>(scanCode));
+      continue;
+    }
+    pushKey(static_cast<uint8_t>(code));
+  }
 }
 
 }  // namespace machine::web

@@ -2,6 +2,7 @@
 // and time from the page's clock, paced to the VGA's 70 Hz refresh.
 #pragma once
 #include "machine/backend_interface.h"
+#include "machine/pause_control.h"
 #include "machine/web/page_clock.h"
 #include "machine/web/page_screen.h"
 
@@ -30,10 +31,12 @@ class WebBackend : public Backend {
  private:
   void serve(bool frameNext);
   void takeKeys();
+  void holdWhilePaused();
 
   WebSettings settings_;
   PageScreen screen_;
   PageClock clock_;
+  PauseControl pause_;
   unsigned framesAtLastShow_ = 0;
   bool finished_ = false;
 };

@@ -134,3 +134,31 @@ TEST_F(SeenScreenTest, ThePanelShowsPausedTheStatusAndTheKeysWhileShown) {
   EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF10), machine::HostKey::Step);
   EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF2), machine::HostKey::None);
 }
+
+TEST_F(SeenScreenTest, OnePictureOfWhatIsSeenForThePage) {
+  machine::setVideoMode(machine::kGraphicsMode);
+  std::memset(machine::videoRam, 1, 64000);
+  machine::outPort(0x3C8, 1);
+  for (int c = 0; c < 3; ++c) machine::outPort(0x3C9, 63);  // the picture is white
+  const machine::SeenImage picture = machine::composeSeenImage(machine::seenScreen(0));
+  EXPECT_EQ(picture.width, 320);
+  EXPECT_EQ(picture.height, 200);
+  EXPECT_EQ(picture.argb[0], 0xFFFFFFFFu);
+
+  print("\nfailed");
+  const machine::SeenImage over = machine::composeSeenImage(machine::seenScreen(0));
+  ASSERT_EQ(over.width, 960);
+  ASSERT_EQ(over.height, 600);
+  auto at = [&](int x, int y) { return over.argb[size_t(y) * 960 + x]; };
+  EXPECT_EQ(at(900, 500), 0xFFFFFFFFu) << "the picture where nothing was printed";
+  EXPECT_EQ(at(900, 30), 0xFFFFFFFFu) << "and after the row's last character";
+  // Row 1 (canvas rows 24..47), "failed" in columns 0..5 (canvas 0..71): black and grey only.
+  long grey = 0;
+  for (int y = 24; y < 48; ++y)
+    for (int x = 0; x < 72; ++x) {
+      const uint32_t p = at(x, y);
+      EXPECT_TRUE(p == 0xFF000000u || p == 0xFFAAAAAAu) << x << "," << y << " " << std::hex << p;
+      grey += p == 0xFFAAAAAAu;
+    }
+  EXPECT_GT(grey, 100) << "the characters are drawn";
+}
