@@ -62,10 +62,15 @@ TEST_F(WebBackendTest, TheCanvasIsDrawnOnlyWhenTheScreenChanged) {
   EXPECT_EQ(page().pictureWidth, 720);
   EXPECT_EQ(page().pictureHeight, 400);
 
+  // One frame later, still within the first 8 refreshes in which the cursor is lit.
   machine::putText("A");
-  page().keysAtFrame = {{page().frames + 3, 'y'}};
+  page().keysAtFrame = {{page().frames + 1, 'y'}};
   machine::readKey();
   EXPECT_EQ(page().pictures, 2u);
+  // The cursor's blink is a change: dark from the 8th refresh (114 ms) on.
+  page().keysAtFrame = {{page().frames + 3, 'z'}};
+  machine::readKey();
+  EXPECT_EQ(page().pictures, 3u);
 }
 
 TEST_F(WebBackendTest, ModeThirteenIsVideoMemoryThroughTheDacInTheCanvasByteOrder) {
