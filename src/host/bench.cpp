@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
 #include "platform/pc.h"
+#include "raster/simd_path.h"
 #include "machine/clocks.h"
 #include "machine/host_setup.h"
 #include "machine/backend_interface.h"
@@ -102,6 +105,7 @@ struct Result {
   double p10Micros;
   double p90Micros;
   double pixelsPerFrame;
+  uint64_t digest;
 };
 
 struct StyleSwitch {
@@ -122,6 +126,36 @@ uint32_t pixelsDrawn() {
       count += drawBuffer[y * kScreenWidth + x] != backgroundBuffer[y * kScreenWidth + x];
   return count;
 }
+
+// 64-bit FNV-1a over the whole 64 KB of drawBuffer (the unseen tail too, where wrapped
+// spans land) taken 8 bytes at a time, chained from the previous frame's digest: one
+// value per configuration that changes when any byte of any frame does.
+constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+
+uint64_t digestFrame(uint64_t digest, const uint8_t* frame) {
+  for (uint32_t at = 0; at < kBlockSize; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, frame + at, sizeof word);
+    digest = (digest ^ word) * kFnvPrime;
+  }
+  return digest;
+}
+
+std::string cpuModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) != 0) continue;
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) return line.substr(line.find_first_not_of(' ', colon + 1));
+  }
+  return "unknown";
+}
+
+#ifndef LUMIVO_BUILD_TYPE
+#define LUMIVO_BUILD_TYPE "unknown"
+#endif
 
 double percentile(const std::vector<double>& sorted, double p) {
   const double at = p * double(sorted.size() - 1);
@@ -148,6 +182,7 @@ Result measure(const Configuration& c, int16_t distance, Counts counts) {
   std::vector<double> times;
   times.reserve(counts.measured);
   double pixels = 0;
+  uint64_t digest = kFnvOffset;
   for (int frame = 0; frame < counts.warmUp + counts.measured; ++frame) {
     view.angleX = advanceAngle(view.angleX, speeds.speedX);
     view.angleY = advanceAngle(view.angleY, speeds.speedY);
@@ -155,6 +190,7 @@ Result measure(const Configuration& c, int16_t distance, Counts counts) {
     renderFrame(view, demo.rects);
     copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
     const Clock::time_point end = Clock::now();
+    digest = digestFrame(digest, state::buffers.drawBuffer);
     if (frame < counts.warmUp) continue;
     times.push_back(microsBetween(start, end));
     pixels += pixelsDrawn();
@@ -171,33 +207,39 @@ Result measure(const Configuration& c, int16_t distance, Counts counts) {
           percentile(sorted, 0.5),
           percentile(sorted, 0.1),
           percentile(sorted, 0.9),
-          pixels / counts.measured};
+          pixels / counts.measured,
+          digest};
 }
 
 void printTable(Counts counts, const std::vector<Result>& results, double initialiseMillis, double firstStyleMillis,
                 const std::vector<StyleSwitch>& switches) {
   std::printf("lumivo benchmark: %d frames per configuration after %d of warm-up; one frame is renderFrame\n",
               counts.measured, counts.warmUp);
-  std::printf("and the copy of blitRect to video memory, timed on the host's steady clock.\n\n");
+  std::printf("and the copy of blitRect to video memory, timed on the host's steady clock.\n");
+  std::printf("The digest is of every frame drawn (warm-up included), all 64 KB of drawBuffer.\n\n");
+  std::printf("cpu: %s\nbuild: %s\npath: %s\n\n", cpuModel().c_str(), LUMIVO_BUILD_TYPE,
+              raster::simdPathName(raster::activeSimdPath()));
   std::printf("initialisation: %.1f ms (initialise %.1f ms, first style switch %.1f ms)\n",
               initialiseMillis + firstStyleMillis, initialiseMillis, firstStyleMillis);
   std::printf("style switches:");
   for (size_t i = 0; i < switches.size(); ++i)
     std::printf("%s %s %.1f ms", i ? "," : "", switches[i].name, switches[i].millis);
   std::printf("\n(the fixed pauses and retrace waits of the start and the switches are not counted)\n\n");
-  std::printf("%-22s %8s %7s %9s %10s %17s %13s\n", "configuration", "distance", "frames", "fps", "median us",
-              "p10..p90 us", "pixels/frame");
+  std::printf("%-22s %8s %7s %9s %10s %17s %13s  %-16s\n", "configuration", "distance", "frames", "fps", "median us",
+              "p10..p90 us", "pixels/frame", "digest");
   for (const Result& r : results) {
     char spread[48];
     std::snprintf(spread, sizeof spread, "%.1f..%.1f", r.p10Micros, r.p90Micros);
-    std::printf("%-22s %8d %7d %9.0f %10.1f %17s %13.0f\n", r.configuration->name, int(r.distance), r.frames,
-                r.framesPerSecond, r.medianMicros, spread, r.pixelsPerFrame);
+    std::printf("%-22s %8d %7d %9.0f %10.1f %17s %13.0f  %016llx\n", r.configuration->name, int(r.distance), r.frames,
+                r.framesPerSecond, r.medianMicros, spread, r.pixelsPerFrame, static_cast<unsigned long long>(r.digest));
   }
 }
 
 void printJson(Counts counts, const std::vector<Result>& results, double initialiseMillis, double firstStyleMillis,
                const std::vector<StyleSwitch>& switches) {
   std::printf("{\n  \"warm_up_frames\": %d,\n  \"frames\": %d,\n", counts.warmUp, counts.measured);
+  std::printf("  \"cpu\": \"%s\",\n  \"build\": \"%s\",\n  \"path\": \"%s\",\n", cpuModel().c_str(), LUMIVO_BUILD_TYPE,
+              raster::simdPathName(raster::activeSimdPath()));
   std::printf("  \"initialisation_ms\": %.3f,\n  \"initialise_ms\": %.3f,\n  \"first_style_switch_ms\": %.3f,\n",
               initialiseMillis + firstStyleMillis, initialiseMillis, firstStyleMillis);
   std::printf("  \"style_switch_ms\": {");
@@ -211,10 +253,10 @@ void printJson(Counts counts, const std::vector<Result>& results, double initial
     std::printf(
         "    {\"name\": \"%s\", \"style\": \"%s\", \"bump\": %s, \"fill\": %s, \"distance\": %d, \"frames\": %d, "
         "\"fps\": %.1f, \"mean_us\": %.3f, \"median_us\": %.3f, \"p10_us\": %.3f, \"p90_us\": %.3f, "
-        "\"pixels_per_frame\": %.1f}%s\n",
+        "\"pixels_per_frame\": %.1f, \"digest\": \"%016llx\"}%s\n",
         c.name, kStyleNames[c.style], c.bump ? "true" : "false", c.fill ? "true" : "false", int(r.distance), r.frames,
         r.framesPerSecond, r.meanMicros, r.medianMicros, r.p10Micros, r.p90Micros, r.pixelsPerFrame,
-        i + 1 < results.size() ? "," : "");
+        static_cast<unsigned long long>(r.digest), i + 1 < results.size() ? "," : "");
   }
   std::printf("  ]\n}\n");
 }
