@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/transform_kernels.h"
+#include "raster/simd_path.h"
 
 namespace {
 
@@ -31,17 +33,13 @@ int16_t sphereIndex(int16_t component) {
   return index;
 }
 
-void transformObject(const View& view, const int16_t* SphereTable, Object& object, ScreenRect& frameRect) {
-  const auto [cosX, sinX] = sineCosine(view.angleX);
-  const auto [cosY, sinY] = sineCosine(view.angleY);
-  const ModelVertex* const modelVertices = object.modelVertices;
-  const ModelNormal* const modelNormals = object.modelNormals;
-  const int16_t viewDistance = view.viewDistance;
+void transformVerticesInIntegers(const TransformInputs& in, ScreenVertex* out, ScreenRect& frameRect) {
+  const int32_t cosX = in.cosX, sinX = in.sinX, cosY = in.cosY, sinY = in.sinY;
   ScreenRect rect = frameRect;  // a local copy, so the vertex stores cannot alias it
 
-  for (uint16_t k = 0; k < object.vertexCount; ++k) {
+  for (int k = 0; k < in.count; ++k) {
     // Signed 32-bit products; >> on a negative value is arithmetic (rounds toward minus infinity).
-    const int32_t x = modelVertices[k].x, y = modelVertices[k].y, z = modelVertices[k].z;
+    const int32_t x = in.vertices[k].x, y = in.vertices[k].y, z = in.vertices[k].z;
     const int32_t y1 = (y * cosX - z * sinX) >> 8;
     const int32_t z1 = (y * sinX + z * cosX) >> 8;
     const int32_t x2 = (x * cosY - z1 * sinY) >> 8;
@@ -53,7 +51,7 @@ void transformObject(const View& view, const int16_t* SphereTable, Object& objec
     const int16_t Z = static_cast<int16_t>(z2);
 
     // With viewDistance 200..2000 the divisor is 72..2127: never zero, and the quotients fit.
-    const int16_t d = static_cast<int16_t>((Z >> 8) + viewDistance);
+    const int16_t d = static_cast<int16_t>((Z >> 8) + in.viewDistance);
     const int16_t sx = static_cast<int16_t>(X / d + 160);  // C++ division truncates toward zero
     const int16_t sy = static_cast<int16_t>(Y / d + 100);
 
@@ -63,18 +61,40 @@ void transformObject(const View& view, const int16_t* SphereTable, Object& objec
     if (sx < rect.minX) rect.minX = sx;
     if (sx > rect.maxX) rect.maxX = sx;
 
-    ScreenVertex& out = object.screenVertices[k];
-    out.x = sx;
-    out.y = sy;
-    out.z = Z;
+    ScreenVertex& v = out[k];
+    v.x = sx;
+    v.y = sy;
+    v.z = Z;
 
     // The normal's depth component is not needed.
-    const int32_t nx = modelNormals[k].nx, ny = modelNormals[k].ny, nz = modelNormals[k].nz;
+    const int32_t nx = in.normals[k].nx, ny = in.normals[k].ny, nz = in.normals[k].nz;
     const int32_t ny1 = (ny * cosX - nz * sinX) >> 8;
     const int32_t nz1 = (ny * sinX + nz * cosX) >> 8;
     const int32_t nx2 = (nx * cosY - nz1 * sinY) >> 8;
-    out.eu = SphereTable[sphereIndex(static_cast<int16_t>(nx2))];
-    out.ev = SphereTable[sphereIndex(static_cast<int16_t>(ny1))];
+    v.eu = in.sphereTable[sphereIndex(static_cast<int16_t>(nx2))];
+    v.ev = in.sphereTable[sphereIndex(static_cast<int16_t>(ny1))];
   }
   frameRect = rect;
+}
+
+TransformKernel transformKernel(raster::SimdPath path) {
+#if defined(__x86_64__)
+  if (path == raster::SimdPath::Avx512) return transformVerticesAvx512;
+  if (path == raster::SimdPath::Avx2) return transformVerticesAvx2;
+#endif
+  (void)path;
+  return transformVerticesPortable;
+}
+
+void transformObject(const View& view, const int16_t* SphereTable, Object& object, ScreenRect& frameRect) {
+  const auto [cosX, sinX] = sineCosine(view.angleX);
+  const auto [cosY, sinY] = sineCosine(view.angleY);
+  const TransformInputs in{object.modelVertices, object.modelNormals, object.vertexCount, cosX, sinX, cosY, sinY,
+                           view.viewDistance, SphereTable};
+  // The kernels divide in float, which is exact for the divisors of the distances the
+  // controls allow; any other distance takes the integer loop.
+  if (view.viewDistance >= 200 && view.viewDistance <= 2000)
+    transformKernel(raster::activeSimdPath())(in, object.screenVertices, frameRect);
+  else
+    transformVerticesInIntegers(in, object.screenVertices, frameRect);
 }

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include "support/run_lumivo.h"
+#include "support/simd_paths.h"
 
 namespace {
 
@@ -176,4 +180,31 @@ TEST(Bench, AFailedStartSaysWhyAndExitsWithItsStatus) {
   const RunResult run = runLumivo({"--bench", "--memory", "0"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("out of memory #1"), std::string::npos) << run.err;
+}
+
+// Every SIMD path draws every frame of every configuration to the byte as recorded:
+// the digests of a short run match tests/golden/bench-digests.txt.
+TEST(Bench, EverySimdPathDrawsTheRecordedFrames) {
+  std::ifstream golden(std::string(LUMIVO_SOURCE_DIR) + "/tests/golden/bench-digests.txt");
+  ASSERT_TRUE(golden) << "tests/golden/bench-digests.txt is missing";
+  std::map<std::string, std::string> expected;
+  for (std::string line; std::getline(golden, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t last = line.rfind(" | ");
+    expected[line.substr(0, last)] = line.substr(last + 3);
+  }
+  ASSERT_EQ(expected.size(), 14u);
+  for (raster::SimdPath path : runnableSimdPaths()) {
+    SCOPED_TRACE(raster::simdPathName(path));
+    const ScopedSimdPath scoped(path);
+    const RunResult run = runLumivo({"--bench", "--json", "--bench-frames", "100"}, 300);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json root;
+    ASSERT_TRUE(JsonParser(run.out).parse(root)) << run.out;
+    EXPECT_EQ(root["path"].text, raster::simdPathName(path));
+    std::map<std::string, std::string> digests;
+    for (const Json& c : root["configurations"].items)
+      digests[c["name"].text + " | " + std::to_string(int(c["distance"].number))] = c["digest"].text;
+    EXPECT_EQ(digests, expected);
+  }
 }

@@ -1,7 +1,11 @@
 // Vertex transform and projection.
 #include "geometry/transform.h"
 
+#include <random>
+
+#include "geometry/transform_kernels.h"
 #include "geometry_fixture.h"
+#include "support/simd_paths.h"
 
 namespace {
 
@@ -226,6 +230,41 @@ TEST_F(TransformTest, TextureCoordinatesAndLaterEntriesAreLeftAlone) {
   EXPECT_EQ(state::object.screenVertices[0].x, 162);
   EXPECT_EQ(state::object.screenVertices[1].x, 1);
   EXPECT_EQ(state::object.screenVertices[1].ev, 7);
+}
+
+// Every SIMD path against the integer loop, on random views at every distance the
+// controls allow and on random vertices and normals over the whole 16-bit range
+// (the extremes included), every field of every vertex and the rectangle.
+TEST_F(TransformTest, EverySimdPathMatchesTheIntegerLoop) {
+  std::mt19937 random(77);
+  auto any16 = [&] { return int16_t(std::uniform_int_distribution<int>(-32768, 32767)(random)); };
+  auto normal = [&] { return int16_t(std::uniform_int_distribution<int>(-300, 300)(random)); };
+  constexpr int kCount = kVertexLimit - 1;
+  ModelVertex vertices[kCount];
+  ModelNormal normals[kCount];
+  int16_t sphere[256];
+  for (int16_t& entry : sphere) entry = int16_t(std::uniform_int_distribution<int>(0, 244)(random));
+  for (int view = 0; view < 300; ++view) {
+    for (int k = 0; k < kCount; ++k) {
+      vertices[k] = {any16(), any16(), any16()};
+      if (k < 8) vertices[k] = {int16_t(k & 1 ? 32767 : -32768), int16_t(k & 2 ? 32767 : -32768), int16_t(k & 4 ? 32767 : -32768)};
+      normals[k] = {normal(), normal(), normal()};
+    }
+    const auto trig = [&] { return std::uniform_int_distribution<int>(-256, 256)(random); };
+    const int16_t distance = view < 2 ? int16_t(view ? 2000 : 200) : int16_t(std::uniform_int_distribution<int>(200, 2000)(random));
+    const TransformInputs in{vertices, normals, kCount, trig(), trig(), trig(), trig(), distance, sphere};
+    static ScreenVertex expected[kCount], actual[kCount];
+    ScreenRect expectedRect = emptyRect;
+    transformVerticesInIntegers(in, expected, expectedRect);
+    for (raster::SimdPath path : runnableSimdPaths()) {
+      SCOPED_TRACE(raster::simdPathName(path));
+      ScreenRect rect = emptyRect;
+      transformKernel(path)(in, actual, rect);
+      ASSERT_EQ(std::memcmp(&rect, &expectedRect, sizeof rect), 0) << "view " << view;
+      for (int k = 0; k < kCount; ++k)
+        ASSERT_EQ(std::memcmp(&actual[k], &expected[k], sizeof actual[k]), 0) << "view " << view << ", vertex " << k;
+    }
+  }
 }
 
 }  // namespace

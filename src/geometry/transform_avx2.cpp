@@ -1,0 +1,8 @@
+// transformObject's vertex loop compiled for the avx2 path.
+#if defined(__x86_64__)
+#include "geometry/transform_kernel.h"
+
+void transformVerticesAvx2(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect) {
+  transformVertices(in, out, rect);
+}
+#endif
