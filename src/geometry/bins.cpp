@@ -5,6 +5,7 @@
 
 #include "geometry/filler_dispatch.h"
 #include "platform/pc.h"
+#include "raster/fillers.h"
 
 DepthBins state::bins;
 
@@ -13,12 +14,6 @@ namespace {
 // Bin b is row b of binBuffer: 128 face indices of 16 bits, 256 bytes a row.
 constexpr size_t kBinRowBytes = kBinCapacity * sizeof(uint16_t);
 static_assert(kBinCount * kBinRowBytes <= kBlockSize);
-
-uint16_t binEntry(const uint8_t* binBuffer, int bin, int entry) {
-  uint16_t face;
-  std::memcpy(&face, binBuffer + bin * kBinRowBytes + entry * sizeof face, sizeof face);
-  return face;
-}
 
 void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
   std::memcpy(binBuffer + bin * kBinRowBytes + entry * sizeof face, &face, sizeof face);
@@ -65,8 +60,25 @@ void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
 void drawBins(const View& view, const Object& object, const Buffers& buffers, DepthBins& bins) {
   // renderStyle and bumpOn change only between frames, so one choice serves every face.
   const FaceFiller fill = state::faceFillers[view.renderStyle][view.bumpOn != 0];
+  // The faces far to near, bin after bin, each bin in insertion order.
+  uint16_t order[kBinCount * kBinCapacity];
+  int count = 0;
   for (int bin = kBinCount - 1; bin >= 0; --bin) {
-    for (int j = 0; j < bins.binCounts[bin]; ++j) fill(object.faces[binEntry(buffers.binBuffer, bin, j)], buffers);
+    std::memcpy(order + count, buffers.binBuffer + bin * kBinRowBytes, bins.binCounts[bin] * sizeof(uint16_t));
+    count += bins.binCounts[bin];
     bins.binCounts[bin] = 0;
+  }
+  // The four fillers of the table take the whole run at once; any other entry one face at a time.
+  if (fill == drawEnvFace) {
+    fillEnvFaces(object.faces, order, count, buffers.envMap, buffers.drawBuffer);
+  } else if (fill == drawTexturedFace) {
+    fillTexturedFaces(object.faces, order, count, buffers.envMap, buffers.textureMap, buffers.drawBuffer);
+  } else if (fill == drawBumpEnvFace) {
+    fillBumpEnvFaces(object.faces, order, count, buffers.envMap, buffers.bumpMap, buffers.drawBuffer);
+  } else if (fill == drawBumpTexturedFace) {
+    fillBumpTexturedFaces(object.faces, order, count, buffers.envMap, buffers.textureMap, buffers.bumpMap,
+                          buffers.drawBuffer);
+  } else {
+    for (int j = 0; j < count; ++j) fill(object.faces[order[j]], buffers);
   }
 }

@@ -2,6 +2,7 @@
 // position is pushed by the slope of bumpMap at the pixel's texture position.
 #include "raster/fillers.h"
 #include "raster/shade_index.h"
+#include "raster/face_walk.h"
 #include "raster/triangle_walk.h"
 
 using namespace raster;
@@ -125,4 +126,30 @@ void fillBumpTexturedTriangle(const ScreenVertex& v1, const ScreenVertex& v2, co
                               const uint8_t* envMap, const uint8_t* textureMap, const uint8_t* bumpMap,
                               uint8_t* target) {
   fillBumped<true>(v1, v2, v3, envMap, textureMap, bumpMap, target);
+}
+
+namespace {
+
+template <bool Textured>
+void fillBumpedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                     const uint8_t* textureMap, const uint8_t* bumpMap, uint8_t* target) {
+  fillFaceRun<kAllCoords, FaceSetup::Bump>(
+      faces, order, count, target,
+      [=](const FaceRecords& r, int j) {
+        return BumpPixels<Textured>{envMap, textureMap, bumpMap, pixelSteps(r, j),
+                                    VerticalSteps{int16_t(r.downStep[0][j]), int16_t(r.downStep[1][j])}};
+      },
+      [&](const Face& f) { fillBumped<Textured>(*f.v[0], *f.v[1], *f.v[2], envMap, textureMap, bumpMap, target); });
+}
+
+}  // namespace
+
+void fillBumpEnvFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                      const uint8_t* bumpMap, uint8_t* target) {
+  fillBumpedFaces<false>(faces, order, count, envMap, nullptr, bumpMap, target);
+}
+
+void fillBumpTexturedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                           const uint8_t* textureMap, const uint8_t* bumpMap, uint8_t* target) {
+  fillBumpedFaces<true>(faces, order, count, envMap, textureMap, bumpMap, target);
 }

@@ -12,3 +12,13 @@ void fillBumpEnvTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const S
 void fillBumpTexturedTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
                               const uint8_t* envMap, const uint8_t* textureMap, const uint8_t* bumpMap,
                               uint8_t* target);
+
+// The frame's run of faces: faces[order[0]], faces[order[1]], ... filled in that order,
+// the same bytes as calling the filler for each face in turn.
+void fillEnvFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap, uint8_t* target);
+void fillTexturedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                       const uint8_t* textureMap, uint8_t* target);
+void fillBumpEnvFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                      const uint8_t* bumpMap, uint8_t* target);
+void fillBumpTexturedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                           const uint8_t* textureMap, const uint8_t* bumpMap, uint8_t* target);

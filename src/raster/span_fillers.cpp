@@ -1,6 +1,7 @@
 // The two fillers without bump mapping.
 #include "raster/fillers.h"
 #include "raster/shade_index.h"
+#include "raster/face_walk.h"
 #include "raster/triangle_walk.h"
 
 using namespace raster;
@@ -62,4 +63,18 @@ void fillTexturedTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const 
   TriangleSetup t;
   if (!setUpTriangle<kAllCoords>(v1, v2, v3, t)) return;
   walkScanlines<kAllCoords>(t.rowOffset, target, TexturedPixels{envMap, textureMap, t.stepX});
+}
+
+void fillEnvFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap, uint8_t* target) {
+  fillFaceRun<kEnvCoords, FaceSetup::Env>(
+      faces, order, count, target, [envMap](const FaceRecords& r, int j) { return EnvPixels{envMap, pixelSteps(r, j)}; },
+      [&](const Face& f) { fillEnvTriangle(*f.v[0], *f.v[1], *f.v[2], envMap, target); });
+}
+
+void fillTexturedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
+                       const uint8_t* textureMap, uint8_t* target) {
+  fillFaceRun<kAllCoords, FaceSetup::Textured>(
+      faces, order, count, target,
+      [=](const FaceRecords& r, int j) { return TexturedPixels{envMap, textureMap, pixelSteps(r, j)}; },
+      [&](const Face& f) { fillTexturedTriangle(*f.v[0], *f.v[1], *f.v[2], envMap, textureMap, target); });
 }

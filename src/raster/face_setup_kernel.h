@@ -1,0 +1,130 @@
+// The batch set-up of face_setup.h, included by one file per instruction set so that
+// each copy is compiled for it (everything here has internal linkage). The loops over
+// the batch are straight-line arithmetic on arrays, which the compiler vectorises:
+// choices are selects, and every division is a double division truncated toward zero,
+// exact here because each dividend is below 2^31 and each divisor below 2^15 in
+// magnitude (a quotient that is not whole lies at least 2^-15 from the next integer,
+// far more than the double's rounding error; a whole one comes out exact).
+#pragma once
+#include <cstdint>
+
+#include "raster/face_setup.h"
+
+namespace {
+
+using raster::FaceRecords;
+using raster::kFaceBatch;
+
+// The low 16 bits, sign-extended: 16-bit two's complement arithmetic in 32-bit lanes.
+inline int32_t w16(int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v)))); }
+inline int32_t quotient(int32_t dividend, int32_t divisor) { return int32_t(double(dividend) / double(divisor)); }
+inline int32_t pick(bool condition, int32_t yes, int32_t no) { return condition ? yes : no; }
+// Per-scanline coordinate step: 4 x ((64 x difference) / dy) in 16 bits.
+inline int32_t lineStep(int32_t from, int32_t to, int32_t dy) { return w16(4 * w16(quotient(w16(64 * w16(to - from)), dy))); }
+// (16384 x near + 256 x ratio x far) / divisor, 16 bits kept; |ratio| <= 64 keeps the sum within 2^30.
+inline int32_t pixelStep(int32_t near, int32_t ratio, int32_t far, int32_t divisor) {
+  return w16(quotient(16384 * near + 256 * ratio * far, divisor));
+}
+inline int32_t clampWhole(int32_t v) { return pick((v > 0) & (v < 64), 64, pick((v < 0) & (v > -64), -64, v)); }
+inline int32_t max1(int32_t v) { return v > 1 ? v : 1; }
+
+// The fields of one vertex of each face of the batch, in face order, then sorted.
+struct Corner {
+  int32_t x[kFaceBatch], y[kFaceBatch], c[4][kFaceBatch];
+};
+
+// One compare-and-swap step of the ordering: exchanges a and b where key(a) > key(b).
+template <bool ByRow, int Coords>
+inline void orderPair(Corner& a, Corner& b, int count) {
+  for (int j = 0; j < count; ++j) {
+    const bool swap = ByRow ? a.y[j] > b.y[j] : a.x[j] > b.x[j];
+    const int32_t ax = a.x[j], bx = b.x[j], ay = a.y[j], by = b.y[j];
+    a.x[j] = pick(swap, bx, ax), b.x[j] = pick(swap, ax, bx);
+    a.y[j] = pick(swap, by, ay), b.y[j] = pick(swap, ay, by);
+    for (int c = 4 - Coords; c < 4; ++c) {
+      const int32_t ac = a.c[c][j], bc = b.c[c][j];
+      a.c[c][j] = pick(swap, bc, ac), b.c[c][j] = pick(swap, ac, bc);
+    }
+  }
+}
+
+template <raster::FaceSetup Setup>
+inline void setUpFaceBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
+  constexpr bool AllCoords = Setup != raster::FaceSetup::Env;
+  Corner top, mid, bot;  // in face order until sorted
+  Corner* const corners[3] = {&top, &mid, &bot};
+  for (int j = 0; j < count; ++j) {
+    const Face& face = faces[order[j]];
+    for (int k = 0; k < 3; ++k) {
+      const ScreenVertex& v = *face.v[k];
+      Corner& corner = *corners[k];
+      corner.x[j] = v.x, corner.y[j] = v.y;
+      if (AllCoords) corner.c[0][j] = v.tu, corner.c[1][j] = v.tv;
+      corner.c[2][j] = v.eu, corner.c[3][j] = v.ev;
+    }
+  }
+  // Coordinates 2 and 3 (eu, ev) always, 0 and 1 (tu, tv) with allCoords.
+  constexpr int coords = AllCoords ? 4 : 2;
+  orderPair<true, coords>(top, mid, count);
+  orderPair<true, coords>(top, bot, count);
+  orderPair<true, coords>(mid, bot, count);
+
+  // Per face: the ratio, the divisor of the pixel steps and the height of the left side's first edge.
+  int32_t ratio[kFaceBatch], divisor[kFaceBatch], firstLines[kFaceBatch];
+  for (int j = 0; j < count; ++j) {
+    const int32_t height = bot.y[j] - top.y[j];  // >= 0: the rows are sorted
+    const int32_t linesA = mid.y[j] - top.y[j], linesB = bot.y[j] - mid.y[j];
+    const int32_t h = max1(height);
+    const int32_t q = w16(quotient(w16(64 * linesA), h));
+    const int32_t width = w16(w16(64 * w16(top.x[j] - mid.x[j])) + w16(q * w16(bot.x[j] - top.x[j])));
+    ratio[j] = q;
+    divisor[j] = pick(width == 0, 64, clampWhole(width));
+    // Heights beyond 16 bits wrap, and the filler's own walk handles them.
+    const int32_t drawn = pick((height != 0) & (width != 0), raster::kWalkFace, raster::kSkipFace);
+    r.action[j] = pick(height > 32767, raster::kFaceByFiller, drawn);
+    const int32_t leftIsLong = width < 0;
+    r.leftIsLong[j] = leftIsLong;
+    firstLines[j] = pick(leftIsLong, h, max1(linesA));
+    r.row[j] = int32_t(uint16_t(uint32_t(top.y[j] * 320)));
+    r.linesA[j] = linesA, r.linesB[j] = linesB;
+    r.longX[j] = w16(64 * top.x[j]);
+    r.longStep[j] = w16(quotient(w16(64 * w16(bot.x[j] - top.x[j])), h));
+    r.aX[j] = w16(64 * top.x[j]);
+    r.aStep[j] = w16(quotient(w16(64 * w16(mid.x[j] - top.x[j])), max1(linesA)));
+    r.bX[j] = w16(64 * mid.x[j]);
+    r.bStep[j] = w16(quotient(w16(64 * w16(bot.x[j] - mid.x[j])), max1(linesB)));
+  }
+  for (int c = 4 - coords; c < 4; ++c) {
+    for (int j = 0; j < count; ++j) {
+      const int32_t t = top.c[c][j], m = mid.c[c][j], b = bot.c[c][j];
+      r.firstStart[c][j] = int32_t(uint16_t(uint32_t(t * 256)));
+      r.firstStep[c][j] = lineStep(t, pick(r.leftIsLong[j], b, m), firstLines[j]);
+      r.secondStart[c][j] = int32_t(uint16_t(uint32_t(m * 256)));
+      r.secondStep[c][j] = lineStep(m, b, max1(r.linesB[j]));
+      r.pixelStep[c][j] = pixelStep(w16(t - m), ratio[j], w16(b - t), divisor[j]);
+    }
+  }
+  if (Setup != raster::FaceSetup::Bump) return;
+
+  // The bump fillers' ordering by column, from the row order.
+  orderPair<false, 4>(top, mid, count);
+  orderPair<false, 4>(top, bot, count);
+  orderPair<false, 4>(mid, bot, count);
+  const Corner &leftmost = top, &centre = mid, &rightmost = bot;
+  for (int j = 0; j < count; ++j) {
+    const int32_t width = rightmost.x[j] - leftmost.x[j];  // >= 0: the columns are sorted
+    const int32_t q = w16(quotient(w16(64 * w16(centre.x[j] - leftmost.x[j])), max1(width)));
+    const int32_t height =
+        w16(w16(64 * w16(leftmost.y[j] - centre.y[j])) + w16(q * w16(rightmost.y[j] - leftmost.y[j])));
+    ratio[j] = q;
+    divisor[j] = pick(height == 0, 64, clampWhole(height));
+    r.bumpDrops[j] = (width == 0) | (height == 0);
+    r.action[j] = pick(width > 32767, raster::kFaceByFiller, r.action[j]);
+  }
+  for (int c = 0; c < 2; ++c)
+    for (int j = 0; j < count; ++j)
+      r.downStep[c][j] = pixelStep(w16(leftmost.c[c][j] - centre.c[c][j]), ratio[j],
+                                   w16(rightmost.c[c][j] - leftmost.c[c][j]), divisor[j]);
+}
+
+}  // namespace

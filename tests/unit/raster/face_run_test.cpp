@@ -1,0 +1,108 @@
+// The frame's run of faces (set up in batches on each SIMD path, then walked) against
+// the fillers called face by face: runs of overlapping random faces of several kinds,
+// with random maps, must leave every byte of the 64 KB target the same.
+#include <random>
+
+#include "raster_fixture.h"
+#include "support/simd_paths.h"
+
+namespace {
+
+using Random = std::mt19937;
+
+int between(Random& random, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+
+struct Kind {
+  const char* name;
+  int xMin, xMax, yMin, yMax, size;  // size 0: the three vertices anywhere in the ranges
+  int coordMin, coordMax;
+  int faces;  // per run
+};
+
+const Kind kKinds[] = {
+    {"mesh-sized faces on and around the screen", -10, 330, -10, 210, 6, 0, 244, 500},
+    {"large faces", -60, 380, -60, 260, 0, 0, 255, 30},
+    {"a grid of four rows and columns (flat, degenerate and one-row faces)", 100, 121, 80, 95, 0, 0, 255, 500},
+    {"the whole exact range, any coordinates", -512, 511, -512, 511, 0, -32768, 32767, 20},
+    {"x anywhere in 16 bits", -32768, 32767, -300, 300, 0, -32768, 32767, 20},
+    // Rows near -16400 and near 16400: heights of 32767 or more wrap in 16 bits.
+    {"rows at both ends (heights that wrap)", -300, 300, -16450, 16450, 0, -32768, 32767, 200},
+};
+
+ScreenVertex randomVertex(Random& r, const Kind& k, int cx, int cy) {
+  auto coord = [&] { return int16_t(between(r, k.coordMin, k.coordMax)); };
+  const bool near = k.size > 0;
+  int16_t x = int16_t(near ? between(r, cx - k.size, cx + k.size) : between(r, k.xMin, k.xMax));
+  int16_t y = int16_t(near ? between(r, cy - k.size, cy + k.size) : between(r, k.yMin, k.yMax));
+  if (k.xMax - k.xMin == 21) x = int16_t(k.xMin + 7 * between(r, 0, 3)), y = int16_t(k.yMin + 5 * between(r, 0, 3));
+  if (k.yMax == 16450) y = int16_t(between(r, 0, 1) ? between(r, 16350, 16450) : between(r, -16450, -16350));
+  return vertex(x, y, coord(), coord(), coord(), coord());
+}
+
+void fillRun(Filler f, const Face* faces, const uint16_t* order, int count) {
+  const Buffers& b = state::buffers;
+  switch (f) {
+    case Filler::Env: fillEnvFaces(faces, order, count, b.envMap, b.drawBuffer); break;
+    case Filler::Textured: fillTexturedFaces(faces, order, count, b.envMap, b.textureMap, b.drawBuffer); break;
+    case Filler::BumpEnv: fillBumpEnvFaces(faces, order, count, b.envMap, b.bumpMap, b.drawBuffer); break;
+    case Filler::BumpTextured:
+      fillBumpTexturedFaces(faces, order, count, b.envMap, b.textureMap, b.bumpMap, b.drawBuffer);
+      break;
+  }
+}
+
+class FaceRun : public RasterTest, public testing::WithParamInterface<Filler> {};
+
+TEST_P(FaceRun, DrawsWhatTheFillerDrawsFaceByFace) {
+  const Filler filler = GetParam();
+  Random random(99 + int(filler));
+  for (uint32_t i = 0; i < kBlockSize; ++i) {
+    state::buffers.envMap[i] = uint8_t(between(random, 0, 127));
+    state::buffers.textureMap[i] = uint8_t(between(random, 0, 31));
+    state::buffers.bumpMap[i] = uint8_t(between(random, 0, 255));
+  }
+  for (auto& entry : state::tables.ShadeTable) entry = uint8_t(between(random, 0, 255));
+
+  constexpr int kVertices = 300, kFaces = 500;
+  static ScreenVertex vertices[kVertices];
+  static Face faces[kFaces];
+  static uint8_t expected[kBlockSize];
+  uint16_t order[kFaces];
+  for (const Kind& kind : kKinds) {
+    for (int run = 0; run < 6; ++run) {
+      for (int k = 0; k < kVertices; k += 3) {
+        const int cx = between(random, kind.xMin, kind.xMax), cy = between(random, kind.yMin, kind.yMax);
+        for (int n = 0; n < 3; ++n) vertices[k + n] = randomVertex(random, kind, cx, cy);
+      }
+      // Faces share vertices, in both windings; the run visits them in a shuffled order, some twice.
+      for (int i = 0; i < kFaces; ++i) {
+        const int k = between(random, 0, kVertices / 3 - 1) * 3;
+        const int a = between(random, 0, 2), b = (a + 1 + between(random, 0, 1)) % 3, c = 3 - a - b;
+        faces[i] = Face{{&vertices[k + a], &vertices[k + b], &vertices[between(random, 0, 9) ? k + c : between(random, 0, kVertices - 1)]}};
+        order[i] = uint16_t(between(random, 0, kFaces - 1));
+      }
+      const int count = between(random, kind.faces / 2, kind.faces);
+      const uint8_t background = uint8_t(run * 37 + 11);
+      std::memset(state::buffers.drawBuffer, background, kBlockSize);
+      for (int i = 0; i < count; ++i) fillWith(filler, *faces[order[i]].v[0], *faces[order[i]].v[1], *faces[order[i]].v[2]);
+      std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+      for (raster::SimdPath path : runnableSimdPaths()) {
+        const ScopedSimdPath scoped(path);
+        std::memset(state::buffers.drawBuffer, background, kBlockSize);
+        fillRun(filler, faces, order, count);
+        if (std::memcmp(state::buffers.drawBuffer, expected, kBlockSize) != 0) {
+          uint32_t at = 0;
+          while (state::buffers.drawBuffer[at] == expected[at]) ++at;
+          FAIL() << fillerName(filler) << " on " << raster::simdPathName(path) << ", " << kind.name << ", run " << run
+                 << ": first difference at offset " << at << ": drew " << int(state::buffers.drawBuffer[at])
+                 << ", face by face " << int(expected[at]);
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFillers, FaceRun, testing::ValuesIn(kAllFillers),
+                         [](const testing::TestParamInfo<Filler>& test) { return std::string(fillerName(test.param)); });
+
+}  // namespace
