@@ -32,12 +32,21 @@ bool isFrontFace(const Face& face) {
 
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
   int16_t* const binCounts = bins.binCounts;
+  // First every face's test and bin number, without a branch on either: the front
+  // faces' indices and bins are stored in face order, and the count grows by the test.
+  uint32_t front[kFaceLimit];
+  int fronts = 0;
   for (uint16_t i = 0; i < object.faceCount; ++i) {
     const Face& face = object.faces[i];
-    if (!isFrontFace(face)) continue;
-
     // Arithmetic shifts of the signed depths: each vertex adds -16..15 in steps of 2048.
-    int bin = (face.v[0]->z >> 11) + (face.v[1]->z >> 11) + (face.v[2]->z >> 11) + 40;
+    const int bin = (face.v[0]->z >> 11) + (face.v[1]->z >> 11) + (face.v[2]->z >> 11) + 40;
+    front[fronts] = uint32_t(i) | uint32_t(bin) << 16;
+    fronts += isFrontFace(face);
+  }
+
+  for (int f = 0; f < fronts; ++f) {
+    const uint16_t i = uint16_t(front[f]);
+    int bin = int(front[f]) >> 16;
     if (bin < 0 || bin >= kBinCount) {
       // The display stays in text mode; the key is consumed, not acted on; the face is dropped.
       setVideoMode(kTextMode);

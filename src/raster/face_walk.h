@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/face_setup.h"
+#include "raster/small_faces.h"
 #include "raster/triangle_walk.h"
 
 namespace raster {
@@ -73,19 +74,27 @@ inline void walkFace(const FaceRecords& r, int j, uint8_t* target, const Pixels&
 
 // Runs the faces faces[order[0..count)] in batches: each record the walk draws with the
 // pixels that makePixels(record, j) gives, or the face goes to byFiller(face).
-template <unsigned Coords, FaceSetup Setup, class MakePixels, class ByFiller>
-inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, uint8_t* target,
+// On the AVX-512 path a small face of the environment filler takes the vector walk (the
+// other fillers' chains of map reads made it slower there: their pixels stay scalar).
+template <unsigned Coords, FaceSetup Setup, SmallFaceFiller Small, class MakePixels, class ByFiller>
+inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, const SmallFaceMaps& maps,
                         const MakePixels& makePixels, const ByFiller& byFiller) {
   FaceRecords r;
-  const FaceSetupKernel setUp = faceSetupKernel(activeSimdPath());
+  const SimdPath path = activeSimdPath();
+  const FaceSetupKernel setUp = faceSetupKernel(path);
   for (int first = 0; first < count; first += kFaceBatch) {
     const int n = count - first < kFaceBatch ? count - first : kFaceBatch;
     setUp(faces, order + first, n, Setup, r);
     for (int j = 0; j < n; ++j) {
-      if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j]))
-        walkFace<Coords>(r, j, target, makePixels(r, j));
-      else if (r.action[j] == kFaceByFiller)
+      if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j])) {
+#if defined(__x86_64__)
+        if (Small == SmallFaceFiller::Env && path == SimdPath::Avx512 && walkSmallFaceAvx512<Small>(r, j, maps))
+          continue;
+#endif
+        walkFace<Coords>(r, j, maps.target, makePixels(r, j));
+      } else if (r.action[j] == kFaceByFiller) {
         byFiller(faces[order[first + j]]);
+      }
     }
   }
 }

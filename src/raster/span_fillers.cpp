@@ -66,15 +66,15 @@ void fillTexturedTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const 
 }
 
 void fillEnvFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap, uint8_t* target) {
-  fillFaceRun<kEnvCoords, FaceSetup::Env>(
-      faces, order, count, target, [envMap](const FaceRecords& r, int j) { return EnvPixels{envMap, pixelSteps(r, j)}; },
+  fillFaceRun<kEnvCoords, FaceSetup::Env, SmallFaceFiller::Env>(
+      faces, order, count, SmallFaceMaps{envMap, nullptr, nullptr, nullptr, target}, [envMap](const FaceRecords& r, int j) { return EnvPixels{envMap, pixelSteps(r, j)}; },
       [&](const Face& f) { fillEnvTriangle(*f.v[0], *f.v[1], *f.v[2], envMap, target); });
 }
 
 void fillTexturedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
                        const uint8_t* textureMap, uint8_t* target) {
-  fillFaceRun<kAllCoords, FaceSetup::Textured>(
-      faces, order, count, target,
+  fillFaceRun<kAllCoords, FaceSetup::Textured, SmallFaceFiller::Textured>(
+      faces, order, count, SmallFaceMaps{envMap, textureMap, nullptr, state::tables.ShadeTable, target},
       [=](const FaceRecords& r, int j) { return TexturedPixels{envMap, textureMap, pixelSteps(r, j)}; },
       [&](const Face& f) { fillTexturedTriangle(*f.v[0], *f.v[1], *f.v[2], envMap, textureMap, target); });
 }

@@ -1,0 +1,27 @@
+// The walk of a small face (at most 16 scanlines, no span over 8 pixels) as vector
+// code: every scanline's span and map coordinates at once, then two scanlines of 8
+// pixels per step, their map reads as gathers and their spans written through masks,
+// so no branch depends on a span's length. Only the AVX-512 path has it.
+#pragma once
+#include <cstdint>
+
+#include "raster/face_setup.h"
+
+namespace raster {
+
+enum class SmallFaceFiller { Env, Textured, BumpEnv, BumpTextured };
+
+struct SmallFaceMaps {
+  const uint8_t* envMap;
+  const uint8_t* textureMap;
+  const uint8_t* bumpMap;
+  const uint8_t* shadeTable;
+  uint8_t* target;
+};
+
+// Draws face j of the records and returns true, or returns false without drawing
+// when the face is not small (or its spans reach past the end of the target).
+template <SmallFaceFiller Filler>
+bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps);
+
+}  // namespace raster
