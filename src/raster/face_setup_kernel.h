@@ -1,10 +1,11 @@
 // The batch set-up of face_setup.h, included by one file per instruction set so that
 // each copy is compiled for it (everything here has internal linkage). The loops over
 // the batch are straight-line arithmetic on arrays, which the compiler vectorises:
-// choices are selects, and every division is a double division truncated toward zero,
-// exact here because each dividend is below 2^31 and each divisor below 2^15 in
-// magnitude (a quotient that is not whole lies at least 2^-15 from the next integer,
-// far more than the double's rounding error; a whole one comes out exact).
+// choices are selects, and every division is a floating-point division truncated
+// toward zero. That is exact when the dividend is below 2^24 in float (or 2^53 in
+// double) and the divisor a nonzero integer: a quotient that is not whole lies at
+// least 1/divisor from the next integer, farther than its rounding error
+// (|dividend| / divisor x 2^-24), and a whole one comes out exact.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -18,13 +19,16 @@ using raster::kFaceBatch;
 
 // The low 16 bits, sign-extended: 16-bit two's complement arithmetic in 32-bit lanes.
 inline int32_t w16(int32_t v) { return int32_t(int16_t(uint16_t(uint32_t(v)))); }
-inline int32_t quotient(int32_t dividend, int32_t divisor) { return int32_t(double(dividend) / double(divisor)); }
+// A 16-bit dividend: float.
+inline int32_t quotient(int32_t dividend, int32_t divisor) { return int32_t(float(dividend) / float(divisor)); }
+// A 32-bit dividend: double.
+inline int32_t wideQuotient(int32_t dividend, int32_t divisor) { return int32_t(double(dividend) / double(divisor)); }
 inline int32_t pick(bool condition, int32_t yes, int32_t no) { return condition ? yes : no; }
 // Per-scanline coordinate step: 4 x ((64 x difference) / dy) in 16 bits.
 inline int32_t lineStep(int32_t from, int32_t to, int32_t dy) { return w16(4 * w16(quotient(w16(64 * w16(to - from)), dy))); }
 // (16384 x near + 256 x ratio x far) / divisor, 16 bits kept; |ratio| <= 64 keeps the sum within 2^30.
 inline int32_t pixelStep(int32_t near, int32_t ratio, int32_t far, int32_t divisor) {
-  return w16(quotient(16384 * near + 256 * ratio * far, divisor));
+  return w16(wideQuotient(16384 * near + 256 * ratio * far, divisor));
 }
 inline int32_t clampWhole(int32_t v) { return pick((v > 0) & (v < 64), 64, pick((v < 0) & (v > -64), -64, v)); }
 inline int32_t max1(int32_t v) { return v > 1 ? v : 1; }
