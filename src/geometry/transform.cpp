@@ -83,7 +83,8 @@ TransformKernel transformKernel(raster::SimdPath path) {
   if (path == raster::SimdPath::Avx2) return transformVerticesAvx2;
 #endif
   (void)path;
-  return transformVerticesPortable;
+  // Without 32-bit vector multiplies (SSE2) the integer loop is the faster one.
+  return transformVerticesInIntegers;
 }
 
 void transformObject(const View& view, const int16_t* SphereTable, Object& object, ScreenRect& frameRect) {

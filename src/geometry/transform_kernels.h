@@ -19,7 +19,6 @@ struct TransformInputs {
 // Any viewDistance:
 void transformVerticesInIntegers(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 // viewDistance 200..2000 only:
-void transformVerticesPortable(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 void transformVerticesAvx2(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 void transformVerticesAvx512(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 

@@ -8,7 +8,7 @@ FaceSetupKernel faceSetupKernel(SimdPath path) {
   if (path == SimdPath::Avx2) return setUpFacesAvx2;
 #endif
   (void)path;
-  return setUpFacesPortable;
+  return nullptr;
 }
 
 }  // namespace raster

@@ -42,9 +42,10 @@ enum class FaceSetup { Env, Textured, Bump };
 // Sets up count <= kFaceBatch faces: faces[order[0]], faces[order[1]], ...
 using FaceSetupKernel = void (*)(const Face* faces, const uint16_t* order, int count, FaceSetup setup,
                                  FaceRecords& records);
+// None on the portable path: with 2 doubles or 4 floats to a vector the batch's
+// divisions cost more than the fillers' reciprocals, so each face goes to its filler.
 FaceSetupKernel faceSetupKernel(SimdPath path);
 
-void setUpFacesPortable(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 void setUpFacesAvx2(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 void setUpFacesAvx512(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 

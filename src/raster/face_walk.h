@@ -82,6 +82,10 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
   FaceRecords r;
   const SimdPath path = activeSimdPath();
   const FaceSetupKernel setUp = faceSetupKernel(path);
+  if (setUp == nullptr) {
+    for (int j = 0; j < count; ++j) byFiller(faces[order[j]]);
+    return;
+  }
   for (int first = 0; first < count; first += kFaceBatch) {
     const int n = count - first < kFaceBatch ? count - first : kFaceBatch;
     setUp(faces, order + first, n, Setup, r);
