@@ -74,8 +74,7 @@ inline void walkFace(const FaceRecords& r, int j, uint8_t* target, const Pixels&
 
 // Runs the faces faces[order[0..count)] in batches: each record the walk draws with the
 // pixels that makePixels(record, j) gives, or the face goes to byFiller(face).
-// On the AVX-512 path a small face of the environment filler takes the vector walk (the
-// other fillers' chains of map reads made it slower there: their pixels stay scalar).
+// On the AVX-512 path a small face of the plain fillers takes the vector walk.
 template <unsigned Coords, FaceSetup Setup, SmallFaceFiller Small, class MakePixels, class ByFiller>
 inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, const SmallFaceMaps& maps,
                         const MakePixels& makePixels, const ByFiller& byFiller) {
@@ -92,8 +91,8 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
     for (int j = 0; j < n; ++j) {
       if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j])) {
 #if defined(__x86_64__)
-        if (Small == SmallFaceFiller::Env && path == SimdPath::Avx512 && walkSmallFaceAvx512<Small>(r, j, maps))
-          continue;
+        if constexpr (Small != SmallFaceFiller::None)
+          if (path == SimdPath::Avx512 && walkSmallFaceAvx512<Small>(r, j, maps)) continue;
 #endif
         walkFace<Coords>(r, j, maps.target, makePixels(r, j));
       } else if (r.action[j] == kFaceByFiller) {

@@ -1,7 +1,9 @@
 // The walk of a small face (at most 16 scanlines, no span over 8 pixels) as vector
 // code: every scanline's span and map coordinates at once, then two scanlines of 8
-// pixels per step, their map reads as gathers and their spans written through masks,
-// so no branch depends on a span's length. Only the AVX-512 path has it.
+// pixels per step, so no branch depends on a span's length. The environment filler's
+// reads are gathers and its spans are written through masks; the textured filler's
+// pixels are packed and then read and written one by one. Only the AVX-512 path has
+// it; the bump fillers measured slower this way and keep the scalar walk.
 #pragma once
 #include <cstdint>
 
@@ -9,7 +11,7 @@
 
 namespace raster {
 
-enum class SmallFaceFiller { Env, Textured, BumpEnv, BumpTextured };
+enum class SmallFaceFiller { None, Env, Textured };
 
 struct SmallFaceMaps {
   const uint8_t* envMap;

@@ -29,42 +29,8 @@ inline __m512i mapOffsets(__m512i row, __m512i column) {
 
 inline __m512i load(const int32_t* p) { return _mm512_set1_epi32(*p); }
 
-struct PixelSteps {
-  __m512i tu, tv, eu, ev;  // per pixel, times the lane's pixel number
-  __m512i tuStep, tvStep, tuDown, tvDown;
-};
-
-template <SmallFaceFiller Filler>
-inline __m512i pixelColours(__m512i tu, __m512i tv, __m512i eu, __m512i ev, const PixelSteps& s,
-                            const SmallFaceMaps& maps) {
-  if constexpr (Filler == SmallFaceFiller::Env) {
-    return gatherBytes(maps.envMap, mapOffsets(eu, ev));
-  } else if constexpr (Filler == SmallFaceFiller::Textured) {
-    const __m512i texel = gatherBytes(maps.textureMap, mapOffsets(tu, tv));
-    const __m512i level = gatherBytes(maps.envMap, mapOffsets(eu, ev));
-    const __m512i shade = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(texel, _mm512_set1_epi32(31)), 7),
-                                          _mm512_and_si512(level, _mm512_set1_epi32(127)));
-    return gatherBytes(maps.shadeTable, shade);
-  } else {
-    const __m512i right = gatherBytes(maps.bumpMap, mapOffsets(_mm512_add_epi32(tu, s.tuStep), _mm512_add_epi32(tv, s.tvStep)));
-    const __m512i left = gatherBytes(maps.bumpMap, mapOffsets(_mm512_sub_epi32(tu, s.tuStep), _mm512_sub_epi32(tv, s.tvStep)));
-    const __m512i below = gatherBytes(maps.bumpMap, mapOffsets(_mm512_add_epi32(tu, s.tuDown), _mm512_add_epi32(tv, s.tvDown)));
-    const __m512i above = gatherBytes(maps.bumpMap, mapOffsets(_mm512_sub_epi32(tu, s.tuDown), _mm512_sub_epi32(tv, s.tvDown)));
-    const __m512i byte = _mm512_set1_epi32(0xFF);
-    const __m512i pu = _mm512_add_epi32(_mm512_sub_epi32(right, left), _mm512_and_si512(_mm512_srli_epi32(eu, 8), byte));
-    const __m512i pv = _mm512_add_epi32(_mm512_sub_epi32(below, above), _mm512_and_si512(_mm512_srli_epi32(ev, 8), byte));
-    // Inside 0..255 exactly when neither has a bit above the low 8.
-    const __mmask16 inside = _mm512_testn_epi32_mask(_mm512_or_si512(pu, pv), _mm512_set1_epi32(~0xFF));
-    const __m512i pushed = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(pu, byte), 8), _mm512_and_si512(pv, byte));
-    __m512i colour = gatherBytes(maps.envMap, pushed);
-    if constexpr (Filler == SmallFaceFiller::BumpTextured) {
-      const __m512i texel = gatherBytes(maps.textureMap, mapOffsets(tu, tv));
-      const __m512i shade = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(texel, _mm512_set1_epi32(31)), 7),
-                                            _mm512_and_si512(colour, _mm512_set1_epi32(127)));
-      colour = gatherBytes(maps.shadeTable, shade);
-    }
-    return _mm512_maskz_mov_epi32(inside, colour);
-  }
+inline __m512i envColours(__m512i eu, __m512i ev, const SmallFaceMaps& maps) {
+  return gatherBytes(maps.envMap, mapOffsets(eu, ev));
 }
 
 }  // namespace
@@ -114,29 +80,44 @@ bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps)
   // Lanes 0..7 are pixels 0..7 of one line, lanes 8..15 those of the next.
   const __m512i pixel = _mm512_and_si512(line, _mm512_set1_epi32(7));
   const __m512i pairLine = _mm512_srli_epi32(line, 3);
-  PixelSteps steps{};
-  __m512i* const perPixel[4] = {&steps.tu, &steps.tv, &steps.eu, &steps.ev};
-  for (int c = kTexture ? 0 : 2; c < 4; ++c) *perPixel[c] = _mm512_mullo_epi32(pixel, load(&r.pixelStep[c][j]));
-  if constexpr (Filler == SmallFaceFiller::BumpEnv || Filler == SmallFaceFiller::BumpTextured) {
-    steps.tuStep = load(&r.pixelStep[0][j]), steps.tvStep = load(&r.pixelStep[1][j]);
-    steps.tuDown = load(&r.downStep[0][j]), steps.tvDown = load(&r.downStep[1][j]);
-  }
-  for (int pair = 0; pair < lines; pair += 2) {
-    const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
-    __m512i at[4] = {};
-    for (int c = kTexture ? 0 : 2; c < 4; ++c)
-      at[c] = _mm512_add_epi32(_mm512_permutexvar_epi32(which, lineCoord[c]), *perPixel[c]);
-    const __m128i bytes = _mm512_cvtepi32_epi8(pixelColours<Filler>(at[0], at[1], at[2], at[3], steps, maps));
-    _mm_mask_storeu_epi8(maps.target + offsets[pair], __mmask16(masks[pair]), bytes);
-    _mm_mask_storeu_epi8(maps.target + offsets[pair + 1], __mmask16(masks[pair + 1]), _mm_srli_si128(bytes, 8));
+  __m512i perPixel[4] = {};  // each coordinate's step per pixel, times the lane's pixel number
+  for (int c = kTexture ? 0 : 2; c < 4; ++c) perPixel[c] = _mm512_mullo_epi32(pixel, load(&r.pixelStep[c][j]));
+  auto coordinates = [&](__m512i which, int c) {
+    return _mm512_add_epi32(_mm512_permutexvar_epi32(which, lineCoord[c]), perPixel[c]);
+  };
+
+  if constexpr (Filler == SmallFaceFiller::Env) {
+    // The envMap bytes as gathers, written through the lines' masks.
+    for (int pair = 0; pair < lines; pair += 2) {
+      const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
+      const __m128i bytes = _mm512_cvtepi32_epi8(envColours(coordinates(which, 2), coordinates(which, 3), maps));
+      _mm_mask_storeu_epi8(maps.target + offsets[pair], __mmask16(masks[pair]), bytes);
+      _mm_mask_storeu_epi8(maps.target + offsets[pair + 1], __mmask16(masks[pair + 1]), _mm_srli_si128(bytes, 8));
+    }
+  } else {
+    // Three reads in a chain measured slower as gathers: the drawn pixels' destinations
+    // and map offsets are packed, then read and written one by one.
+    alignas(64) int32_t destination[128], envOffset[128], textureOffset[128];
+    int pixels = 0;
+    for (int pair = 0; pair < lines; pair += 2) {
+      const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
+      const __mmask16 use = __mmask16(masks[pair] | masks[pair + 1] << 8);
+      _mm512_mask_compressstoreu_epi32(destination + pixels, use,
+                                       _mm512_add_epi32(_mm512_permutexvar_epi32(which, offset), pixel));
+      _mm512_mask_compressstoreu_epi32(envOffset + pixels, use, mapOffsets(coordinates(which, 2), coordinates(which, 3)));
+      _mm512_mask_compressstoreu_epi32(textureOffset + pixels, use,
+                                       mapOffsets(coordinates(which, 0), coordinates(which, 1)));
+      pixels += __builtin_popcount(use);
+    }
+    for (int k = 0; k < pixels; ++k)
+      maps.target[destination[k]] =
+          maps.shadeTable[(maps.textureMap[textureOffset[k]] & 31u) << 7 | (maps.envMap[envOffset[k]] & 127u)];
   }
   return true;
 }
 
 template bool walkSmallFaceAvx512<SmallFaceFiller::Env>(const FaceRecords&, int, const SmallFaceMaps&);
 template bool walkSmallFaceAvx512<SmallFaceFiller::Textured>(const FaceRecords&, int, const SmallFaceMaps&);
-template bool walkSmallFaceAvx512<SmallFaceFiller::BumpEnv>(const FaceRecords&, int, const SmallFaceMaps&);
-template bool walkSmallFaceAvx512<SmallFaceFiller::BumpTextured>(const FaceRecords&, int, const SmallFaceMaps&);
 
 }  // namespace raster
 #endif
