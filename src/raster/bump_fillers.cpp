@@ -133,7 +133,7 @@ namespace {
 template <bool Textured>
 void fillBumpedFaces(const Face* faces, const uint16_t* order, int count, const uint8_t* envMap,
                      const uint8_t* textureMap, const uint8_t* bumpMap, uint8_t* target) {
-  fillFaceRun<kAllCoords, FaceSetup::Bump, SmallFaceFiller::None>(
+  fillFaceRun<kAllCoords, FaceSetup::Bump, Textured ? SmallFaceFiller::BumpTextured : SmallFaceFiller::Bump>(
       faces, order, count, SmallFaceMaps{envMap, textureMap, bumpMap, state::tables.ShadeTable, target},
       [=](const FaceRecords& r, int j) {
         return BumpPixels<Textured>{envMap, textureMap, bumpMap, pixelSteps(r, j),

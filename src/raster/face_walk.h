@@ -74,7 +74,7 @@ inline void walkFace(const FaceRecords& r, int j, uint8_t* target, const Pixels&
 
 // Runs the faces faces[order[0..count)] in batches: each record the walk draws with the
 // pixels that makePixels(record, j) gives, or the face goes to byFiller(face).
-// On the AVX-512 path a small face of the plain fillers takes the vector walk.
+// On the AVX-512 path a small face takes the vector walk.
 template <unsigned Coords, FaceSetup Setup, SmallFaceFiller Small, class MakePixels, class ByFiller>
 inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, const SmallFaceMaps& maps,
                         const MakePixels& makePixels, const ByFiller& byFiller) {

@@ -29,6 +29,10 @@ inline __m512i mapOffsets(__m512i row, __m512i column) {
 
 inline __m512i load(const int32_t* p) { return _mm512_set1_epi32(*p); }
 
+// The lanes of use, packed to the front, stored at p with the rest of the vector after
+// them (a compressing store straight to memory is far slower on some CPUs).
+inline void packStore(int32_t* p, __mmask16 use, __m512i v) { _mm512_storeu_si512(p, _mm512_maskz_compress_epi32(use, v)); }
+
 inline __m512i envColours(__m512i eu, __m512i ev, const SmallFaceMaps& maps) {
   return gatherBytes(maps.envMap, mapOffsets(eu, ev));
 }
@@ -37,7 +41,7 @@ inline __m512i envColours(__m512i eu, __m512i ev, const SmallFaceMaps& maps) {
 
 template <SmallFaceFiller Filler>
 bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps) {
-  constexpr bool kTexture = Filler != SmallFaceFiller::Env;
+  constexpr bool kTexture = Filler != SmallFaceFiller::Env;  // all four coordinates
   const int lines = r.linesA[j] + r.linesB[j];
   if (lines > 16) return false;
   const __m512i line = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -86,7 +90,37 @@ bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps)
     return _mm512_add_epi32(_mm512_permutexvar_epi32(which, lineCoord[c]), perPixel[c]);
   };
 
-  if constexpr (Filler == SmallFaceFiller::Env) {
+  if constexpr (Filler == SmallFaceFiller::Bump || Filler == SmallFaceFiller::BumpTextured) {
+    // The drawn pixels' destinations, their four height samples' offsets, the texel's
+    // and the integer parts of eu and ev packed, then each pixel as the scalar walk does it.
+    alignas(64) int32_t destination[144], rightAt[144], leftAt[144], belowAt[144], aboveAt[144], texelAt[144], base[144];
+    const __m512i tuStep = load(&r.pixelStep[0][j]), tvStep = load(&r.pixelStep[1][j]);
+    const __m512i tuDown = load(&r.downStep[0][j]), tvDown = load(&r.downStep[1][j]);
+    int pixels = 0;
+    for (int pair = 0; pair < lines; pair += 2) {
+      const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
+      const __mmask16 use = __mmask16(masks[pair] | masks[pair + 1] << 8);
+      packStore(destination + pixels, use, _mm512_add_epi32(_mm512_permutexvar_epi32(which, offset), pixel));
+      const __m512i tu = coordinates(which, 0), tv = coordinates(which, 1);
+      const __m512i eu = coordinates(which, 2), ev = coordinates(which, 3);
+      packStore(rightAt + pixels, use, mapOffsets(_mm512_add_epi32(tu, tuStep), _mm512_add_epi32(tv, tvStep)));
+      packStore(leftAt + pixels, use, mapOffsets(_mm512_sub_epi32(tu, tuStep), _mm512_sub_epi32(tv, tvStep)));
+      packStore(belowAt + pixels, use, mapOffsets(_mm512_add_epi32(tu, tuDown), _mm512_add_epi32(tv, tvDown)));
+      packStore(aboveAt + pixels, use, mapOffsets(_mm512_sub_epi32(tu, tuDown), _mm512_sub_epi32(tv, tvDown)));
+      if constexpr (Filler == SmallFaceFiller::BumpTextured) packStore(texelAt + pixels, use, mapOffsets(tu, tv));
+      packStore(base + pixels, use, mapOffsets(eu, ev));
+      pixels += __builtin_popcount(use);
+    }
+    for (int k = 0; k < pixels; ++k) {
+      const int pu = maps.bumpMap[rightAt[k]] - maps.bumpMap[leftAt[k]] + (base[k] >> 8);
+      const int pv = maps.bumpMap[belowAt[k]] - maps.bumpMap[aboveAt[k]] + (base[k] & 0xFF);
+      const bool inside = ((pu | pv) & ~0xFF) == 0;
+      uint8_t colour = maps.envMap[((pu & 0xFF) << 8) | (pv & 0xFF)];
+      if constexpr (Filler == SmallFaceFiller::BumpTextured)
+        colour = maps.shadeTable[(maps.textureMap[texelAt[k]] & 31u) << 7 | (colour & 127u)];
+      maps.target[destination[k]] = inside ? colour : 0;
+    }
+  } else if constexpr (Filler == SmallFaceFiller::Env) {
     // The envMap bytes as gathers, written through the lines' masks.
     for (int pair = 0; pair < lines; pair += 2) {
       const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
@@ -95,17 +129,17 @@ bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps)
       _mm_mask_storeu_epi8(maps.target + offsets[pair + 1], __mmask16(masks[pair + 1]), _mm_srli_si128(bytes, 8));
     }
   } else {
-    // Three reads in a chain measured slower as gathers: the drawn pixels' destinations
-    // and map offsets are packed, then read and written one by one.
-    alignas(64) int32_t destination[128], envOffset[128], textureOffset[128];
+    // The drawn pixels' destinations and map offsets packed, then read and written one by one.
+    // Each step stores all 16 lanes, the packed ones first: room for 128 pixels and 16 more.
+    alignas(64) int32_t destination[144], envOffset[144], textureOffset[144];
     int pixels = 0;
     for (int pair = 0; pair < lines; pair += 2) {
       const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
       const __mmask16 use = __mmask16(masks[pair] | masks[pair + 1] << 8);
-      _mm512_mask_compressstoreu_epi32(destination + pixels, use,
+      packStore(destination + pixels, use,
                                        _mm512_add_epi32(_mm512_permutexvar_epi32(which, offset), pixel));
-      _mm512_mask_compressstoreu_epi32(envOffset + pixels, use, mapOffsets(coordinates(which, 2), coordinates(which, 3)));
-      _mm512_mask_compressstoreu_epi32(textureOffset + pixels, use,
+      packStore(envOffset + pixels, use, mapOffsets(coordinates(which, 2), coordinates(which, 3)));
+      packStore(textureOffset + pixels, use,
                                        mapOffsets(coordinates(which, 0), coordinates(which, 1)));
       pixels += __builtin_popcount(use);
     }
@@ -118,6 +152,8 @@ bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps)
 
 template bool walkSmallFaceAvx512<SmallFaceFiller::Env>(const FaceRecords&, int, const SmallFaceMaps&);
 template bool walkSmallFaceAvx512<SmallFaceFiller::Textured>(const FaceRecords&, int, const SmallFaceMaps&);
+template bool walkSmallFaceAvx512<SmallFaceFiller::Bump>(const FaceRecords&, int, const SmallFaceMaps&);
+template bool walkSmallFaceAvx512<SmallFaceFiller::BumpTextured>(const FaceRecords&, int, const SmallFaceMaps&);
 
 }  // namespace raster
 #endif
