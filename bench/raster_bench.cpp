@@ -18,6 +18,7 @@
 #include "frame/rect_copy.h"
 #include "machine/host_setup.h"
 #include "raster/fillers.h"
+#include "raster/simd_path.h"
 #include "raster/triangle_walk.h"
 #include "shading/maps.h"
 #include "shading/shade_table.h"
@@ -138,6 +139,46 @@ void fillerNames(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_LongSpans)->Apply(fillerNames);
 BENCHMARK(BM_MeshFaces)->Apply(fillerNames);
+
+// The mesh-sized faces as one run of faces, as drawBins hands them over (set up in
+// batches, then walked), on each SIMD path this CPU runs (path 0 portable, 1 AVX2, 2 AVX-512).
+void BM_MeshFaceRun(benchmark::State& state) {
+  const auto path = raster::SimdPath(state.range(1));
+  if (!raster::cpuRuns(path)) {
+    state.SkipWithError("this CPU cannot run that path");
+    return;
+  }
+  const raster::SimdPath previous = raster::activeSimdPath();
+  raster::useSimdPath(path);
+  const Filler f = Filler(state.range(0));
+  setUpMaps();
+  std::vector<Triangle> set = meshFaceTriangles();
+  std::vector<Face> faces;
+  std::vector<uint16_t> order;
+  for (Triangle& t : set) {
+    order.push_back(uint16_t(faces.size()));
+    faces.push_back(Face{{&t[0], &t[1], &t[2]}});
+  }
+  const Buffers& b = state::buffers;
+  const int count = int(order.size());
+  for (auto _ : state) {
+    switch (f) {
+      case Env: fillEnvFaces(faces.data(), order.data(), count, b.envMap, b.drawBuffer); break;
+      case Textured: fillTexturedFaces(faces.data(), order.data(), count, b.envMap, b.textureMap, b.drawBuffer); break;
+      case BumpEnv: fillBumpEnvFaces(faces.data(), order.data(), count, b.envMap, b.bumpMap, b.drawBuffer); break;
+      case BumpTextured:
+        fillBumpTexturedFaces(faces.data(), order.data(), count, b.envMap, b.textureMap, b.bumpMap, b.drawBuffer);
+        break;
+    }
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.counters["triangles"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+  raster::useSimdPath(previous);
+}
+BENCHMARK(BM_MeshFaceRun)->Apply([](benchmark::internal::Benchmark* b) {
+  bestOf(b)->ArgNames({"filler", "path"})->ArgsProduct({{Env, Textured, BumpEnv, BumpTextured}, {0, 1, 2}});
+});
 
 // For comparison with fillEnvTriangle: the same walk, with its pixel loop behind a
 // call per pixel through a function pointer the compiler cannot see through.
