@@ -73,7 +73,7 @@ void drawBins(const View& view, const Object& object, const Buffers& buffers, De
   uint16_t order[kBinCount * kBinCapacity];
   int count = 0;
   for (int bin = kBinCount - 1; bin >= 0; --bin) {
-    std::memcpy(order + count, buffers.binBuffer + bin * kBinRowBytes, bins.binCounts[bin] * sizeof(uint16_t));
+    std::memcpy(order + count, buffers.binBuffer + size_t(bin) * kBinRowBytes, size_t(bins.binCounts[bin]) * sizeof(uint16_t));
     count += bins.binCounts[bin];
     bins.binCounts[bin] = 0;
   }
