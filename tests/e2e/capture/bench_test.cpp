@@ -208,3 +208,25 @@ TEST(Bench, EverySimdPathDrawsTheRecordedFrames) {
     EXPECT_EQ(digests, expected);
   }
 }
+
+// LUMIVO_SIMD names a path; an unknown name, or a path this CPU cannot run, ends the
+// program at the start with a message and status 2.
+TEST(Bench, ASimdPathThatCannotRunIsRefused) {
+  std::vector<std::pair<std::string, std::string>> refused{{"sse9", "LUMIVO_SIMD=sse9 is not one of portable, avx2, avx512"},
+                                                           {"AVX2", "LUMIVO_SIMD=AVX2 is not one of portable, avx2, avx512"}};
+  for (raster::SimdPath path : raster::kSimdPaths)
+    if (!raster::cpuRuns(path))
+      refused.push_back({raster::simdPathName(path), "this CPU cannot run that path"});
+  const char* before = std::getenv("LUMIVO_SIMD");
+  const std::string saved = before ? before : "";
+  for (const auto& [name, message] : refused) {
+    setenv("LUMIVO_SIMD", name.c_str(), 1);
+    const RunResult run = runLumivo({"--bench", "--bench-frames", "10"});
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_NE(run.err.find(message), std::string::npos) << name << ": " << run.err;
+  }
+  if (before)
+    setenv("LUMIVO_SIMD", saved.c_str(), 1);
+  else
+    unsetenv("LUMIVO_SIMD");
+}
