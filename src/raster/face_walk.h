@@ -85,19 +85,31 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
     for (int j = 0; j < count; ++j) byFiller(faces[order[j]]);
     return;
   }
-  for (int first = 0; first < count; first += kFaceBatch) {
+  int first = 0;
+  // The face j of this batch that the small-face walk leaves to the scalar one or the filler.
+  auto other = [&](int j) {
+    if (r.action[j] == kWalkFace)
+      walkFace<Coords>(r, j, maps.target, makePixels(r, j));
+    else
+      byFiller(faces[order[first + j]]);
+  };
+  for (; first < count; first += kFaceBatch) {
     const int n = count - first < kFaceBatch ? count - first : kFaceBatch;
     setUp(faces, order + first, n, Setup, r);
-    for (int j = 0; j < n; ++j) {
-      if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j])) {
 #if defined(__x86_64__)
-        if constexpr (Small != SmallFaceFiller::None)
-          if (path == SimdPath::Avx512 && walkSmallFaceAvx512<Small>(r, j, maps)) continue;
-#endif
-        walkFace<Coords>(r, j, maps.target, makePixels(r, j));
-      } else if (r.action[j] == kFaceByFiller) {
-        byFiller(faces[order[first + j]]);
+    if constexpr (Small != SmallFaceFiller::None) {
+      if (path == SimdPath::Avx512) {
+        walkFacesAvx512<Small>(
+            r, n, maps, [](void* context, int j) { (*static_cast<decltype(other)*>(context))(j); }, &other);
+        continue;
       }
+    }
+#endif
+    for (int j = 0; j < n; ++j) {
+      if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j]))
+        walkFace<Coords>(r, j, maps.target, makePixels(r, j));
+      else if (r.action[j] == kFaceByFiller)
+        byFiller(faces[order[first + j]]);
     }
   }
 }

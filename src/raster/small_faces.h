@@ -22,9 +22,10 @@ struct SmallFaceMaps {
   uint8_t* target;
 };
 
-// Draws face j of the records and returns true, or returns false without drawing
-// when the face is not small (or its spans reach past the end of the target).
+// Draws the first count faces of the records in order: the small ones itself, every
+// other face that is drawn by other(context, j), in its turn.
+using OtherFace = void (*)(void* context, int j);
 template <SmallFaceFiller Filler>
-bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps);
+void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context);
 
 }  // namespace raster

@@ -39,8 +39,9 @@ inline __m512i envColours(__m512i eu, __m512i ev, const SmallFaceMaps& maps) {
 
 }  // namespace
 
+namespace {
 template <SmallFaceFiller Filler>
-bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps) {
+inline bool walkSmallFace(const FaceRecords& r, int j, const SmallFaceMaps& maps) {
   constexpr bool kTexture = Filler != SmallFaceFiller::Env;  // all four coordinates
   const int lines = r.linesA[j] + r.linesB[j];
   if (lines > 16) return false;
@@ -150,10 +151,25 @@ bool walkSmallFaceAvx512(const FaceRecords& r, int j, const SmallFaceMaps& maps)
   return true;
 }
 
-template bool walkSmallFaceAvx512<SmallFaceFiller::Env>(const FaceRecords&, int, const SmallFaceMaps&);
-template bool walkSmallFaceAvx512<SmallFaceFiller::Textured>(const FaceRecords&, int, const SmallFaceMaps&);
-template bool walkSmallFaceAvx512<SmallFaceFiller::Bump>(const FaceRecords&, int, const SmallFaceMaps&);
-template bool walkSmallFaceAvx512<SmallFaceFiller::BumpTextured>(const FaceRecords&, int, const SmallFaceMaps&);
+}  // namespace
+
+template <SmallFaceFiller Filler>
+void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
+  constexpr bool kBump = Filler == SmallFaceFiller::Bump || Filler == SmallFaceFiller::BumpTextured;
+  for (int j = 0; j < count; ++j) {
+    if (r.action[j] == kWalkFace && !(kBump && r.bumpDrops[j])) {
+      if (!walkSmallFace<Filler>(r, j, maps)) other(context, j);
+    } else if (r.action[j] == kFaceByFiller) {
+      other(context, j);
+    }
+  }
+}
+
+template void walkFacesAvx512<SmallFaceFiller::Env>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
+template void walkFacesAvx512<SmallFaceFiller::Textured>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
+template void walkFacesAvx512<SmallFaceFiller::Bump>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
+template void walkFacesAvx512<SmallFaceFiller::BumpTextured>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace,
+                                                             void*);
 
 }  // namespace raster
 #endif
