@@ -21,15 +21,6 @@ void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
 
 }  // namespace
 
-bool isFrontFace(const Face& face) {
-  const ScreenVertex& v1 = *face.v[0];
-  const ScreenVertex& v2 = *face.v[1];
-  const ScreenVertex& v3 = *face.v[2];
-  // 64-bit, so no product of 16-bit differences can overflow; t = 0 (a line) counts as front.
-  const int64_t t = int64_t(v2.x - v1.x) * (v1.y - v3.y) - int64_t(v2.y - v1.y) * (v1.x - v3.x);
-  return t >= 0;
-}
-
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
   int16_t* const binCounts = bins.binCounts;
   // First every face's test and bin number, without a branch on either: the front

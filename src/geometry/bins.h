@@ -21,7 +21,14 @@ extern DepthBins bins;
 }
 
 // A face is in front when its vertices run counter-clockwise on the screen or lie on one line.
-bool isFrontFace(const Face& face);
+inline bool isFrontFace(const Face& face) {
+  const ScreenVertex& v1 = *face.v[0];
+  const ScreenVertex& v2 = *face.v[1];
+  const ScreenVertex& v3 = *face.v[2];
+  // 64-bit, so no product of 16-bit differences can overflow; t = 0 (a line) counts as front.
+  const int64_t t = int64_t(v2.x - v1.x) * (v1.y - v3.y) - int64_t(v2.y - v1.y) * (v1.x - v3.x);
+  return t >= 0;
+}
 
 // Puts every front face of the object into its depth bin in binBuffer.
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins);
