@@ -87,7 +87,7 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
   }
   int first = 0;
   // The face j of this batch that the small-face walk leaves to the scalar one or the filler.
-  auto other = [&](int j) {
+  [[maybe_unused]] auto other = [&](int j) {
     if (r.action[j] == kWalkFace)
       walkFace<Coords>(r, j, maps.target, makePixels(r, j));
     else
