@@ -12,7 +12,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     top_ = panel_.get();
   }
   if (script) {
-    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script));
+    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour);
     top_ = script_.get();
   }
   if (!o.record.empty()) {

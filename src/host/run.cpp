@@ -68,8 +68,7 @@ int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown
   machine::setDataDirectory(data);
   machine::reset();
   chain.start();
-  const int status = runDemo();
-  machine::finish(status);
+  const int status = machine::finish(runDemo());
   machine::attach(nullptr, nullptr);
   return status;
 }
@@ -191,7 +190,7 @@ int hostMain(int argc, char** argv) {
     clock = std::make_unique<machine::VirtualClock>();
   machine::HeadlessBackend backend(o.speed == "vga");
   const int status = runDemoOn(o, data, backend, *clock, std::move(script.commands));
-  if (tourWithoutDisplay) std::printf("%s", tourRecordingNote(o.record).c_str());
+  if (tourWithoutDisplay && status == 0) std::printf("%s", tourRecordingNote(o.record).c_str());
   return status;
 }
 

@@ -63,6 +63,11 @@ std::string textScreenLines();  // the 25 rows, trailing blanks removed, each en
 // Off: the backend shows the text screen on the terminal itself, so printing is not echoed.
 void setEchoToStandardOutput(bool echo);
 
+// A backend's own failure (a recording or a screenshot that could not be written, a
+// script's shot that could not be taken): a run that would end with status 0 ends with
+// this one instead.
+void setFailureStatus(int status);
+
 // The keyboard queue.
 void pushKey(uint8_t code);
 size_t keysQueued();

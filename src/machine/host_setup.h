@@ -16,7 +16,8 @@ void setDataDirectory(const std::string& directory);
 void reset();  // power-on state: text mode, blank screen, empty queue
 
 // The end of a run that returned normally: the backend finishes and streams are
-// flushed, without leaving the process.
-void finish(int status);
+// flushed, without leaving the process. Returns the status the run ends with: the
+// program's, or a backend's failure (setFailureStatus) when the program's was 0.
+int finish(int status);
 
 }  // namespace machine

@@ -2,16 +2,21 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace machine {
 
 namespace {
 
-volatile sig_atomic_t interruptFlag = 0;
-struct sigaction previousInt;
-struct sigaction previousTerm;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+std::atomic<int> pending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free counter");
+struct sigaction previous[kSignalCount];
 bool caught = false;
 
-void onInterrupt(int) { interruptFlag = 1; }
+void onInterrupt(int) { pending.fetch_add(1); }
 
 }  // namespace
 
@@ -20,25 +25,25 @@ void catchInterrupts() {
   struct sigaction action{};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  // A signal the shell told us to ignore (a background job's Ctrl+C) stays ignored.
-  sigaction(SIGINT, nullptr, &previousInt);
-  sigaction(SIGTERM, nullptr, &previousTerm);
-  if (previousInt.sa_handler != SIG_IGN) sigaction(SIGINT, &action, nullptr);
-  if (previousTerm.sa_handler != SIG_IGN) sigaction(SIGTERM, &action, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    // A signal the shell told us to ignore (a background job's Ctrl+C, nohup's SIGHUP) stays ignored.
+    sigaction(kSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  }
   caught = true;
 }
 
 void releaseInterrupts() {
   if (!caught) return;
-  sigaction(SIGINT, &previousInt, nullptr);
-  sigaction(SIGTERM, &previousTerm, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &previous[i], nullptr);
   caught = false;
 }
 
 bool takeInterrupt() {
-  if (interruptFlag == 0) return false;
-  interruptFlag = 0;
-  return true;
+  int count = pending.load();
+  while (count > 0 && !pending.compare_exchange_weak(count, count - 1)) {
+  }
+  return count > 0;
 }
 
 }  // namespace machine

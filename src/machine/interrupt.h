@@ -1,14 +1,14 @@
-// Ctrl+C (SIGINT) and SIGTERM while a window or a terminal shows the machine: the
-// handler only raises a flag,
-// which the backend reads whenever it serves the person, and the program then ends
-// as a quit request would.
+// SIGINT (Ctrl+C), SIGTERM and SIGHUP while a backend runs the machine: the handler
+// only counts the signal, which the backend takes whenever it serves the person or
+// the frame loop, and the program then ends as a quit request would.
 #pragma once
 
 namespace machine {
 
 void catchInterrupts();    // installs the handler
 void releaseInterrupts();  // puts the previous handlers back
-// Whether an interrupt came since the last call.
+// Takes one signal that came since it was last asked, if any: two signals in a row are
+// two requests even when both came before the backend looked.
 bool takeInterrupt();
 
 }  // namespace machine

@@ -44,6 +44,7 @@ void setDataDirectory(const std::string& directory) { detail::state().dataDirect
 void reset() {
   auto& s = detail::state();
   s.keys.clear();
+  s.failureStatus = 0;
   s.lastRetraceSeen = UINT64_MAX;
   s.awaitedRetrace = UINT64_MAX;
   setVideoMode(kTextMode);
@@ -51,7 +52,12 @@ void reset() {
 
 Clock& clock() { return *detail::state().clock; }
 
-void finish(int status) {
+void setFailureStatus(int status) {
+  auto& s = detail::state();
+  if (s.failureStatus == 0) s.failureStatus = status;
+}
+
+int finish(int status) {
   // A shell's prompt after the program starts on a line of its own.
   auto& s = detail::state();
   if (s.lineOpen) std::fputc('\n', stdout);
@@ -59,11 +65,9 @@ void finish(int status) {
   std::fflush(stdout);
   detail::state().backend->finish(status);
   std::fflush(stdout);
+  return status != 0 ? status : detail::state().failureStatus;
 }
 
-void exitProgram(int status) {
-  finish(status);
-  std::exit(status);
-}
+void exitProgram(int status) { std::exit(finish(status)); }
 
 }  // namespace machine

@@ -8,7 +8,7 @@ namespace machine {
 void QuitProtocol::request(QuitRequest request) {
   if (requested_ && request == QuitRequest::Interrupt) exitProgram(0);
   requested_ = true;
-  if (loopSeen_) clock_.skipWaits();
+  if (loopSeen_ && clock_) clock_->skipWaits();
 }
 
 void QuitProtocol::loopPassEnds() {

@@ -3,20 +3,23 @@
 // the program quits as with Esc, its statistics printed and its remaining waits
 // skipped; anywhere else (the banner, the initialisation, a wait for a key) the
 // program ends at once with status 0. A second Ctrl+C ends it at once wherever it is.
+// SIGINT, SIGTERM and SIGHUP are requests as Ctrl+C is, on every backend.
 #pragma once
 #include "machine/serving_clock.h"
 
 namespace machine {
 
 enum class QuitRequest {
-  Interrupt,    // Ctrl+C or SIGTERM
+  Interrupt,    // Ctrl+C, SIGINT, SIGTERM or SIGHUP
   CloseWindow,  // closing the window again only repeats the request
 };
 
 class QuitProtocol {
  public:
   // clock: the backend's clock, whose waits are skipped once the loop was asked to quit.
-  explicit QuitProtocol(ServingClock& clock) : clock_(clock) {}
+  explicit QuitProtocol(ServingClock& clock) : clock_(&clock) {}
+  // A backend on a clock that does not wait for a person (headless) has no waits to skip.
+  QuitProtocol() = default;
 
   void request(QuitRequest request);
   bool requested() const { return requested_; }
@@ -35,7 +38,7 @@ class QuitProtocol {
   void endIfRequested();
 
  private:
-  ServingClock& clock_;
+  ServingClock* clock_ = nullptr;
   bool loopSeen_ = false;
   bool requested_ = false;
   bool escQueued_ = false;

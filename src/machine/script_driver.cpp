@@ -32,6 +32,21 @@ void ScriptDriver::runUntilFrames() {
   }
 }
 
+void ScriptDriver::finish(int status) {
+  // A `frames` still counting down when the program ended is left unrun too.
+  const size_t first = passesToGo_ > 0 ? next_ - 1 : next_;
+  if (reportUnrun_ && first < script_.size()) {
+    bool shotLeft = false;
+    for (size_t i = first; i < script_.size(); ++i) shotLeft = shotLeft || script_[i].kind == ScriptCommand::Shot;
+    std::fflush(stdout);
+    std::fprintf(stderr, "lumivo: the program ended before script command %zu; %zu command%s not run%s\n",
+                 first + 1, script_.size() - first, script_.size() - first == 1 ? " was" : "s were",
+                 shotLeft ? ", among them a shot that was not taken" : "");
+    if (shotLeft) setFailureStatus(kScriptFailure);
+  }
+  shown_.finish(status);
+}
+
 void ScriptDriver::loopPass() {
   shown_.loopPass();
   if (passesToGo_ > 0 && --passesToGo_ == 0) runUntilFrames();

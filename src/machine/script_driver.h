@@ -19,8 +19,11 @@ using ShotTaker = std::function<bool(const std::string& name, std::string& error
 
 class ScriptDriver : public Backend {
  public:
-  ScriptDriver(Backend& shown, std::vector<ScriptCommand> script, ShotTaker takeShot = writeScreenshot)
-      : shown_(shown), script_(std::move(script)), takeShot_(std::move(takeShot)) {}
+  // reportUnrun: whether the end of the program before the end of the script is worth a
+  // word (not for the tour, which a person may end where they like).
+  ScriptDriver(Backend& shown, std::vector<ScriptCommand> script, ShotTaker takeShot = writeScreenshot,
+               bool reportUnrun = true)
+      : shown_(shown), script_(std::move(script)), takeShot_(std::move(takeShot)), reportUnrun_(reportUnrun) {}
 
   // Runs the commands before the first `frames`, so that their keys wait from the start.
   void start() { runUntilFrames(); }
@@ -30,7 +33,9 @@ class ScriptDriver : public Backend {
   void retraceBegan() override { shown_.retraceBegan(); }
   void screenHeld() override { shown_.screenHeld(); }
   void textPrinted() override { shown_.textPrinted(); }
-  void finish(int status) override { shown_.finish(status); }
+  // Says on standard error which commands the end of the program left unrun; a shot among
+  // them makes the run end with status 2.
+  void finish(int status) override;
 
  private:
   void runUntilFrames();
@@ -40,6 +45,7 @@ class ScriptDriver : public Backend {
   ShotTaker takeShot_;
   size_t next_ = 0;
   uint64_t passesToGo_ = 0;
+  bool reportUnrun_;
   bool quitQueued_ = false;
 };
 

@@ -31,6 +31,7 @@ struct State {
   bool textOverPicture = false;  // text was printed while mode 13h was in force
 
   std::deque<uint8_t> keys;
+  int failureStatus = 0;
 
   uint64_t freeBytes = 600 * 1024;
   std::string dataDirectory = ".";

@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,9 +27,12 @@ uint8_t gifAspectByte(int across, int down) {
   return static_cast<uint8_t>(std::clamp(byte, 1, 255));
 }
 
-GifWriter::~GifWriter() {
+GifWriter::~GifWriter() { discard(); }
+
+void GifWriter::discard() {
   if (file_) EGifCloseFile(file_, nullptr);
-  if (output_) std::fclose(output_);
+  file_ = nullptr;
+  output_.discard();
 }
 
 bool GifWriter::open(const std::string& path, const Settings& settings, std::string& error) {
@@ -38,19 +40,13 @@ bool GifWriter::open(const std::string& path, const Settings& settings, std::str
   settings_.minimumDelay = std::max(settings_.minimumDelay, 1);
   settings_.paletteSettle = std::max(settings_.paletteSettle, 1);
   path_ = path;
-  // Opened here rather than by giflib, so that the file gets the usual permissions.
-  output_ = std::fopen(path.c_str(), "wb");
-  if (!output_) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
+  if (!output_.open(path, error)) return false;
   int code = 0;
-  file_ = EGifOpen(output_, writeOut, &code);
+  file_ = EGifOpen(output_.stream(), writeOut, &code);
   if (!file_) {
     const char* why = GifErrorString(code);
     error = "cannot write '" + path + "': " + (why ? why : "unknown error");
-    std::fclose(output_);
-    output_ = nullptr;
+    output_.discard();
     return false;
   }
   const size_t size = size_t(settings_.width) * settings_.height;
@@ -123,15 +119,15 @@ bool GifWriter::close(uint64_t micros, std::string& error) {
     error_ = std::string("cannot complete the file: ") + (why ? why : "unknown error");
   }
   file_ = nullptr;
-  if (std::fclose(output_) != 0 && error_.empty())
-    error_ = std::string("cannot complete the file: ") + std::strerror(errno);
-  output_ = nullptr;
-  std::error_code ignored;
-  totals_.bytes = std::filesystem::file_size(path_, ignored);
+  std::string completing;
+  if (error_.empty() && !output_.commit(completing)) error_ = "cannot complete the file: " + completing;
+  output_.discard();
   if (!error_.empty()) {
     error = "recording '" + path_ + "': " + error_;
     return false;
   }
+  std::error_code ignored;
+  totals_.bytes = std::filesystem::file_size(path_, ignored);
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/recording/output_file.h"
+
 struct GifFileType;
 
 namespace machine {
@@ -43,7 +45,8 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
-  // Creates the file; nothing is written to it before the first images.
+  // Starts the file (output_file.h: it takes the path's place only once complete);
+  // nothing is written before the first images.
   bool open(const std::string& path, const Settings& settings, std::string& error);
   bool isOpen() const { return file_ != nullptr; }
 
@@ -56,6 +59,8 @@ class GifWriter {
   void pause(uint64_t micros);
   // Ends the last picture at `micros` and completes the file.
   bool close(uint64_t micros, std::string& error);
+  // Drops the file: whatever the path held stays as it was.
+  void discard();
 
   const Totals& totals() const { return totals_; }
 
@@ -79,7 +84,7 @@ class GifWriter {
 
   Settings settings_;
   std::string path_;
-  std::FILE* output_ = nullptr;
+  OutputFile output_;
   GifFileType* file_ = nullptr;
   std::string error_;
 

@@ -11,6 +11,9 @@
 #include "machine/screen_image.h"
 
 namespace machine {
+namespace {
+constexpr int kCaptureFailure = 2;
+}  // namespace
 
 namespace {
 
@@ -32,6 +35,7 @@ class GifPictures : public PictureWriter {
   void show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) override { gif_.show(pixels, palette, micros); }
   void pause(uint64_t micros) override { gif_.pause(micros); }
   bool close(uint64_t micros, std::string& error) override { return gif_.close(micros, error); }
+  void discard() override { gif_.discard(); }
   std::string summary() const override {
     const GifWriter::Totals& t = gif_.totals();
     char text[128];
@@ -117,13 +121,19 @@ void RecordingBackend::screenHeld() {
 }
 
 void RecordingBackend::finish(int status) {
-  if (writer_ && writer_->isOpen()) {
+  if (writer_ && writer_->isOpen() && status != 0) {
+    // A failed start (or a failed script) records nothing and keeps an earlier file.
+    writer_->discard();
+    std::fflush(stdout);
+    std::fprintf(stderr, "lumivo: nothing recorded to %s: the program ended with status %d\n", path_.c_str(), status);
+  } else if (writer_ && writer_->isOpen()) {
     capture();
     std::fflush(stdout);
     if (writer_->close(clock().nowMicros(), error_)) {
       std::fprintf(stderr, "lumivo: recorded %s to %s\n", writer_->summary().c_str(), path_.c_str());
     } else {
       std::fprintf(stderr, "lumivo: %s\n", error_.c_str());
+      setFailureStatus(kCaptureFailure);
     }
   }
   shown_.finish(status);

@@ -31,7 +31,9 @@ class RecordingBackend : public Backend {
   void retraceBegan() override;
   void screenHeld() override;
   void textPrinted() override { shown_.textPrinted(); }
-  // Completes the file and says on standard error what it holds.
+  // Completes the file and says on standard error what it holds; a file that cannot be
+  // completed makes the run end with status 2. After a program that failed (status not 0)
+  // the recording is dropped and the path keeps what it had.
   void finish(int status) override;
 
   const std::string& path() const { return path_; }

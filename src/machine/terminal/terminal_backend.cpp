@@ -140,7 +140,7 @@ uint64_t TerminalBackend::serve() {
 }
 
 void TerminalBackend::readInput() {
-  if (takeInterrupt()) quit_.request(QuitRequest::Interrupt);
+  while (takeInterrupt()) quit_.request(QuitRequest::Interrupt);
   char bytes[256];
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (got <= 0) return;

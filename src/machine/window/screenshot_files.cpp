@@ -26,6 +26,7 @@ void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& sha
   std::fflush(stdout);
   if (!writeScreenshotAs(path.string(), shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
+    setFailureStatus(2);
     return;
   }
   // The message stands on a line of its own, even in the middle of the demo's prompt

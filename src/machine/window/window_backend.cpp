@@ -184,7 +184,7 @@ void WindowBackend::presentIfDue() {
 }
 
 void WindowBackend::pollEvents() {
-  if (takeInterrupt()) quitAsked(QuitRequest::Interrupt);
+  while (takeInterrupt()) quitAsked(QuitRequest::Interrupt);
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
 }

@@ -59,12 +59,14 @@ TEST(StartAndQuit, QuitKeys) {
   } cases[] = {{"q", true}, {"esc", true}, {"27", true}, {"113", true}, {"Q", false}, {"r", false}, {"0", false}};
   for (const auto& c : cases) {
     const std::string shot = dir.file(std::string("after-") + c.key + ".png");
-    // The shot is taken in the pass after the key only if that key did not end the loop.
+    // The shot is taken in the pass after the key only if that key did not end the loop;
+    // a shot the end of the program left untaken is a failure of the script.
     const RunResult run =
         runLumivo({"--backend", "headless", "--script", std::string("frames 2; key ") + c.key + "; frames 1; shot " + shot});
-    ASSERT_EQ(run.status, 0) << c.key << run.err;
+    ASSERT_EQ(run.status, c.quits ? 2 : 0) << c.key << run.err;
     EXPECT_NE(statisticsOf(run.out), "") << c.key;
     EXPECT_EQ(std::filesystem::exists(shot), !c.quits) << c.key;
+    EXPECT_EQ(run.err.find("a shot that was not taken") != std::string::npos, c.quits) << c.key << run.err;
   }
 }
 
@@ -73,7 +75,8 @@ TEST(StartAndQuit, AnExtendedKeyActsAsTwoKeysInTwoPasses) {
   const std::string shot = dir.file("after.png");
   // 0 does nothing; the second code 113 quits in the next pass, before the shot.
   const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 2; key 0; key 113; frames 2; shot " + shot});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find("ended before script command 4; 2 commands were not run"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(shot));
   EXPECT_NE(statisticsOf(run.out), "");
 }
