@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "assets/open_failure.h"
 #include "platform/fatal.h"
 #include "platform/pc.h"
 
@@ -14,7 +15,7 @@ constexpr uint8_t kHighestTexel = 31;
 
 void loadRaw(const char* name, const char* failure, uint8_t* destination, uint16_t count, bool wholeMap) {
   const int handle = dosOpen(name);
-  if (handle < 0) reportInitFailure(failure);
+  if (handle < 0) reportOpenFailure(name, failure);
   dosRead(handle, destination, count);
   // A 256 x 256 map is one byte longer than a single read; a second read takes
   // its last byte where the file has it, so no map cell depends on old memory.
@@ -40,7 +41,7 @@ void loadTexture(ByteMap textureMap, Rgb (&palette)[kTextureColours]) {
     if (textureMap[offset] > kHighestTexel) textureMap[offset] = kHighestTexel;
 
   FILE* file = openDataFile("texture.pal", "rb");
-  if (!file) reportInitFailure("   *** can't open 'texture.pal'");
+  if (!file) reportOpenFailure("texture.pal", "   *** can't open 'texture.pal'");
   (void)std::fread(palette, 3, kTextureColours, file);
   std::fclose(file);
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "assets/open_failure.h"
 #include "assets/scratch.h"
 #include "platform/fatal.h"
 #include "platform/pc.h"
@@ -17,7 +18,7 @@ uint16_t faceIndices[kFaceLimit][3];
 
 FILE* openOrFail(const char* name, const char* failure) {
   FILE* file = openDataFile(name, "rb");
-  if (!file) reportInitFailure(failure);
+  if (!file) reportOpenFailure(name, failure);
   return file;
 }
 

@@ -4,14 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "host/backend_chain.h"
 #include "host/bench.h"
+#include "host/script_file.h"
 #include "host/tour.h"
 #include "machine/capture_shape.h"
 #include "machine/clocks.h"
@@ -36,16 +35,6 @@ constexpr int kUsageError = 2;
 bool hasAssets(const std::filesystem::path& dir) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(dir / "mask.vtx", ignored);
-}
-
-std::string readScript(const Options& o, bool& ok) {
-  ok = true;
-  if (o.scriptFile.empty()) return o.script;
-  std::ifstream in(o.scriptFile, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) ok = false;
-  return text.str();
 }
 
 using Script = std::optional<std::vector<machine::ScriptCommand>>;
@@ -141,11 +130,15 @@ int hostMain(int argc, char** argv) {
   if (parsed.exitStatus) return *parsed.exitStatus;
   Options& o = parsed.options;
 
-  bool scriptRead = true;
-  const std::string scriptText = readScript(o, scriptRead);
-  if (!scriptRead) {
-    std::fprintf(stderr, "lumivo: cannot read the script file '%s'\n", o.scriptFile.c_str());
-    return kUsageError;
+  std::string scriptText = o.script;
+  if (!o.scriptFile.empty()) {
+    std::string why;
+    std::optional<std::string> text = readScriptFile(o.scriptFile, why);
+    if (!text) {
+      std::fprintf(stderr, "lumivo: cannot read the script file '%s': %s\n", o.scriptFile.c_str(), why.c_str());
+      return kUsageError;
+    }
+    scriptText = std::move(*text);
   }
   machine::ScriptParse script = machine::parseScript(scriptText);
   if (!script.error.empty()) {

@@ -33,11 +33,13 @@ void delayMs(uint32_t ms);
 // Memory: 64 KB blocks from the free conventional memory, cleared.
 uint8_t* allocateBlock();
 
-// Files of the program's current directory.
+// Files of the program's current directory. Only regular files open (a directory, a
+// device or a FIFO does not), so that no read blocks or runs on without end.
 int openRead(const char* name);
 uint16_t read(int handle, uint8_t* destination, uint16_t count);
 void close(int handle);
 FILE* openStream(const char* name, const char* mode);
+bool isDirectory(const char* name);
 
 // Ends the run: the backend finishes, streams are flushed, the process exits.
 [[noreturn]] void exitProgram(int status);

@@ -39,5 +39,6 @@ int dosOpen(const char* name) { return machine::openRead(name); }
 uint16_t dosRead(int handle, uint8_t* destination, uint16_t count) { return machine::read(handle, destination, count); }
 void dosClose(int handle) { machine::close(handle); }
 FILE* openDataFile(const char* name, const char* mode) { return machine::openStream(name, mode); }
+bool isDirectoryEntry(const char* name) { return machine::isDirectory(name); }
 
 void exitProgram(int status) { machine::exitProgram(status); }

@@ -39,6 +39,8 @@ uint16_t dosRead(int handle, uint8_t* destination, uint16_t count);
 void dosClose(int handle);
 // The standard stream opened on a file of the current directory.
 FILE* openDataFile(const char* name, const char* mode);
+// Whether the name in the current directory is a directory (its attribute in the directory entry).
+bool isDirectoryEntry(const char* name);
 
 // Ends the program with the given exit status; open streams are flushed.
 [[noreturn]] void exitProgram(int status);

@@ -21,7 +21,7 @@ RunResult runCommand(const std::vector<std::string>& argv, const std::vector<std
                      int timeoutSeconds = 30);
 
 // A program started in the background, with its standard output and error in files and
-// SIGINT and SIGTERM at their defaults; killed when the object goes if still running.
+// SIGINT, SIGTERM and SIGHUP at their defaults; killed when the object goes if still running.
 class BackgroundProcess {
  public:
   struct Setup {

@@ -1,6 +1,9 @@
 // Every way the start can fail, each with its message after the right number of dots,
 // the failure line and exit status 1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/run_lumivo.h"
 
@@ -41,21 +44,49 @@ TEST(InitFailure, EachAllocationReportsItsBuffer) {
   EXPECT_EQ(enough.status, 0);
 }
 
+namespace {
+
+const struct {
+  const char* file;
+  int dots;
+  const char* script;
+} kEveryFile[] = {
+    {"texture.raw", 2, "frames 2"}, {"texture.pal", 2, "frames 2"}, {"bumpmap.raw", 6, "frames 2"},
+    {"mask.vtx", 7, "frames 2"},    {"mask.txr", 7, "frames 2"},    {"mask.nrm", 7, "frames 2"},
+    {"mask.fct", 7, "frames 2"},    {"zolte.raw", 8, "frames 2"},   {"refmap.raw", 8, "frames 2; key m; frames 2"},
+};
+
+}  // namespace
+
 TEST(InitFailure, EachMissingFileAfterTheRightNumberOfDots) {
-  const struct {
-    const char* file;
-    int dots;
-    const char* script;
-  } cases[] = {
-      {"texture.raw", 2, "frames 2"}, {"texture.pal", 2, "frames 2"}, {"bumpmap.raw", 6, "frames 2"},
-      {"mask.vtx", 7, "frames 2"},    {"mask.txr", 7, "frames 2"},    {"mask.nrm", 7, "frames 2"},
-      {"mask.fct", 7, "frames 2"},    {"zolte.raw", 8, "frames 2"},   {"refmap.raw", 8, "frames 2; key m; frames 2"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kEveryFile) {
     TempDir dir;
     copyDefaultAssets(dir.path(), {c.file});
     SCOPED_TRACE(c.file);
     expectFailure(runIn(dir, c.script), c.dots, std::string("   *** can't open '") + c.file + "'");
+  }
+}
+
+// Only a regular file is read: a directory is named as such; a FIFO nobody writes to and
+// a device that never ends are not opened (nor waited on) at all.
+TEST(InitFailure, EachFileThatIsNotARegularFileIsRefused) {
+  for (const auto& c : kEveryFile) {
+    SCOPED_TRACE(c.file);
+    for (const char* kind : {"directory", "fifo", "link to /dev/zero"}) {
+      SCOPED_TRACE(kind);
+      TempDir dir;
+      copyDefaultAssets(dir.path(), {c.file});
+      const std::filesystem::path path = dir.path() / c.file;
+      const std::string what = kind;
+      if (what == "directory") std::filesystem::create_directory(path);
+      if (what == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      }
+      if (what == "link to /dev/zero") std::filesystem::create_symlink("/dev/zero", path);
+      const std::string message = what == "directory" ? std::string("   *** '") + c.file + "' is a directory, not a file"
+                                                      : std::string("   *** can't open '") + c.file + "'";
+      expectFailure(runIn(dir, c.script), c.dots, message);
+    }
   }
 }
 

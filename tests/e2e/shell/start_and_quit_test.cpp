@@ -1,5 +1,6 @@
 // The real program, run headless: banner, progress dots, quit keys and statistics.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -136,4 +137,45 @@ TEST(HostOptions, ScriptFileAndShotFailure) {
   const RunResult bad = runLumivo({"--backend", "headless", "--script", "frames 1; shot /no/such/dir/x.png"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("/no/such/dir/x.png"), std::string::npos) << bad.err;
+}
+
+// A script file is read only when it is a regular file of at most a megabyte: a device
+// that never ends or a FIFO nobody writes to is refused at once, not read or waited on.
+TEST(HostOptions, AScriptFileMustBeASmallRegularFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::vector<uint8_t> large((1 << 20) + 1, ';');
+  writeBytes(dir.file("large.txt"), large);
+  large.pop_back();
+  writeBytes(dir.file("largest.txt"), large);
+  const struct {
+    std::string file;
+    const char* message;
+  } cases[] = {
+      {"/dev/zero", "not a regular file"},
+      {dir.file("fifo"), "not a regular file"},
+      {dir.file("large.txt"), "larger than 1 MB"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = runLumivo({"--backend", "headless", "--script-file", c.file});
+    EXPECT_EQ(run.status, 2) << c.file;
+    EXPECT_NE(run.err.find("cannot read the script file '" + c.file + "': " + c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Lumivo.Exe"), std::string::npos) << "the demo must not start";
+  }
+  // Exactly a megabyte (of empty commands) is still a script.
+  const RunResult largest = runLumivo({"--backend", "headless", "--script-file", dir.file("largest.txt")});
+  EXPECT_EQ(largest.status, 0) << largest.err;
+}
+
+// Commands the end of the program leaves unrun are named on standard error; the run
+// still succeeds unless one of them was a shot.
+TEST(HostOptions, CommandsAfterTheEndOfTheProgramAreReported) {
+  const RunResult keys = runLumivo({"--backend", "headless", "--script", "frames 2; key q; frames 3; key m; key b"});
+  EXPECT_EQ(keys.status, 0) << keys.err;
+  EXPECT_NE(keys.err.find("lumivo: the program ended before script command 3; 3 commands were not run\n"),
+            std::string::npos)
+      << keys.err;
+  const RunResult complete = runLumivo({"--backend", "headless", "--script", "frames 2; key m; frames 1"});
+  EXPECT_EQ(complete.status, 0);
+  EXPECT_EQ(complete.err, "");
 }

@@ -1,9 +1,14 @@
 // The terminal backend in a real terminal: tmux runs the program in a pane, takes
 // keys with send-keys and shows what the pane holds with capture-pane.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <random>
 #include <regex>
+#include <filesystem>
+#include <sstream>
+
+#include "support/gif_frames.h"
 
 #include "support/processes.h"
 #include "support/run_lumivo.h"
@@ -23,7 +28,9 @@ class TmuxSession {
                            command})
                    .status == 0;
   }
-  ~TmuxSession() { runCommand({"tmux", "-L", name_, "kill-server"}); }
+  ~TmuxSession() { hangUp(); }
+  // Closes the terminal under the program: its pane's processes get SIGHUP.
+  void hangUp() { runCommand({"tmux", "-L", name_, "kill-server"}); }
 
   bool started() const { return started_; }
   void keys(const std::vector<std::string>& keys) {
@@ -34,6 +41,15 @@ class TmuxSession {
   std::string pane() { return runCommand({"tmux", "-L", name_, "capture-pane", "-p", "-t", "0"}).out; }
   // The pane with the colours of its cells as 24-bit colour escape codes.
   std::string paneWithColours() { return runCommand({"tmux", "-L", name_, "capture-pane", "-e", "-p", "-t", "0"}).out; }
+  // The program the pane's shell runs (0 once it ended).
+  pid_t programPid() {
+    std::istringstream shell(runCommand({"tmux", "-L", name_, "list-panes", "-F", "#{pane_pid}"}).out);
+    pid_t pid = 0;
+    if (!(shell >> pid)) return 0;
+    std::istringstream children(readText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    pid_t child = 0;
+    return children >> child ? child : 0;
+  }
   bool shows(const std::string& text, int timeoutMs = 20000) {
     return eventually([&] { return pane().find(text) != std::string::npos; }, timeoutMs, 100);
   }
@@ -165,6 +181,52 @@ TEST(TerminalRun, F1ShowsThePanelAndF9PausesTheRun) {
   session.keys({"q"});
   ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
   EXPECT_NE(session.pane().find("Average Frames Per Second"), std::string::npos);
+}
+
+// A hang-up (the terminal window closed, the SSH link lost) or SIGTERM: in the loop the
+// program quits as Esc would, before it at once; either way the terminal is restored
+// and the recording is complete.
+TEST(TerminalRun, SignalsQuitRestoreTheTerminalAndCompleteTheRecording) {
+  if (!onPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  const std::string gif = dir.file("run.gif");
+  {
+    TmuxSession session("--backend terminal --record " + gif);
+    ASSERT_TRUE(session.shows("   Press a key to start demo"));
+    session.keys({"x"});
+    session.keys({"m"});
+    ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 30000, 100)) << session.pane();
+    const pid_t pid = session.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
+    EXPECT_NE(session.pane().find("Runtime Stats:"), std::string::npos);
+    EXPECT_EQ(session.pane().find(kHalfBlock), std::string::npos) << "the alternate screen is left";
+    EXPECT_TRUE(session.shows("ECHO=on")) << session.pane();
+    EXPECT_GT(readGifFrames(gif).images.size(), 1u);
+  }
+  {
+    TmuxSession session("--backend terminal --record " + gif);
+    ASSERT_TRUE(session.shows("   Press a key to start demo"));
+    const pid_t pid = session.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
+    EXPECT_EQ(session.pane().find("Runtime Stats:"), std::string::npos);
+    EXPECT_TRUE(session.shows("ECHO=on")) << session.pane();
+    EXPECT_EQ(readGifFrames(gif).images.size(), 1u) << "nothing but the text screen was shown";
+  }
+  {
+    const std::string closed = dir.file("closed.gif");
+    TmuxSession session("--backend terminal --record " + closed);
+    ASSERT_TRUE(session.shows("   Press a key to start demo"));
+    session.keys({"x"});
+    ASSERT_TRUE(session.shows(kHalfBlock));
+    session.hangUp();
+    // The recording takes its name only once complete.
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(closed); }, 60000));
+    EXPECT_GE(readGifFrames(closed).images.size(), 1u);
+  }
 }
 
 TEST(TerminalRun, NeedsATerminalAtBothEnds) {

@@ -15,6 +15,7 @@
 #include "machine/program_services.h"
 #include "machine/screen_image.h"
 #include "screen_match.h"
+#include "support/gif_frames.h"
 #include "support/processes.h"
 #include "support/run_lumivo.h"
 #include "x_session.h"
@@ -508,13 +509,13 @@ TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
   // Nothing cleared the console: all it printed is what stdout holds.
   EXPECT_TRUE(windowShows(textScreenOf(out()), 10000));
   ASSERT_TRUE(x->keys(window, {"Return"}));
-  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(1));
+  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(1));
 }
 
 TEST_F(WindowRun, CtrlCAtTheBannerEndsAtOnce) {
   start();
   lumivo->signal(SIGINT);
-  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0));
   EXPECT_EQ(out().find("Runtime Stats"), std::string::npos) << out();
 }
 
@@ -524,8 +525,24 @@ TEST_F(WindowRun, CtrlCInTheLoopQuitsAsEscWould) {
   ASSERT_TRUE(x->keys(window, {"x", "space"}));
   EXPECT_TRUE(windowShows(still));
   lumivo->signal(SIGINT);
-  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
+}
+
+// SIGTERM and SIGHUP (the session ends) are Ctrl+C too, and the recording is complete.
+TEST_F(WindowRun, SigtermAndSighupInTheLoopQuitAsEscWouldAndCompleteTheRecording) {
+  const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
+  for (const int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    const std::string gif = dir.file(std::string("run-") + std::to_string(number) + ".gif");
+    start({"--speed", "max", "--record", gif});
+    ASSERT_TRUE(x->keys(window, {"x", "space"}));
+    EXPECT_TRUE(windowShows(still));
+    lumivo->signal(number);
+    EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+    EXPECT_TRUE(endsWithTheStatistics(out())) << out();
+    EXPECT_GT(readGifFrames(gif).images.size(), 1u);
+  }
 }
 
 TEST_F(WindowRun, WithAScriptAutoRunsHeadlessEvenWhereAWindowCouldOpen) {

@@ -1,0 +1,98 @@
+// Where --record writes: the file takes its name only once complete, a failed program
+// keeps an earlier file as it was, a link at the name is replaced and never followed,
+// and a file that cannot be written ends the run with status 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/gif_frames.h"
+#include "support/run_lumivo.h"
+
+namespace {
+
+const std::vector<uint8_t> kEarlier{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+
+// The names in the directory: a temporary file left behind would show here.
+std::vector<std::string> namesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(RecordingFiles, AFailedStartKeepsAnEarlierRecordingAsItWas) {
+  TempDir dir;
+  TempDir data;
+  copyDefaultAssets(data.path(), {"mask.fct"});
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"too little memory", {"--memory", "100"}},
+      {"a missing file", {"--data", data.path().string()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(dir.file("run.gif"), kEarlier);
+    std::vector<std::string> args{"--backend", "headless", "--script", "frames 2", "--record", dir.file("run.gif")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = runLumivo(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("lumivo: nothing recorded to " + dir.file("run.gif") + ": the program ended with status 1"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(readBytes(dir.file("run.gif")), kEarlier);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"run.gif"});
+  }
+}
+
+TEST(RecordingFiles, ALinkAtTheNameIsReplacedNotFollowed) {
+  TempDir dir;
+  writeBytes(dir.file("target.txt"), kEarlier);
+  std::filesystem::create_symlink(dir.file("target.txt"), dir.file("run.gif"));
+  const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 5", "--record", dir.file("run.gif")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readBytes(dir.file("target.txt")), kEarlier);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("run.gif")));
+  EXPECT_FALSE(readGifFrames(dir.file("run.gif")).images.empty());
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"run.gif", "target.txt"}));
+}
+
+TEST(RecordingFiles, ANewFileGetsTheUsualPermissions) {
+  TempDir dir;
+  const mode_t umaskBefore = umask(022);
+  const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 2", "--record", dir.file("run.gif")});
+  umask(umaskBefore);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto permissions = std::filesystem::status(dir.file("run.gif")).permissions();
+  EXPECT_NE(permissions & std::filesystem::perms::owner_read, std::filesystem::perms::none);
+  // Created as any file is (0666 less the umask), not owner-only as a temporary file starts.
+  EXPECT_NE(permissions & std::filesystem::perms::others_read, std::filesystem::perms::none);
+}
+
+TEST(RecordingFiles, AFileThatCannotBeWrittenEndsWithStatus2) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder.gif"));
+  const struct {
+    std::string path;
+    const char* message;
+    bool started;
+  } cases[] = {
+      {"/dev/full", "cannot write an image", true},
+      {dir.file("folder.gif"), "Is a directory", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 30", "--record", c.path});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.path), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Runtime Stats:") != std::string::npos, c.started) << run.out;
+  }
+  // Where the bytes go nowhere, the recording is written straight into the device.
+  const RunResult nowhere = runLumivo({"--backend", "headless", "--script", "frames 2", "--record", "/dev/null"});
+  EXPECT_EQ(nowhere.status, 0) << nowhere.err;
+}
