@@ -21,9 +21,10 @@ void attachMachine() {
 }
 
 const std::string& scratchDirectory() {
-  static const std::string directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumivo-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+  // Never destroyed, so that the removal at exit still has the name.
+  static const std::string* const directory = [] {
+    auto* pattern = new std::string((std::filesystem::temp_directory_path() / "lumivo-fuzz-XXXXXX").string());
+    if (!mkdtemp(pattern->data())) {
       std::perror("lumivo fuzz: mkdtemp");
       std::abort();
     }
@@ -33,7 +34,7 @@ const std::string& scratchDirectory() {
     });
     return pattern;
   }();
-  return directory;
+  return *directory;
 }
 
 void writeFile(const std::string& name, std::string_view bytes) {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A longer fuzzing run than the test command's: every fuzz target (or the ones named)
+# for SECONDS each, one after the other, on the fuzz preset's build.
+#   scripts/fuzz.sh [SECONDS] [mesh_files|image_files|script|options|frame ...]
+# New inputs go to build/fuzz/tests/fuzz/found/TARGET; a finding is written to
+# build/fuzz/tests/fuzz/findings/TARGET/crash-... and is kept as a regression by copying
+# it to tests/fuzz/regressions/TARGET/ (replayed by every test run from then on).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(mesh_files image_files script options frame)
+scripts/install-deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+status=0
+for target in "${targets[@]}"; do
+  case $target in
+    mesh_files) max_len=40000 ;; image_files | script) max_len=4096 ;; options) max_len=512 ;; frame) max_len=28000 ;;
+    *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
+  esac
+  inputs=(tests/fuzz/corpus/"$target")
+  [[ -d tests/fuzz/regressions/$target ]] && inputs+=(tests/fuzz/regressions/"$target")
+  found=build/fuzz/tests/fuzz/found/$target findings=build/fuzz/tests/fuzz/findings/$target
+  mkdir -p "$found" "$findings"
+  echo "== fuzz_$target for $seconds s"
+  build/fuzz/bin/"fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" "$found" "${inputs[@]}" || status=1
+done
+exit $status
