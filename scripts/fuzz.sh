@@ -26,6 +26,6 @@ for target in "${targets[@]}"; do
   mkdir -p "$found" "$findings"
   echo "== fuzz_$target for $seconds s"
   build/fuzz/bin/"fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" "$found" "${inputs[@]}" || status=1
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" "$found" "${inputs[@]}" || status=1
 done
 exit $status

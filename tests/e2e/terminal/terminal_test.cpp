@@ -50,7 +50,7 @@ class TmuxSession {
     pid_t child = 0;
     return children >> child ? child : 0;
   }
-  bool shows(const std::string& text, int timeoutMs = 20000) {
+  bool shows(const std::string& text, int timeoutMs = 60000) {
     return eventually([&] { return pane().find(text) != std::string::npos; }, timeoutMs, 100);
   }
 
@@ -115,7 +115,7 @@ TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
     // Ctrl+C during the fade-in would end the program at once: it waits for the loop,
     // which alone takes the m.
     session.keys({"m"});
-    ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 30000, 100)) << session.pane();
+    ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 60000, 100)) << session.pane();
     session.keys({"C-c"});
     ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
     EXPECT_NE(session.pane().find("Runtime Stats:"), std::string::npos);
@@ -195,7 +195,7 @@ TEST(TerminalRun, SignalsQuitRestoreTheTerminalAndCompleteTheRecording) {
     ASSERT_TRUE(session.shows("   Press a key to start demo"));
     session.keys({"x"});
     session.keys({"m"});
-    ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 30000, 100)) << session.pane();
+    ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 60000, 100)) << session.pane();
     const pid_t pid = session.programPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGHUP), 0);

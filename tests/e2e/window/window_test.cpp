@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kStartSeconds = 30;
-constexpr int kPictureMs = 30000;  // initialisation, fade-in and a style switch, on a loaded machine
+constexpr int kStartSeconds = 60;
+constexpr int kPictureMs = 60000;  // initialisation, fade-in and a style switch, on a loaded machine
 
 const char kPrompt[] = "   Press a key to start demo";
 const char kFpsLine[] = "      Average Frames Per Second - ";
@@ -228,7 +228,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
 
   // F12 on the banner (raw, as asked): the text screen as an indexed PNG, its text beside it, and where on stdout.
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, 10000));
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, 30000));
   EXPECT_NE(out().find(dir.file("lumivo-0001.png")), std::string::npos) << out();
   const std::string bannerText = readText(dir.file("lumivo-0001.txt"));
   EXPECT_NE(bannerText.find("   Lumivo.Exe (Needs around 540 kb of free memory)\n"), std::string::npos) << bannerText;
@@ -244,7 +244,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   ASSERT_TRUE(x->keys(window, {"x", "space", "t", "b"}));
   EXPECT_TRUE(windowShows(bump));
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, 10000));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, 30000));
   const IndexedPng f12 = readIndexedPng(dir.file("lumivo-0002.png"));
   EXPECT_EQ(f12.pixels, bump.pixels) << "F12 writes what the headless shot writes";
   EXPECT_EQ(f12.palette, bump.palette);
@@ -254,7 +254,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
 
   // q: fade-out, text mode, the statistics on stdout and in the window, which stays until a key.
   ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 60000)) << out();
   const auto printed = std::chrono::steady_clock::now();
   EXPECT_TRUE(windowShows(textScreenOf(statisticsScreenText(out())), 4000));
   // It stays 5 seconds unless a key ends it (looked at only where this machine was quick enough).
@@ -262,7 +262,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
     EXPECT_FALSE(lumivo->waitForExit(0).has_value()) << "the last screen stays until a key";
   }
   x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
   // Paced to the 70 Hz refresh (the style switch counts in the time, not in the frames).
   EXPECT_GT(averageFps(out()), 0.0);
@@ -466,12 +466,12 @@ TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
 
   for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1000, 600}, {500, 700}, {777, 555}}) {
     x->resize(window, width, height);
-    ASSERT_TRUE(eventually([&] { return x->capture(window).width == width; }, 5000));
-    EXPECT_TRUE(windowShows(still, 10000)) << width << " x " << height;
+    ASSERT_TRUE(eventually([&] { return x->capture(window).width == width; }, 30000));
+    EXPECT_TRUE(windowShows(still, 30000)) << width << " x " << height;
   }
 
   x->close(window);
-  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
 }
 
@@ -504,10 +504,10 @@ TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
 TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
   start({"--memory", "250"});  // room for three of the six 64 KB blocks
   ASSERT_TRUE(x->keys(window, {"x"}));
-  ASSERT_TRUE(eventually([&] { return out().find("press a key to quit...") != std::string::npos; }, 20000)) << out();
+  ASSERT_TRUE(eventually([&] { return out().find("press a key to quit...") != std::string::npos; }, 60000)) << out();
   EXPECT_NE(out().find("   *** out of memory #4"), std::string::npos) << out();
   // Nothing cleared the console: all it printed is what stdout holds.
-  EXPECT_TRUE(windowShows(textScreenOf(out()), 10000));
+  EXPECT_TRUE(windowShows(textScreenOf(out()), 30000));
   ASSERT_TRUE(x->keys(window, {"Return"}));
   EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(1));
 }

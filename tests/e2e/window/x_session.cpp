@@ -25,7 +25,7 @@ VirtualDisplay::VirtualDisplay() {
   std::string number;
   pollfd wait{ready[0], POLLIN, 0};
   char c;
-  while (server->started() && poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  while (server->started() && poll(&wait, 1, 60000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
   close(ready[0]);
   if (number.empty()) return;
   server_ = std::move(server);

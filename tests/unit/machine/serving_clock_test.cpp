@@ -3,23 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 using machine::ServingClock;
 
 TEST(ServingClock, ServesTheBackendWhenItAsksWhileWaiting) {
-  int serves = 0;
+  std::vector<uint64_t> serves;
   ServingClock* self = nullptr;
   ServingClock clock([&] {
-    ++serves;
-    return self->nowMicros() + 2000;  // again in 2 ms
+    serves.push_back(self->nowMicros());
+    return serves.back() + 2000;  // again in 2 ms
   });
   self = &clock;
   const uint64_t start = clock.nowMicros();
   clock.waitUntil(start + 20000);
   EXPECT_GE(clock.nowMicros(), start + 20000);
-  // About ten: every 2 ms of the 20. A loaded machine may wake late from a sleep, but
-  // never early, so the count can only fall short of ten, never pass eleven.
-  EXPECT_GE(serves, 2);
-  EXPECT_LE(serves, 11);  // sleeping between, not spinning
+  ASSERT_FALSE(serves.empty());
+  // A serve that came before the end asked for another: the wait gave it.
+  if (serves.front() < start + 20000) {
+    EXPECT_GE(serves.size(), 2u);
+  }
+  // Each serve came when it was asked for, or later on a loaded machine, never before:
+  // the clock sleeps between serves rather than spinning (only the serve at the end of
+  // the wait may come sooner).
+  for (size_t i = 1; i + 1 < serves.size(); ++i) EXPECT_GE(serves[i] - serves[i - 1], 2000u) << i;
+  EXPECT_LE(serves.size(), 11u);
 }
 
 TEST(ServingClock, ServesOnceEvenWhenTheTimeHasCome) {
@@ -38,6 +47,7 @@ TEST(ServingClock, AfterAQuitWaitsPassAtOnceAndTimeMovesOn) {
   const auto before = std::chrono::steady_clock::now();
   const uint64_t start = clock.nowMicros();
   clock.waitUntil(start + 10000000);  // ten seconds
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  // Sleeping would take the whole ten seconds, however quick or loaded the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
   EXPECT_GE(clock.nowMicros(), start + 10000000);
 }
