@@ -3,9 +3,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "machine/clocks.h"
 #include "machine/host_setup.h"
+
+namespace {
+
+std::set<FILE*>& openStreams() {
+  static std::set<FILE*> streams;
+  return streams;
+}
+
+}  // namespace
+
+extern "C" {
+FILE* __real_fopen(const char* path, const char* mode);
+FILE* __real_fdopen(int fd, const char* mode);
+int __real_fclose(FILE* stream);
+
+FILE* __wrap_fopen(const char* path, const char* mode) {
+  FILE* stream = __real_fopen(path, mode);
+  if (stream) openStreams().insert(stream);
+  return stream;
+}
+
+FILE* __wrap_fdopen(int fd, const char* mode) {
+  FILE* stream = __real_fdopen(fd, mode);
+  if (stream) openStreams().insert(stream);
+  return stream;
+}
+
+int __wrap_fclose(FILE* stream) {
+  openStreams().erase(stream);
+  return __real_fclose(stream);
+}
+}
 
 namespace fuzz {
 
@@ -13,6 +46,11 @@ namespace {
 machine::VirtualClock clock;
 UnwindingBackend backend;
 }  // namespace
+
+void closeStreamsLeftOpen() {
+  for (FILE* stream : openStreams()) __real_fclose(stream);
+  openStreams().clear();
+}
 
 void attachMachine() {
   machine::attach(&clock, &backend);

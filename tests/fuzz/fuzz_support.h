@@ -24,6 +24,10 @@ class UnwindingBackend : public machine::Backend {
   void finish(int status) override { throw ProgramEnded{status}; }
 };
 
+// A failed start leaves the streams it had open to the exit; unwound instead, their
+// target closes them here (every stream is tracked: the targets link with --wrap).
+void closeStreamsLeftOpen();
+
 // Attaches an UnwindingBackend on a virtual clock, with the text console kept off stdout.
 void attachMachine();
 

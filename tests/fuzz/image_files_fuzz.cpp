@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadBackground(b.backgroundBuffer);
     loadReflectionImage(b.envMap);
   } catch (const fuzz::ProgramEnded& ended) {
+    fuzz::closeStreamsLeftOpen();
     fuzz::check(ended.status == 1, "a file the loaders refuse ends the start with status 1");
     return 0;
   }

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     loadMesh(object);
   } catch (const fuzz::ProgramEnded& ended) {
+    fuzz::closeStreamsLeftOpen();
     fuzz::check(ended.status == 1, "a mesh the loader refuses ends the start with status 1");
     return 0;
   }
