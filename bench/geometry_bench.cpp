@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "assets/mesh.h"
@@ -109,6 +110,42 @@ void BM_RenderFrame(benchmark::State& state) {
   state::demo.view.fillOn = 1;
 }
 BENCHMARK(BM_RenderFrame)->ArgName("filled")->Arg(0)->Arg(1);
+
+// A hostile but valid mesh: 979 vertices and normals anywhere in the 16-bit range, 1619
+// faces of random vertices (thin triangles across the whole screen, most of them kept
+// as front faces by chance). The frame must stay within a few milliseconds.
+void buildHostileMesh() {
+  std::mt19937 random(1619);
+  std::uniform_int_distribution<int> any(-32768, 32767);
+  auto next = [&] { return static_cast<int16_t>(any(random)); };
+  Object& object = state::object;
+  object.vertexCount = kVertexLimit - 1;
+  for (uint16_t k = 0; k < object.vertexCount; ++k) {
+    object.modelVertices[k] = {next(), next(), next()};
+    object.modelNormals[k] = {next(), next(), next()};
+    object.screenVertices[k].tu = next();
+    object.screenVertices[k].tv = next();
+  }
+  object.faceCount = kFaceLimit - 1;
+  std::uniform_int_distribution<int> vertex(0, object.vertexCount - 1);
+  for (uint16_t f = 0; f < object.faceCount; ++f)
+    for (ScreenVertex*& v : object.faces[f].v) v = &object.screenVertices[vertex(random)];
+}
+
+void BM_RenderHostileFrame(benchmark::State& state) {
+  setUpObject();
+  buildHostileMesh();
+  state.SetLabel("979 random vertices, 1619 random faces");
+  for (auto _ : state) {
+    turn();
+    renderFrame(state::demo.view, state::demo.rects);
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  setUpObject();
+}
+BENCHMARK(BM_RenderHostileFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CopyRectFullScreen(benchmark::State& state) {
   setUpObject();
