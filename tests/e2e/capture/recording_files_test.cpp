@@ -76,6 +76,7 @@ TEST(RecordingFiles, ANewFileGetsTheUsualPermissions) {
 TEST(RecordingFiles, AFileThatCannotBeWrittenEndsWithStatus2) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("folder.gif"));
+  ASSERT_EQ(mkfifo(dir.file("fifo.gif").c_str(), 0600), 0);
   const struct {
     std::string path;
     const char* message;
@@ -83,6 +84,8 @@ TEST(RecordingFiles, AFileThatCannotBeWrittenEndsWithStatus2) {
   } cases[] = {
       {"/dev/full", "cannot write an image", true},
       {dir.file("folder.gif"), "Is a directory", false},
+      // A FIFO nobody reads is refused at once rather than waited on.
+      {dir.file("fifo.gif"), "No such device or address", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
