@@ -20,12 +20,14 @@ for target in "${targets[@]}"; do
     mesh_files) max_len=40000 ;; image_files | script) max_len=4096 ;; options) max_len=512 ;; frame) max_len=28000 ;;
     *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
   esac
+  mask=1
+  [[ $target == options ]] && mask=3  # its parser prints a message for nearly every input
   inputs=(tests/fuzz/corpus/"$target")
   [[ -d tests/fuzz/regressions/$target ]] && inputs+=(tests/fuzz/regressions/"$target")
   found=build/fuzz/tests/fuzz/found/$target findings=build/fuzz/tests/fuzz/findings/$target
   mkdir -p "$found" "$findings"
   echo "== fuzz_$target for $seconds s"
   build/fuzz/bin/"fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" "$found" "${inputs[@]}" || status=1
+    -close_fd_mask=$mask -print_final_stats=1 -artifact_prefix="$findings/" "$found" "${inputs[@]}" || status=1
 done
 exit $status

@@ -10,9 +10,10 @@
 
 namespace {
 
+// Never destroyed: streams are still opened and closed after the static destructors ran.
 std::set<FILE*>& openStreams() {
-  static std::set<FILE*> streams;
-  return streams;
+  static auto* const streams = new std::set<FILE*>;
+  return *streams;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The four raw images and the texture palette as the loaders read them into their 64 KB
 // blocks (each exactly that large, so that a read past one is caught), then the shading
 // built from them: the lit colour list, its median cut and the textured background.
+#include <cstring>
 #include <memory>
 
 #include "assets/images.h"
@@ -37,13 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (uint32_t i = 0; i < kBlockSize; ++i) fuzz::check(b.textureMap[i] < kTextureColours, "every texel is one of 32");
-  buildColourList();
-  buildTexturePalette();
-  fuzz::check(state::tables.shadePaletteCount >= 0 && state::tables.shadePaletteCount <= 256,
-              "the median cut gives at most 256 colours");
-  for (uint8_t entry : state::tables.ShadeTable)
-    fuzz::check(state::tables.shadePaletteCount == 0 || entry < state::tables.shadePaletteCount,
-                "every shade is a colour of the palette");
+  // The shading depends on the palette alone: built again only for a palette not seen last.
+  static Rgb lastPalette[kTextureColours];
+  static bool built = false;
+  if (!built || std::memcmp(lastPalette, state::tables.texturePalette, sizeof lastPalette) != 0) {
+    buildColourList();
+    buildTexturePalette();
+    fuzz::check(state::tables.shadePaletteCount >= 0 && state::tables.shadePaletteCount <= 256,
+                "the median cut gives at most 256 colours");
+    for (uint8_t entry : state::tables.ShadeTable)
+      fuzz::check(state::tables.shadePaletteCount == 0 || entry < state::tables.shadePaletteCount,
+                  "every shade is a colour of the palette");
+    std::memcpy(lastPalette, state::tables.texturePalette, sizeof lastPalette);
+    built = true;
+  }
   remapTexturedBackground(b.backgroundBuffer);
   return 0;
 }
