@@ -2,11 +2,13 @@
 // keeps an earlier file as it was, a link at the name is replaced and never followed,
 // and a file that cannot be written ends the run with status 2.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "support/gif_frames.h"
+#include "support/processes.h"
 #include "support/run_lumivo.h"
 
 namespace {
@@ -47,6 +49,21 @@ TEST(RecordingFiles, AFailedStartKeepsAnEarlierRecordingAsItWas) {
     EXPECT_EQ(readBytes(dir.file("run.gif")), kEarlier);
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"run.gif"});
   }
+}
+
+// Even a run that cannot finish (SIGKILL) leaves the earlier file whole: the new one was
+// never written under its name.
+TEST(RecordingFiles, AKilledRunLeavesTheEarlierRecording) {
+  TempDir dir;
+  writeBytes(dir.file("run.gif"), kEarlier);
+  BackgroundProcess lumivo({LUMIVO_BINARY, "--backend", "headless", "--record", dir.file("run.gif"), "--script",
+                            "frames 50; shot " + dir.file("loop.png") + "; frames 100000000"},
+                           {});
+  ASSERT_TRUE(lumivo.started());
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("loop.png")); }, 120000));
+  lumivo.signal(SIGKILL);
+  ASSERT_EQ(lumivo.waitForExit(60000), std::optional<int>(-1));
+  EXPECT_EQ(readBytes(dir.file("run.gif")), kEarlier);
 }
 
 TEST(RecordingFiles, ALinkAtTheNameIsReplacedNotFollowed) {
