@@ -512,6 +512,18 @@ TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
   EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(1));
 }
 
+TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
+  const std::filesystem::path gone = dir.path() / "gone";
+  std::filesystem::create_directory(gone);
+  start({"--shot-dir", gone.string()});
+  std::filesystem::remove(gone);  // F12 writes into its folder, which is no more
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
+                         30000));
+  x->close(window);  // at the banner: the program ends at once, and the failure gives its status
+  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(2)) << readText(dir.file("err.txt"));
+}
+
 TEST_F(WindowRun, CtrlCAtTheBannerEndsAtOnce) {
   start();
   lumivo->signal(SIGINT);
