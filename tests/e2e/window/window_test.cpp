@@ -520,7 +520,7 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
                          30000));
-  x->close(window);  // at the banner: the program ends at once, and the failure gives its status
+  lumivo->signal(SIGINT);  // at the banner: the program ends at once, and the failure gives its status
   EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(2)) << readText(dir.file("err.txt"));
 }
 
