@@ -9,6 +9,7 @@
 #include "machine/interrupt.h"
 #include "machine/window/key_translation.h"
 #include "machine/window/screenshot_files.h"
+#include "machine/window/x_errors.h"
 
 namespace machine {
 
@@ -25,6 +26,7 @@ bool startVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  window::dropStaleWakeUpErrors();
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
