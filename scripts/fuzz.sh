@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A longer fuzzing run than the test command's: every fuzz target (or the ones named)
 # for SECONDS each, one after the other, on the fuzz preset's build.
-#   scripts/fuzz.sh [SECONDS] [mesh_files|image_files|script|options|frame ...]
+#   scripts/fuzz.sh [SECONDS] [mesh_files|image_files|script|options|frame|import_model|import_image ...]
 # New inputs go to build/fuzz/tests/fuzz/found/TARGET; a finding is written to
 # build/fuzz/tests/fuzz/findings/TARGET/crash-... and is kept as a regression by copying
 # it to tests/fuzz/regressions/TARGET/ (replayed by every test run from then on).
@@ -10,14 +10,17 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(mesh_files image_files script options frame)
+((${#targets[@]})) || targets=(mesh_files image_files script options frame import_model import_image)
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
+# Leaks inside the system's Assimp are not the importer's (tests/fuzz/lsan_suppressions.txt).
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan_suppressions.txt
 status=0
 for target in "${targets[@]}"; do
   case $target in
     mesh_files) max_len=40000 ;; image_files | script) max_len=4096 ;; options) max_len=512 ;; frame) max_len=28000 ;;
+    import_model | import_image) max_len=8192 ;;
     *) echo "unknown fuzz target '$target'" >&2; exit 2 ;;
   esac
   mask=1
