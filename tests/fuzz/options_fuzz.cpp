@@ -1,5 +1,6 @@
 // The command line: any words (cut at NUL bytes) give options to run with or an exit
 // status of 0 or 2, and the options always stay in the ranges the run relies on.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,13 @@
 #include "host/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The configuration file read by default is an empty folder's, never the user's.
+  static const bool configured = [] {
+    setenv("XDG_CONFIG_HOME", fuzz::scratchDirectory().c_str(), 1);
+    setenv("HOME", fuzz::scratchDirectory().c_str(), 1);
+    return true;
+  }();
+  (void)configured;
   std::vector<std::string> words{"lumivo"};
   std::string word;
   for (size_t i = 0; i < size && words.size() < 64; ++i) {
@@ -18,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!word.empty()) words.push_back(word);
+  // --write-config writes a file wherever --config names: not from fuzzed words.
+  for (const std::string& w : words)
+    if (w.find("--write-config") != std::string::npos) return 0;
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
