@@ -50,7 +50,11 @@ unsigned long XSession::waitForWindow(const std::string& title, int timeoutSecon
 
 bool XSession::keys(unsigned long window, const std::vector<std::string>& names) {
   const std::string id = std::to_string(window);
-  if (runCommand({"xdotool", "windowfocus", "--sync", id}, {"DISPLAY=" + displayName_}).status != 0) return false;
+  // On a loaded machine the focus can fail to be taken at the first try: ask again until it is.
+  const auto focused = [&] {
+    return runCommand({"xdotool", "windowfocus", "--sync", id}, {"DISPLAY=" + displayName_}).status == 0;
+  };
+  if (!eventually(focused, 30000, 200)) return false;
   std::vector<std::string> command{"xdotool", "key", "--delay", "30"};
   command.insert(command.end(), names.begin(), names.end());
   return runCommand(command, {"DISPLAY=" + displayName_}).status == 0;
