@@ -513,10 +513,10 @@ TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
 }
 
 TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
-  const std::filesystem::path gone = dir.path() / "gone";
-  std::filesystem::create_directory(gone);
-  start({"--shot-dir", gone.string()});
-  std::filesystem::remove(gone);  // F12 writes into its folder, which is no more
+  // F12's folder is a file: the folder cannot be made, nor the screenshot written into it.
+  const std::filesystem::path notAFolder = dir.path() / "not-a-folder";
+  writeBytes(notAFolder.string(), {'x'});
+  start({"--shot-dir", notAFolder.string()});
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
                          30000));

@@ -28,7 +28,7 @@ TEST(HeadlessSignalsDeathTest, BeforeTheLoopASignalEndsAtOnceWithACompleteRecord
           machine::HeadlessBackend headless(false);
           machine::RecordingBackend recorder(headless);
           std::string error;
-          if (!recorder.open(path, 2, 0, error)) std::exit(4);
+          if (!recorder.open(path, 2, 0, machine::kRawCapture, error)) std::exit(4);
           machine::attach(&clock, &recorder);
           machine::reset();
           machine::setVideoMode(0x13);
