@@ -137,7 +137,9 @@ ParsedOptions parseOptions(int argc, char** argv) {
     std::printf("%s\n", e.what());
     parsed.exitStatus = 0;
   } catch (const CLI::ParseError& e) {
-    const std::string config = app.get_option("--config")->as<std::string>();
+    // --config given twice is itself the error: its value cannot be read then.
+    const CLI::Option* configOption = app.get_option("--config");
+    const std::string config = configOption->count() == 1 ? configOption->as<std::string>() : std::string();
     if (!config.empty() && commandLineAloneParses(argc, argv)) {
       std::fprintf(stderr, "lumivo: %s: %s\n", config.c_str(), e.what());
     } else {

@@ -108,6 +108,7 @@ TEST(HostOptions, BadOptionsAndScriptsExitWithStatus2) {
       {{"--memory", "lots"}, "--memory"},
       {{"--data", "/no/such/directory"}, "/no/such/directory"},
       {{"--script-file", "/no/such/script"}, "/no/such/script"},
+      {{"--config", "a.conf", "--config", "b.conf"}, "--config"},
       {{"--backend", "headless", "--script", "key"}, "key takes one key"},
       {{"--backend", "headless", "--script", "frames 1; dance"}, "unknown command 'dance'"},
   };
