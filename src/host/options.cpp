@@ -139,7 +139,7 @@ ParsedOptions parseOptions(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // --config given twice is itself the error: its value cannot be read then.
     const CLI::Option* configOption = app.get_option("--config");
-    const std::string config = configOption->count() == 1 ? configOption->as<std::string>() : std::string();
+    const std::string config = configOption->count() <= 1 ? configOption->as<std::string>() : std::string();
     if (!config.empty() && commandLineAloneParses(argc, argv)) {
       std::fprintf(stderr, "lumivo: %s: %s\n", config.c_str(), e.what());
     } else {
