@@ -164,6 +164,62 @@ bool readerHas(const std::string& extension) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kLongestPlyHeader = 64 * 1024;
+
+bool isPlyType(const std::string& type) {
+  static const std::set<std::string> types = {"char",  "uchar", "short",  "ushort",  "int",     "uint",
+                                              "float", "double", "int8",  "uint8",   "int16",   "uint16",
+                                              "int32", "uint32", "float32", "float64"};
+  return types.count(type) > 0;
+}
+
+bool isCount(const std::string& text) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// One line of the header after the magic line; blanks and a final CR allowed.
+bool isPlyHeaderLine(const std::string& line) {
+  for (char c : line)
+    if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\r') return false;
+  const std::vector<std::string> w = words(line);
+  if (w.empty()) return false;
+  if (w[0] == "comment" || w[0] == "obj_info") return true;
+  if (w[0] == "format")
+    return w.size() == 3 && (w[1] == "ascii" || w[1] == "binary_little_endian" || w[1] == "binary_big_endian");
+  if (w[0] == "element") return w.size() == 3 && isCount(w[2]);
+  if (w[0] == "property") {
+    if (w.size() == 3) return isPlyType(w[1]);
+    return w.size() == 5 && w[1] == "list" && isPlyType(w[2]) && isPlyType(w[3]);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool checkPlyHeader(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // the reader says why it cannot open the file
+  std::string line;
+  if (!std::getline(in, line) || (line != "ply" && line != "ply\r")) return true;  // not a PLY file
+  size_t read = line.size() + 1;
+  for (int number = 2; std::getline(in, line); ++number) {
+    read += line.size() + 1;
+    if (read > kLongestPlyHeader) break;
+    if (line == "end_header" || line == "end_header\r") return true;
+    if (!isPlyHeaderLine(line)) {
+      error = path + ":" + std::to_string(number) + ": not a line a PLY header can have";
+      return false;
+    }
+  }
+  error = path + ": a PLY header without its end_header line";
+  return false;
+}
+
 bool checkGltfExtensions(const std::string& path, std::string& error) {
   std::string json;
   if (!gltfJson(path, json)) return true;  // the reader says what is wrong with the file

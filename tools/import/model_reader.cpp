@@ -223,6 +223,8 @@ bool readModel(const std::string& path, SourceModel& model, std::string& error) 
   const std::string ext = lowerExtension(path);
   if (ext == "obj" && !checkObjRecords(path, error)) return false;
   if ((ext == "gltf" || ext == "glb") && !checkGltfExtensions(path, error)) return false;
+  // The system's reader can crash or hang on a broken PLY header, whatever the name says.
+  if (!checkPlyHeader(path, error)) return false;
 
   Assimp::Importer importer;
   const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |

@@ -330,6 +330,18 @@ TEST_F(ModelFormatsTest, UnusableFilesAreRefusedWithTheirReasonAndTheOutputIsUnt
        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
        "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 inf 0\n3 0 1 2\n",
        "--mesh", ": vertex 2 of mesh 0"},
+      {"bad-type.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 1\nproperty lis& uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+       "--mesh", ":8: not a line a PLY header can have"},
+      {"no-end.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 1\nproperty list uchar int vertex_indices\n~end_header\n0 0 0\n",
+       "--mesh", ":9: not a line a PLY header can have"},
+      {"nul.ply", std::string("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\neleme\0\0\0", 63),
+       "--mesh", ":5: not a line a PLY header can have"},
+      {"short.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", "--mesh",
+       ": a PLY header without its end_header line"},
       {"draco.gltf", draco, "--mesh", ": cannot read it as a model (GLTF: Invalid Draco mesh compression"},
       {"meshopt.gltf", meshopt, "--mesh",
        ": cannot read it as a model: it requires the glTF extension EXT_meshopt_compression, which the reader does "
