@@ -264,9 +264,11 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   x->keys(window, {"Return"});
   EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
-  // Paced to the 70 Hz refresh (the style switch counts in the time, not in the frames).
+  // Paced to the 70 Hz refresh (the style switch counts in the time, not in the frames). The
+  // 18.2 Hz tick counter measures a loop of a few seconds only to a tick, several per cent,
+  // so the bound tells pacing from none (thousands of passes a second), not 70 from 72.
   EXPECT_GT(averageFps(out()), 0.0);
-  EXPECT_LE(averageFps(out()), 70.5);
+  EXPECT_LE(averageFps(out()), 80.0);
 }
 
 TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
