@@ -1,15 +1,13 @@
 #include "shell/program.h"
 
 #include "assets/object.h"
-#include "frame/frame.h"
 #include "frame/palette.h"
-#include "frame/rect_copy.h"
-#include "platform/buffers.h"
 #include "platform/pc.h"
 #include "shell/style_switch.h"
 #include "shell/controls.h"
 #include "shell/demo_state.h"
 #include "shell/initialise.h"
+#include "shell/loop_pass.h"
 #include "shell/statistics.h"
 
 namespace {
@@ -61,13 +59,7 @@ int runDemo() {
   uint32_t frameCount = 0;
   const uint32_t startTicks = readTicks();
   for (;;) {
-    View& view = demo.view;
-    if (view.rotateOn != 0) {
-      view.angleX = advanceAngle(view.angleX, speeds.speedX);
-      view.angleY = advanceAngle(view.angleY, speeds.speedY);
-    }
-    renderFrame(view, demo.rects);
-    copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
+    drawLoopPass(demo, speeds);
     ++frameCount;
     if (keyWaiting() && handleKey(readKey(), speeds)) break;
   }

@@ -7,12 +7,10 @@
 #include <filesystem>
 
 #include "assets/mesh.h"
-#include "frame/frame.h"
-#include "frame/rect_copy.h"
 #include "fuzz_support.h"
 #include "machine/host_setup.h"
-#include "platform/buffers.h"
 #include "platform/pc.h"
+#include "shell/loop_pass.h"
 #include "shell/controls.h"
 #include "shell/demo_state.h"
 #include "shell/initialise.h"
@@ -92,13 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selectPhongPlastic();
   static const char kControls[] = {'a', 'z', 'd', 'f', 'c', 'v', ' ', 'm', 'r', 'p', 't', 'b', 's'};
   for (int pass = 0; pass < passes; ++pass) {
-    View& view = demo.view;
-    if (view.rotateOn != 0) {
-      view.angleX = advanceAngle(view.angleX, speeds.speedX);
-      view.angleY = advanceAngle(view.angleY, speeds.speedY);
-    }
-    renderFrame(view, demo.rects);
-    copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
+    drawLoopPass(demo, speeds);
     const uint8_t key = keys[pass] % 16;
     if (key < sizeof kControls) fuzz::check(!handleKey(static_cast<uint8_t>(kControls[key]), speeds), "no quit key");
   }

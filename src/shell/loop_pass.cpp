@@ -1,0 +1,16 @@
+#include "shell/loop_pass.h"
+
+#include "frame/frame.h"
+#include "frame/rect_copy.h"
+#include "platform/buffers.h"
+#include "platform/pc.h"
+
+void drawLoopPass(DemoState& demo, const LoopSpeeds& speeds) {
+  View& view = demo.view;
+  if (view.rotateOn != 0) {
+    view.angleX = advanceAngle(view.angleX, speeds.speedX);
+    view.angleY = advanceAngle(view.angleY, speeds.speedY);
+  }
+  renderFrame(view, demo.rects);
+  copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
+}
