@@ -220,7 +220,7 @@ void BM_LongSpansEnvPerPixelCall(benchmark::State& state) {
 }
 BENCHMARK(BM_LongSpansEnvPerPixelCall)->Apply([](benchmark::internal::Benchmark* b) { bestOf(b); });
 
-// Whole frames: the default object at viewDistance 200, turning by 3 and -2 per frame.
+// Whole frames: the default object near (viewDistance 200) and far (600), turning by 3 and -2 per frame.
 bool haveDefaultAssets() {
   for (const char* name : {"mask.vtx", "mask.txr", "mask.nrm", "mask.fct", "zolte.raw", "refmap.raw", "bumpmap.raw",
                            "texture.raw", "texture.pal"})
@@ -250,7 +250,7 @@ void BM_Frame(benchmark::State& state) {
   state::demo.view.renderStyle = style;
   state::demo.view.bumpOn = int16_t(state.range(1));
   state::demo.view.fillOn = 1;
-  state::demo.view.viewDistance = 200;
+  state::demo.view.viewDistance = int16_t(state.range(2));
   state::demo.view.angleX = 0;
   state::demo.view.angleY = 0;
   state::demo.rects.frameRect = state::demo.rects.blitRect = fullScreenRect;
@@ -266,8 +266,8 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)
     ->Apply([](benchmark::internal::Benchmark* b) { bestOf(b); })
-    ->ArgNames({"style", "bump"})
-    ->ArgsProduct({{PhongPlastic, Metal, PhongTexture}, {0, 1}})
+    ->ArgNames({"style", "bump", "distance"})
+    ->ArgsProduct({{PhongPlastic, Metal, PhongTexture}, {0, 1}, {200, 600}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
