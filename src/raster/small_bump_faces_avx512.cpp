@@ -7,8 +7,9 @@
 // pixel in the same order as the scalar walk writes it.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
-// warn that it may be used uninitialised; the intrinsics never read it.
+// warn that it is or may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstdint>
@@ -46,90 +47,147 @@ inline __m512i bytesAt(const uint8_t* base, __m512i offset) {
 
 // The pixels packed so far, in drawing order. A face adds at most 128 and each step
 // stores all 16 lanes, the packed ones first, so there is room for 144 past kHeld.
-constexpr int kHeld = 256;
+constexpr int kHeld = 512;
 constexpr int kRoom = kHeld + 144;
 
 struct HeldPixels {
-  alignas(64) int32_t destination[kRoom];
-  alignas(64) uint32_t texture[kRoom];  // (tu, tv)
-  alignas(64) uint32_t env[kRoom];      // (eu, ev)
-  alignas(64) uint32_t across[kRoom];   // the face's (tu, tv) step per pixel
-  alignas(64) uint32_t down[kRoom];     // and per scanline straight down
+  alignas(64) int32_t destination[kRoom];  // the offset in the target, and the face's lane in bits 16..19
+  alignas(64) uint32_t texture[kRoom];     // (tu, tv)
+  alignas(64) uint32_t env[kRoom];         // (eu, ev)
   alignas(64) uint8_t colour[kRoom];
   int count = 0;
 };
 
-// Lanes 0..7 are pixels 0..7 of one scanline, lanes 8..15 those of the next.
 inline __m512i laneNumbers() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
 
-// Packs face j's drawn pixels onto held; false when the face is not small (or its
-// spans reach past the end of the target), and then nothing is added.
-bool holdSmallFace(const FaceRecords& r, int j, HeldPixels& held) {
-  const int lines = r.linesA[j] + r.linesB[j];
-  if (lines > 16) return false;
-  const __m512i line = laneNumbers();
-  const __m512i linesA = broadcast(&r.linesA[j]);
-  const __mmask16 onEdgeA = _mm512_cmplt_epi32_mask(line, linesA);
-  const __mmask16 onFace = _mm512_cmplt_epi32_mask(line, _mm512_set1_epi32(lines));
-  const __m512i onB = _mm512_sub_epi32(line, linesA);  // the line's number on edge B
+// Sixteen faces of the records laid out at once, lane i being face first + i: on every
+// scanline each face's span (where it starts in the target, the pixels it draws as a
+// mask of up to 8 bits) and its left side's (tu, tv) and (eu, ev).
+struct FaceGroup {
+  __mmask16 held;    // the faces this walk draws: small, with pixels and no span past the end of the target
+  __mmask16 others;  // those another walk draws
+  alignas(64) int32_t offset[16][16];
+  alignas(64) uint32_t texture[16][16], env[16][16];
+  alignas(64) int32_t masks[16][16];
+  alignas(64) int32_t pairs[16];  // the pairs of scanlines up to the last one drawn
+  alignas(64) uint32_t across[16], envAcross[16];
+};
 
-  // The edges' x on every line: the long edge goes on, the short side is edge A, then B.
-  const auto wrap16 = [](__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); };
-  const __m512i longX = wrap16(_mm512_add_epi32(broadcast(&r.longX[j]), _mm512_mullo_epi32(line, broadcast(&r.longStep[j]))));
-  const __m512i aX = _mm512_add_epi32(broadcast(&r.aX[j]), _mm512_mullo_epi32(line, broadcast(&r.aStep[j])));
-  const __m512i bX = _mm512_add_epi32(broadcast(&r.bX[j]), _mm512_mullo_epi32(onB, broadcast(&r.bStep[j])));
-  const __m512i shortX = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
-  const bool leftIsLong = r.leftIsLong[j] != 0;
-  const __m512i leftX = leftIsLong ? longX : shortX, rightX = leftIsLong ? shortX : longX;
-  const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
-  const __m512i count = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-  const __m512i offset = _mm512_and_si512(
-      _mm512_add_epi32(_mm512_add_epi32(broadcast(&r.row[j]), _mm512_mullo_epi32(line, _mm512_set1_epi32(320))), start),
-      _mm512_set1_epi32(0xFFFF));
-  const __mmask16 drawn = _mm512_mask_cmpgt_epi32_mask(onFace, count, _mm512_setzero_si512());
-  // Spans of more than 8 pixels, or reaching past the end of the target, take the scalar walk.
-  if (_mm512_mask_cmpgt_epi32_mask(drawn, count, _mm512_set1_epi32(8)) ||
-      _mm512_mask_cmpgt_epi32_mask(drawn, _mm512_add_epi32(offset, count), _mm512_set1_epi32(65536)))
-    return false;
-  if (drawn == 0) return true;
+// Each face's (tu, tv) step per pixel and per scanline straight down, for the batch.
+struct BatchSteps {
+  alignas(64) uint32_t across[kFaceBatch], down[kFaceBatch];
+};
 
-  // The left side's (tu, tv) and (eu, ev) on every line: from its first edge, or on edge B afresh.
-  const __m512i lineTwice = pairOf(line, line), onBTwice = pairOf(onB, onB);
-  const auto leftSide = [&](int c) {
-    const __m512i first = _mm512_add_epi16(broadcast(pairOf(r.firstStart[c][j], r.firstStart[c + 1][j])),
-                                           _mm512_mullo_epi16(lineTwice, broadcast(pairOf(r.firstStep[c][j], r.firstStep[c + 1][j]))));
-    if (leftIsLong) return first;
-    const __m512i second = _mm512_add_epi16(broadcast(pairOf(r.secondStart[c][j], r.secondStart[c + 1][j])),
-                                            _mm512_mullo_epi16(onBTwice, broadcast(pairOf(r.secondStep[c][j], r.secondStep[c + 1][j]))));
-    return _mm512_mask_blend_epi32(onEdgeA, second, first);
-  };
-  const __m512i textureLine = leftSide(0), envLine = leftSide(2);
+inline __m512i pairAt(const int32_t (&row)[kFaceBatch], const int32_t (&column)[kFaceBatch], int first) {
+  return pairOf(_mm512_loadu_si512(row + first), _mm512_loadu_si512(column + first));
+}
 
-  const __m512i pixel = _mm512_and_si512(line, _mm512_set1_epi32(7)), pixelTwice = pairOf(pixel, pixel);
-  const __m512i pairLine = _mm512_srli_epi32(line, 3);
-  const __m512i across = broadcast(pairOf(r.pixelStep[0][j], r.pixelStep[1][j]));
-  const __m512i textureAcross = _mm512_mullo_epi16(pixelTwice, across);
-  const __m512i envAcross = _mm512_mullo_epi16(pixelTwice, broadcast(pairOf(r.pixelStep[2][j], r.pixelStep[3][j])));
-  const __m512i down = broadcast(pairOf(r.downStep[0][j], r.downStep[1][j]));
-  // Each line's pixels as a mask of up to 8 bits.
-  alignas(64) int32_t masks[16];
-  const __m512i ones = _mm512_set1_epi32(1);
-  _mm512_store_si512(masks, _mm512_maskz_sub_epi32(drawn, _mm512_sllv_epi32(ones, count), ones));
+// Lays out the faces first .. first + 15 that the records walk (those past count or
+// not walked are not small).
+void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, BatchSteps& steps) {
+  const auto at = [first](const int32_t(&field)[kFaceBatch]) { return _mm512_loadu_si512(field + first); };
+  const __m512i lane = laneNumbers();
+  const __mmask16 inBatch = _mm512_cmplt_epi32_mask(lane, _mm512_set1_epi32(count - first));
+  const __mmask16 walked = _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kWalkFace)) &
+                           _mm512_testn_epi32_mask(at(r.bumpDrops), at(r.bumpDrops));
+  const __m512i linesA = at(r.linesA), lines = _mm512_add_epi32(linesA, at(r.linesB));
+  __mmask16 small = _mm512_mask_cmple_epi32_mask(walked, lines, _mm512_set1_epi32(16));
+  const int lineCount = small ? _mm512_mask_reduce_max_epi32(small, lines) : 0;
 
-  int at = held.count;
-  for (int pair = 0; pair < lines; pair += 2) {
-    const __m512i which = _mm512_add_epi32(pairLine, _mm512_set1_epi32(pair));
-    const __mmask16 use = __mmask16(masks[pair] | masks[pair + 1] << 8);
-    const auto pack = [&](void* to, __m512i v) { _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(use, v)); };
-    pack(held.destination + at, _mm512_add_epi32(_mm512_permutexvar_epi32(which, offset), pixel));
-    pack(held.texture + at, _mm512_add_epi16(_mm512_permutexvar_epi32(which, textureLine), textureAcross));
-    pack(held.env + at, _mm512_add_epi16(_mm512_permutexvar_epi32(which, envLine), envAcross));
-    _mm512_storeu_si512(held.across + at, across);
-    _mm512_storeu_si512(held.down + at, down);
-    at += __builtin_popcount(use);
+  const __mmask16 leftIsLong = _mm512_test_epi32_mask(at(r.leftIsLong), at(r.leftIsLong));
+  const __m512i longX = at(r.longX), longStep = at(r.longStep);
+  const __m512i aX = at(r.aX), aStep = at(r.aStep), bX = at(r.bX), bStep = at(r.bStep);
+  const __m512i row = at(r.row);
+  const __m512i firstTexture = pairAt(r.firstStart[0], r.firstStart[1], first);
+  const __m512i firstTextureStep = pairAt(r.firstStep[0], r.firstStep[1], first);
+  const __m512i secondTexture = pairAt(r.secondStart[0], r.secondStart[1], first);
+  const __m512i secondTextureStep = pairAt(r.secondStep[0], r.secondStep[1], first);
+  const __m512i firstEnv = pairAt(r.firstStart[2], r.firstStart[3], first);
+  const __m512i firstEnvStep = pairAt(r.firstStep[2], r.firstStep[3], first);
+  const __m512i secondEnv = pairAt(r.secondStart[2], r.secondStart[3], first);
+  const __m512i secondEnvStep = pairAt(r.secondStep[2], r.secondStep[3], first);
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi32(1);
+
+  __m512i lastDrawn = zero;
+  __mmask16 tooWide = 0;
+  // Every line up to the group's last, and one more so each face's last pair is whole.
+  for (int line = 0; line < ((lineCount + 1) & ~1); ++line) {
+    const __m512i l = _mm512_set1_epi32(line);
+    const __mmask16 onEdgeA = _mm512_cmpgt_epi32_mask(linesA, l);
+    const __m512i onB = _mm512_sub_epi32(l, linesA);  // the line's number on edge B
+    // The edges' x: the long edge goes on, the short side is edge A, then B.
+    const __m512i lx = wrap16(_mm512_add_epi32(longX, _mm512_mullo_epi32(l, longStep)));
+    const __m512i sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, _mm512_add_epi32(bX, _mm512_mullo_epi32(onB, bStep)),
+                                                      _mm512_add_epi32(aX, _mm512_mullo_epi32(l, aStep))));
+    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, sx, lx);
+    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, lx, sx);
+    const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
+    const __m512i span = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
+    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(row, _mm512_set1_epi32(320 * line)), start),
+                                            _mm512_set1_epi32(0xFFFF));
+    const __mmask16 drawn = _mm512_mask_cmpgt_epi32_mask(_mm512_mask_cmpgt_epi32_mask(small, lines, l), span, zero);
+    // Spans of more than 8 pixels, or reaching past the end of the target, take the scalar walk.
+    tooWide |= __mmask16(_mm512_mask_cmpgt_epi32_mask(drawn, span, _mm512_set1_epi32(8)) |
+                         _mm512_mask_cmpgt_epi32_mask(drawn, _mm512_add_epi32(offset, span), _mm512_set1_epi32(65536)));
+    lastDrawn = _mm512_mask_mov_epi32(lastDrawn, drawn, _mm512_set1_epi32(line + 1));
+    _mm512_store_si512(g.offset[line], offset);
+    _mm512_store_si512(g.masks[line], _mm512_maskz_sub_epi32(drawn, _mm512_sllv_epi32(ones, span), ones));
+    // The left side's coordinates: from its first edge, or on edge B afresh.
+    const __mmask16 fromFirst = leftIsLong | onEdgeA;
+    const __m512i lineTwice = _mm512_set1_epi32(int32_t(pairOf(line, line))), onBTwice = pairOf(onB, onB);
+    const auto leftSide = [&](__m512i firstStart, __m512i firstStep, __m512i secondStart, __m512i secondStep) {
+      return _mm512_mask_blend_epi32(fromFirst, _mm512_add_epi16(secondStart, _mm512_mullo_epi16(onBTwice, secondStep)),
+                                     _mm512_add_epi16(firstStart, _mm512_mullo_epi16(lineTwice, firstStep)));
+    };
+    _mm512_store_si512(g.texture[line], leftSide(firstTexture, firstTextureStep, secondTexture, secondTextureStep));
+    _mm512_store_si512(g.env[line], leftSide(firstEnv, firstEnvStep, secondEnv, secondEnvStep));
   }
+  small &= ~tooWide;
+  g.held = _mm512_mask_cmpgt_epi32_mask(small, lastDrawn, zero);
+  g.others = __mmask16((walked & ~small) | _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kFaceByFiller)));
+  _mm512_store_si512(g.pairs, _mm512_srli_epi32(_mm512_add_epi32(lastDrawn, ones), 1));
+  const __m512i across = pairAt(r.pixelStep[0], r.pixelStep[1], first);
+  _mm512_store_si512(g.across, across);
+  _mm512_store_si512(g.envAcross, pairAt(r.pixelStep[2], r.pixelStep[3], first));
+  _mm512_store_si512(steps.across + first, across);
+  _mm512_store_si512(steps.down + first, pairAt(r.downStep[0], r.downStep[1], first));
+}
+
+// Packs the drawn pixels of the group's face i onto held.
+void holdFace(const FaceGroup& g, int i, int face, HeldPixels& held) {
+  const __m512i lane = laneNumbers();
+  // Lanes 0..7 are pixels 0..7 of one scanline, lanes 8..15 those of the next.
+  const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi32(7)), pixelTwice = pairOf(pixel, pixel);
+  const __m512i pick = _mm512_add_epi32(_mm512_set1_epi32(i), _mm512_slli_epi32(_mm512_srli_epi32(lane, 3), 4));
+  const __m512i textureAcross = _mm512_mullo_epi16(pixelTwice, _mm512_set1_epi32(int32_t(g.across[i])));
+  const __m512i envAcross = _mm512_mullo_epi16(pixelTwice, _mm512_set1_epi32(int32_t(g.envAcross[i])));
+  const __m512i destination = _mm512_add_epi32(pixel, _mm512_set1_epi32(face << 16));
+  int at = held.count;
+  const int lines = 2 * g.pairs[i];
+  int line = 0;
+  do {
+    const __mmask16 use = __mmask16(g.masks[line][i] | g.masks[line + 1][i] << 8);
+    const auto both = [&](const auto& field) {
+      return _mm512_permutex2var_epi32(_mm512_load_si512(field[line]), pick, _mm512_load_si512(field[line + 1]));
+    };
+    const auto pack = [&](void* to, __m512i v) { _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(use, v)); };
+    pack(held.destination + at, _mm512_add_epi32(both(g.offset), destination));
+    pack(held.texture + at, _mm512_add_epi16(both(g.texture), textureAcross));
+    pack(held.env + at, _mm512_add_epi16(both(g.env), envAcross));
+    at += __builtin_popcount(use);
+    line += 2;
+  } while (line < lines);
   held.count = at;
-  return true;
+}
+
+// The entries of a table of the batch's faces at each lane's face.
+inline __m512i lookUp(const uint32_t (&table)[kFaceBatch], __m512i face) {
+  static_assert(kFaceBatch == 64);
+  const auto part = [&](int at) { return _mm512_load_si512(table + at); };
+  const __m512i low = _mm512_permutex2var_epi32(part(0), face, part(16));
+  const __m512i high = _mm512_permutex2var_epi32(part(32), face, part(48));
+  return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(face, _mm512_set1_epi32(32)), low, high);
 }
 
 // Per pixel, as the scalar bump filler: the heights right and left of the texture
@@ -137,7 +195,7 @@ bool holdSmallFace(const FaceRecords& r, int j, HeldPixels& held) {
 // there, or 0 when (pu, pv) leaves 0..255. Textured looks the level up in ShadeTable
 // with the texel at the undisplaced position. Then the pixels are written in order.
 template <bool kTextured>
-void drawHeld(HeldPixels& held, const SmallFaceMaps& maps) {
+void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& maps) {
   const int n = held.count;
   if (n == 0) return;
   const uint8_t* const bump = maps.bumpMap;
@@ -145,8 +203,8 @@ void drawHeld(HeldPixels& held, const SmallFaceMaps& maps) {
   for (int k = 0; k < n; k += 16) {
     const __mmask16 lanes = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1);
     const __m512i at = _mm512_maskz_loadu_epi32(lanes, held.texture + k);
-    const __m512i across = _mm512_maskz_loadu_epi32(lanes, held.across + k);
-    const __m512i down = _mm512_maskz_loadu_epi32(lanes, held.down + k);
+    const __m512i face = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(lanes, held.destination + k), 16);
+    const __m512i across = lookUp(steps.across, face), down = lookUp(steps.down, face);
     const __m512i env = _mm512_maskz_loadu_epi32(lanes, held.env + k);
     const __m512i right = bytesAt(bump, offsetsOf(_mm512_add_epi16(at, across)));
     const __m512i left = bytesAt(bump, offsetsOf(_mm512_sub_epi16(at, across)));
@@ -166,7 +224,7 @@ void drawHeld(HeldPixels& held, const SmallFaceMaps& maps) {
     _mm_store_si128(reinterpret_cast<__m128i*>(held.colour + k), _mm512_cvtepi32_epi8(_mm512_maskz_mov_epi32(inside, colour)));
   }
   uint8_t* const target = maps.target;
-  for (int k = 0; k < n; ++k) target[held.destination[k]] = held.colour[k];
+  for (int k = 0; k < n; ++k) target[uint16_t(held.destination[k])] = held.colour[k];
   held.count = 0;
 }
 
@@ -176,17 +234,22 @@ template <SmallFaceFiller Filler>
 void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
   constexpr bool kTextured = Filler == SmallFaceFiller::BumpTextured;
   HeldPixels held;
-  for (int j = 0; j < count; ++j) {
-    if (r.action[j] == kWalkFace && !r.bumpDrops[j]) {
-      if (held.count > kHeld) drawHeld<kTextured>(held, maps);
-      if (holdSmallFace(r, j, held)) continue;
-    } else if (r.action[j] != kFaceByFiller) {
-      continue;
+  FaceGroup g;
+  BatchSteps steps;
+  for (int first = 0; first < count; first += 16) {
+    layOutGroup(r, first, count, g, steps);
+    for (unsigned faces = g.held | g.others; faces != 0; faces &= faces - 1) {
+      const int i = __builtin_ctz(faces);
+      if (g.others >> i & 1) {
+        drawHeld<kTextured>(held, steps, maps);
+        other(context, first + i);
+      } else {
+        if (held.count > kHeld) drawHeld<kTextured>(held, steps, maps);
+        holdFace(g, i, first + i, held);
+      }
     }
-    drawHeld<kTextured>(held, maps);
-    other(context, j);
   }
-  drawHeld<kTextured>(held, maps);
+  drawHeld<kTextured>(held, steps, maps);
 }
 
 template void walkFacesAvx512<SmallFaceFiller::Bump>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
