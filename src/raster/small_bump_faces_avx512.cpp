@@ -1,10 +1,10 @@
 // The small-face walk of the two bump-mapped fillers, compiled for the AVX-512 path.
-// Each small face (at most 16 scanlines, no span over 8 pixels) is laid out as every
-// scanline's span and left-side map coordinates at once; its drawn pixels' destinations
-// and map positions are then packed onto those of the faces before it, and the held
-// pixels are read and coloured 16 at a time with gathers, then written in their order.
-// They are drawn before any face that another walk draws, so the target sees every
-// pixel in the same order as the scalar walk writes it.
+// Sixteen faces at a time are laid out scanline by scanline: each small face's (at
+// most 16 scanlines, no span over 8 pixels) spans and left-side map coordinates. Each
+// face's drawn pixels are then packed onto those of the faces before it, the held
+// pixels' map offsets computed 16 at a time, and the pixels read and written one by
+// one in their order. They are drawn before any face that another walk draws, so the
+// target sees every pixel in the same order as the scalar walk writes it.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it is or may be used uninitialised; the intrinsics never read it.
@@ -26,8 +26,6 @@ constexpr uint32_t pairOf(int32_t row, int32_t column) { return uint32_t(row) <<
 inline __m512i pairOf(__m512i row, __m512i column) {
   return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
 }
-inline __m512i broadcast(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
-inline __m512i broadcast(const int32_t* p) { return _mm512_set1_epi32(*p); }
 
 // The map offset of each pair: the row's integer part (byte 3) as the high byte and
 // the column's (byte 1) as the low one.
@@ -37,24 +35,16 @@ inline __m512i offsetsOf(__m512i pairs) {
   return _mm512_shuffle_epi8(pairs, pick);
 }
 
-// The byte at base[offset] for each lane: the aligned 4 bytes that hold it, shifted
-// down, so no read reaches past the end of the map.
-inline __m512i bytesAt(const uint8_t* base, __m512i offset) {
-  const __m512i words = _mm512_i32gather_epi32(_mm512_andnot_si512(_mm512_set1_epi32(3), offset), base, 1);
-  const __m512i shift = _mm512_slli_epi32(_mm512_and_si512(offset, _mm512_set1_epi32(3)), 3);
-  return _mm512_and_si512(_mm512_srlv_epi32(words, shift), _mm512_set1_epi32(0xFF));
-}
-
 // The pixels packed so far, in drawing order. A face adds at most 128 and each step
 // stores all 16 lanes, the packed ones first, so there is room for 144 past kHeld.
 constexpr int kHeld = 512;
 constexpr int kRoom = kHeld + 144;
 
 struct HeldPixels {
-  alignas(64) int32_t destination[kRoom];  // the offset in the target, and the face's lane in bits 16..19
-  alignas(64) uint32_t texture[kRoom];     // (tu, tv)
-  alignas(64) uint32_t env[kRoom];         // (eu, ev)
-  alignas(64) uint8_t colour[kRoom];
+  alignas(64) uint32_t place[kRoom];    // the offset in the target; the integer parts of ev and eu above it
+  alignas(64) uint32_t texture[kRoom];  // (tu, tv)
+  alignas(64) uint8_t face[kRoom];      // the face's number in the batch
+  alignas(64) uint32_t right[kRoom], left[kRoom], below[kRoom], above[kRoom];  // the height samples' offsets
   int count = 0;
 };
 
@@ -156,13 +146,15 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
 
 // Packs the drawn pixels of the group's face i onto held.
 void holdFace(const FaceGroup& g, int i, int face, HeldPixels& held) {
+  const __m512i envParts = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
+  const __m128i faceNumber = _mm_set1_epi8(char(face));
   const __m512i lane = laneNumbers();
   // Lanes 0..7 are pixels 0..7 of one scanline, lanes 8..15 those of the next.
   const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi32(7)), pixelTwice = pairOf(pixel, pixel);
   const __m512i pick = _mm512_add_epi32(_mm512_set1_epi32(i), _mm512_slli_epi32(_mm512_srli_epi32(lane, 3), 4));
   const __m512i textureAcross = _mm512_mullo_epi16(pixelTwice, _mm512_set1_epi32(int32_t(g.across[i])));
   const __m512i envAcross = _mm512_mullo_epi16(pixelTwice, _mm512_set1_epi32(int32_t(g.envAcross[i])));
-  const __m512i destination = _mm512_add_epi32(pixel, _mm512_set1_epi32(face << 16));
   int at = held.count;
   const int lines = 2 * g.pairs[i];
   int line = 0;
@@ -172,9 +164,10 @@ void holdFace(const FaceGroup& g, int i, int face, HeldPixels& held) {
       return _mm512_permutex2var_epi32(_mm512_load_si512(field[line]), pick, _mm512_load_si512(field[line + 1]));
     };
     const auto pack = [&](void* to, __m512i v) { _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(use, v)); };
-    pack(held.destination + at, _mm512_add_epi32(both(g.offset), destination));
+    const __m512i env = _mm512_add_epi16(both(g.env), envAcross);
+    pack(held.place + at, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), _mm512_add_epi32(both(g.offset), pixel)));
     pack(held.texture + at, _mm512_add_epi16(both(g.texture), textureAcross));
-    pack(held.env + at, _mm512_add_epi16(both(g.env), envAcross));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held.face + at), faceNumber);
     at += __builtin_popcount(use);
     line += 2;
   } while (line < lines);
@@ -193,38 +186,37 @@ inline __m512i lookUp(const uint32_t (&table)[kFaceBatch], __m512i face) {
 // Per pixel, as the scalar bump filler: the heights right and left of the texture
 // position and below and above it push the envMap position to (pu, pv); the level
 // there, or 0 when (pu, pv) leaves 0..255. Textured looks the level up in ShadeTable
-// with the texel at the undisplaced position. Then the pixels are written in order.
+// with the texel at the undisplaced position. The map offsets come from vectors of 16
+// held pixels; the reads are scalar, which keeps the load ports busier than gathers do.
 template <bool kTextured>
 void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& maps) {
   const int n = held.count;
   if (n == 0) return;
-  const uint8_t* const bump = maps.bumpMap;
-  const __m512i low8 = _mm512_set1_epi32(0xFF);
   for (int k = 0; k < n; k += 16) {
-    const __mmask16 lanes = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1);
-    const __m512i at = _mm512_maskz_loadu_epi32(lanes, held.texture + k);
-    const __m512i face = _mm512_srli_epi32(_mm512_maskz_loadu_epi32(lanes, held.destination + k), 16);
+    const __m512i at = _mm512_load_si512(held.texture + k);
+    const __m512i face = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.face + k)));
     const __m512i across = lookUp(steps.across, face), down = lookUp(steps.down, face);
-    const __m512i env = _mm512_maskz_loadu_epi32(lanes, held.env + k);
-    const __m512i right = bytesAt(bump, offsetsOf(_mm512_add_epi16(at, across)));
-    const __m512i left = bytesAt(bump, offsetsOf(_mm512_sub_epi16(at, across)));
-    const __m512i below = bytesAt(bump, offsetsOf(_mm512_add_epi16(at, down)));
-    const __m512i above = bytesAt(bump, offsetsOf(_mm512_sub_epi16(at, down)));
-    const __m512i pu = _mm512_add_epi32(_mm512_sub_epi32(right, left), _mm512_srli_epi32(env, 24));
-    const __m512i pv = _mm512_add_epi32(_mm512_sub_epi32(below, above), _mm512_and_si512(_mm512_srli_epi32(env, 8), low8));
-    // Both lie in 0..255 exactly when neither has a bit above the low 8.
-    const __mmask16 inside = _mm512_testn_epi32_mask(_mm512_or_si512(pu, pv), _mm512_set1_epi32(~0xFF));
-    const __m512i envAt = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(pu, low8), 8), _mm512_and_si512(pv, low8));
-    __m512i colour = bytesAt(maps.envMap, envAt);
-    if constexpr (kTextured) {
-      const __m512i texel = bytesAt(maps.textureMap, offsetsOf(at));
-      colour = bytesAt(maps.shadeTable, _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(texel, _mm512_set1_epi32(31)), 7),
-                                                         _mm512_and_si512(colour, _mm512_set1_epi32(127))));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(held.colour + k), _mm512_cvtepi32_epi8(_mm512_maskz_mov_epi32(inside, colour)));
+    _mm512_store_si512(held.right + k, offsetsOf(_mm512_add_epi16(at, across)));
+    _mm512_store_si512(held.left + k, offsetsOf(_mm512_sub_epi16(at, across)));
+    _mm512_store_si512(held.below + k, offsetsOf(_mm512_add_epi16(at, down)));
+    _mm512_store_si512(held.above + k, offsetsOf(_mm512_sub_epi16(at, down)));
+    if constexpr (kTextured) _mm512_store_si512(held.texture + k, offsetsOf(at));
   }
+  const uint8_t* const bump = maps.bumpMap;
+  const uint8_t* const envMap = maps.envMap;
+  const uint8_t* const textureMap = maps.textureMap;
+  const uint8_t* const shades = maps.shadeTable;
   uint8_t* const target = maps.target;
-  for (int k = 0; k < n; ++k) target[uint16_t(held.destination[k])] = held.colour[k];
+  for (int k = 0; k < n; ++k) {
+    const uint32_t place = held.place[k];
+    const int pu = bump[held.right[k]] - bump[held.left[k]] + int(place >> 24);
+    const int pv = bump[held.below[k]] - bump[held.above[k]] + int((place >> 16) & 0xFF);
+    // Both lie in 0..255 exactly when neither has a bit above the low 8.
+    const bool inside = ((pu | pv) & ~0xFF) == 0;
+    uint8_t colour = envMap[((pu & 0xFF) << 8) | (pv & 0xFF)];
+    if constexpr (kTextured) colour = shades[(textureMap[held.texture[k]] & 31u) << 7 | (colour & 127u)];
+    target[uint16_t(place)] = uint8_t(colour & -int(inside));
+  }
   held.count = 0;
 }
 
