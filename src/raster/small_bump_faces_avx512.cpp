@@ -44,7 +44,14 @@ struct HeldPixels {
   alignas(64) uint32_t place[kRoom];    // the offset in the target; the integer parts of ev and eu above it
   alignas(64) uint32_t texture[kRoom];  // (tu, tv)
   alignas(64) uint8_t face[kRoom];      // the face's number in the batch
-  alignas(64) uint32_t right[kRoom], left[kRoom], below[kRoom], above[kRoom];  // the height samples' offsets
+  // On the way to the colours: the height samples' offsets and the heights (right,
+  // left, below, above), the texel, then the envMap offsets and which pixels keep them.
+  alignas(64) uint32_t right[kRoom], left[kRoom], below[kRoom], above[kRoom];
+  alignas(64) uint8_t heights[4][kRoom];
+  alignas(64) uint8_t texel[kRoom];
+  alignas(64) uint32_t lookUp[kRoom];
+  alignas(64) uint8_t keep[kRoom];
+  alignas(64) uint16_t shadeRow[kRoom];
   int count = 0;
 };
 
@@ -203,19 +210,41 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& ma
     if constexpr (kTextured) _mm512_store_si512(held.texture + k, offsetsOf(at));
   }
   const uint8_t* const bump = maps.bumpMap;
+  for (int k = 0; k < n; ++k) {
+    held.heights[0][k] = bump[held.right[k]];
+    held.heights[1][k] = bump[held.left[k]];
+    held.heights[2][k] = bump[held.below[k]];
+    held.heights[3][k] = bump[held.above[k]];
+    if constexpr (kTextured) held.texel[k] = maps.textureMap[held.texture[k]];
+  }
+  const __m512i low8 = _mm512_set1_epi32(0xFF);
+  for (int k = 0; k < n; k += 16) {
+    const auto height = [&](int h) {
+      return _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.heights[h] + k)));
+    };
+    const __m512i place = _mm512_load_si512(held.place + k);
+    const __m512i pu = _mm512_add_epi32(_mm512_sub_epi32(height(0), height(1)), _mm512_srli_epi32(place, 24));
+    const __m512i pv = _mm512_add_epi32(_mm512_sub_epi32(height(2), height(3)), _mm512_and_si512(_mm512_srli_epi32(place, 16), low8));
+    // Both lie in 0..255 exactly when neither has a bit above the low 8.
+    const __mmask16 inside = _mm512_testn_epi32_mask(_mm512_or_si512(pu, pv), _mm512_set1_epi32(~0xFF));
+    const __m512i envAt = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(pu, low8), 8), _mm512_and_si512(pv, low8));
+    // The envMap offset, the destination above it.
+    _mm512_store_si512(held.lookUp + k, _mm512_or_si512(envAt, _mm512_slli_epi32(place, 16)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(held.keep + k), _mm_movm_epi8(inside));
+    if constexpr (kTextured) {
+      const __m512i texel = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.texel + k)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(held.shadeRow + k),
+                         _mm512_cvtepi32_epi16(_mm512_slli_epi32(_mm512_and_si512(texel, _mm512_set1_epi32(31)), 7)));
+    }
+  }
   const uint8_t* const envMap = maps.envMap;
-  const uint8_t* const textureMap = maps.textureMap;
   const uint8_t* const shades = maps.shadeTable;
   uint8_t* const target = maps.target;
   for (int k = 0; k < n; ++k) {
-    const uint32_t place = held.place[k];
-    const int pu = bump[held.right[k]] - bump[held.left[k]] + int(place >> 24);
-    const int pv = bump[held.below[k]] - bump[held.above[k]] + int((place >> 16) & 0xFF);
-    // Both lie in 0..255 exactly when neither has a bit above the low 8.
-    const bool inside = ((pu | pv) & ~0xFF) == 0;
-    uint8_t colour = envMap[((pu & 0xFF) << 8) | (pv & 0xFF)];
-    if constexpr (kTextured) colour = shades[(textureMap[held.texture[k]] & 31u) << 7 | (colour & 127u)];
-    target[uint16_t(place)] = uint8_t(colour & -int(inside));
+    const uint32_t v = held.lookUp[k];
+    uint8_t colour = envMap[uint16_t(v)];
+    if constexpr (kTextured) colour = shades[held.shadeRow[k] | (colour & 127u)];
+    target[v >> 16] = colour & held.keep[k];
   }
   held.count = 0;
 }
