@@ -152,7 +152,7 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
 }
 
 // Packs the drawn pixels of the group's face i onto held.
-void holdFace(const FaceGroup& g, int i, int face, HeldPixels& held) {
+[[gnu::always_inline]] inline void holdFace(const FaceGroup& g, int i, int face, HeldPixels& held) {
   const __m512i envParts = _mm512_broadcast_i32x4(
       _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
   const __m128i faceNumber = _mm_set1_epi8(char(face));
