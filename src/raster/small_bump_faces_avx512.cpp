@@ -210,12 +210,13 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& ma
     if constexpr (kTextured) _mm512_store_si512(held.texture + k, offsetsOf(at));
   }
   const uint8_t* const bump = maps.bumpMap;
+  const uint8_t* const textureMap = maps.textureMap;
   for (int k = 0; k < n; ++k) {
     held.heights[0][k] = bump[held.right[k]];
     held.heights[1][k] = bump[held.left[k]];
     held.heights[2][k] = bump[held.below[k]];
     held.heights[3][k] = bump[held.above[k]];
-    if constexpr (kTextured) held.texel[k] = maps.textureMap[held.texture[k]];
+    if constexpr (kTextured) held.texel[k] = textureMap[held.texture[k]];
   }
   const __m512i low8 = _mm512_set1_epi32(0xFF);
   for (int k = 0; k < n; k += 16) {
