@@ -93,17 +93,24 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
   const int lineCount = small ? _mm512_mask_reduce_max_epi32(small, lines) : 0;
 
   const __mmask16 leftIsLong = _mm512_test_epi32_mask(at(r.leftIsLong), at(r.leftIsLong));
-  const __m512i longX = at(r.longX), longStep = at(r.longStep);
-  const __m512i aX = at(r.aX), aStep = at(r.aStep), bX = at(r.bX), bStep = at(r.bStep);
-  const __m512i row = at(r.row);
-  const __m512i firstTexture = pairAt(r.firstStart[0], r.firstStart[1], first);
-  const __m512i firstTextureStep = pairAt(r.firstStep[0], r.firstStep[1], first);
-  const __m512i secondTexture = pairAt(r.secondStart[0], r.secondStart[1], first);
-  const __m512i secondTextureStep = pairAt(r.secondStep[0], r.secondStep[1], first);
-  const __m512i firstEnv = pairAt(r.firstStart[2], r.firstStart[3], first);
-  const __m512i firstEnvStep = pairAt(r.firstStep[2], r.firstStep[3], first);
-  const __m512i secondEnv = pairAt(r.secondStart[2], r.secondStart[3], first);
-  const __m512i secondEnvStep = pairAt(r.secondStep[2], r.secondStep[3], first);
+  const __m512i longStep = at(r.longStep), aStep = at(r.aStep), bStep = at(r.bStep);
+  const __m512i linesATwice = pairOf(linesA, linesA);
+  // Running values, each line's x and coordinates one step on from the last; edge B's
+  // and the second coordinates start as far back as edge A is long, so that they are
+  // right from the middle vertex on.
+  __m512i longX = at(r.longX), aX = at(r.aX), bX = _mm512_sub_epi32(at(r.bX), _mm512_mullo_epi32(linesA, bStep));
+  __m512i row = at(r.row);
+  struct Side {
+    __m512i first, firstStep, second, secondStep;
+  };
+  const auto side = [&](int c) {
+    const __m512i secondStep = pairAt(r.secondStep[c], r.secondStep[c + 1], first);
+    return Side{pairAt(r.firstStart[c], r.firstStart[c + 1], first), pairAt(r.firstStep[c], r.firstStep[c + 1], first),
+                _mm512_sub_epi16(pairAt(r.secondStart[c], r.secondStart[c + 1], first),
+                                 _mm512_mullo_epi16(linesATwice, secondStep)),
+                secondStep};
+  };
+  Side texture = side(0), env = side(2);
   const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi32(1);
 
   __m512i lastDrawn = zero;
@@ -112,17 +119,13 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
   for (int line = 0; line < ((lineCount + 1) & ~1); ++line) {
     const __m512i l = _mm512_set1_epi32(line);
     const __mmask16 onEdgeA = _mm512_cmpgt_epi32_mask(linesA, l);
-    const __m512i onB = _mm512_sub_epi32(l, linesA);  // the line's number on edge B
     // The edges' x: the long edge goes on, the short side is edge A, then B.
-    const __m512i lx = wrap16(_mm512_add_epi32(longX, _mm512_mullo_epi32(l, longStep)));
-    const __m512i sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, _mm512_add_epi32(bX, _mm512_mullo_epi32(onB, bStep)),
-                                                      _mm512_add_epi32(aX, _mm512_mullo_epi32(l, aStep))));
+    const __m512i lx = wrap16(longX), sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
     const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, sx, lx);
     const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, lx, sx);
     const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
     const __m512i span = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(row, _mm512_set1_epi32(320 * line)), start),
-                                            _mm512_set1_epi32(0xFFFF));
+    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(row, start), _mm512_set1_epi32(0xFFFF));
     const __mmask16 drawn = _mm512_mask_cmpgt_epi32_mask(_mm512_mask_cmpgt_epi32_mask(small, lines, l), span, zero);
     // Spans of more than 8 pixels, or reaching past the end of the target, take the scalar walk.
     tooWide |= __mmask16(_mm512_mask_cmpgt_epi32_mask(drawn, span, _mm512_set1_epi32(8)) |
@@ -132,13 +135,16 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
     _mm512_store_si512(g.masks[line], _mm512_maskz_sub_epi32(drawn, _mm512_sllv_epi32(ones, span), ones));
     // The left side's coordinates: from its first edge, or on edge B afresh.
     const __mmask16 fromFirst = leftIsLong | onEdgeA;
-    const __m512i lineTwice = _mm512_set1_epi32(int32_t(pairOf(line, line))), onBTwice = pairOf(onB, onB);
-    const auto leftSide = [&](__m512i firstStart, __m512i firstStep, __m512i secondStart, __m512i secondStep) {
-      return _mm512_mask_blend_epi32(fromFirst, _mm512_add_epi16(secondStart, _mm512_mullo_epi16(onBTwice, secondStep)),
-                                     _mm512_add_epi16(firstStart, _mm512_mullo_epi16(lineTwice, firstStep)));
-    };
-    _mm512_store_si512(g.texture[line], leftSide(firstTexture, firstTextureStep, secondTexture, secondTextureStep));
-    _mm512_store_si512(g.env[line], leftSide(firstEnv, firstEnvStep, secondEnv, secondEnvStep));
+    _mm512_store_si512(g.texture[line], _mm512_mask_blend_epi32(fromFirst, texture.second, texture.first));
+    _mm512_store_si512(g.env[line], _mm512_mask_blend_epi32(fromFirst, env.second, env.first));
+    longX = _mm512_add_epi32(longX, longStep);
+    aX = _mm512_add_epi32(aX, aStep);
+    bX = _mm512_add_epi32(bX, bStep);
+    row = _mm512_add_epi32(row, _mm512_set1_epi32(320));
+    for (Side* s : {&texture, &env}) {
+      s->first = _mm512_add_epi16(s->first, s->firstStep);
+      s->second = _mm512_add_epi16(s->second, s->secondStep);
+    }
   }
   small &= ~tooWide;
   g.held = _mm512_mask_cmpgt_epi32_mask(small, lastDrawn, zero);
