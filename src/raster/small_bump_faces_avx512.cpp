@@ -44,12 +44,12 @@ struct HeldPixels {
   alignas(64) uint32_t place[kRoom];    // the offset in the target; the integer parts of ev and eu above it
   alignas(64) uint32_t texture[kRoom];  // (tu, tv)
   alignas(64) uint8_t face[kRoom];      // the face's number in the batch
-  // On the way to the colours: the height samples' offsets and the heights (right,
-  // left, below, above), the texel, then the envMap offsets and which pixels keep them.
+  // On the way to the colours: the height samples' offsets (right, left, below, above),
+  // the slopes between them and the texel, then the envMap offsets and which pixels keep them.
   alignas(64) uint32_t right[kRoom], left[kRoom], below[kRoom], above[kRoom];
-  alignas(64) uint8_t heights[4][kRoom];
+  alignas(64) int32_t slopes[kRoom];
   alignas(64) uint8_t texel[kRoom];
-  alignas(64) uint32_t lookUp[kRoom];
+  alignas(64) uint32_t envAndPlace[kRoom];
   alignas(64) uint8_t keep[kRoom];
   alignas(64) uint16_t shadeRow[kRoom];
   int count = 0;
@@ -218,25 +218,23 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& ma
   const uint8_t* const bump = maps.bumpMap;
   const uint8_t* const textureMap = maps.textureMap;
   for (int k = 0; k < n; ++k) {
-    held.heights[0][k] = bump[held.right[k]];
-    held.heights[1][k] = bump[held.left[k]];
-    held.heights[2][k] = bump[held.below[k]];
-    held.heights[3][k] = bump[held.above[k]];
+    // The two slopes, right minus left above below minus above (each -255..255).
+    held.slopes[k] = int32_t(uint32_t(bump[held.right[k]] - bump[held.left[k]]) << 16) +
+                     (bump[held.below[k]] - bump[held.above[k]]);
     if constexpr (kTextured) held.texel[k] = textureMap[held.texture[k]];
   }
   const __m512i low8 = _mm512_set1_epi32(0xFF);
   for (int k = 0; k < n; k += 16) {
-    const auto height = [&](int h) {
-      return _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.heights[h] + k)));
-    };
+    const __m512i slopes = _mm512_load_si512(held.slopes + k);
+    const __m512i down = wrap16(slopes), across = _mm512_srai_epi32(_mm512_sub_epi32(slopes, down), 16);
     const __m512i place = _mm512_load_si512(held.place + k);
-    const __m512i pu = _mm512_add_epi32(_mm512_sub_epi32(height(0), height(1)), _mm512_srli_epi32(place, 24));
-    const __m512i pv = _mm512_add_epi32(_mm512_sub_epi32(height(2), height(3)), _mm512_and_si512(_mm512_srli_epi32(place, 16), low8));
+    const __m512i pu = _mm512_add_epi32(across, _mm512_srli_epi32(place, 24));
+    const __m512i pv = _mm512_add_epi32(down, _mm512_and_si512(_mm512_srli_epi32(place, 16), low8));
     // Both lie in 0..255 exactly when neither has a bit above the low 8.
     const __mmask16 inside = _mm512_testn_epi32_mask(_mm512_or_si512(pu, pv), _mm512_set1_epi32(~0xFF));
     const __m512i envAt = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(pu, low8), 8), _mm512_and_si512(pv, low8));
     // The envMap offset, the destination above it.
-    _mm512_store_si512(held.lookUp + k, _mm512_or_si512(envAt, _mm512_slli_epi32(place, 16)));
+    _mm512_store_si512(held.envAndPlace + k, _mm512_or_si512(envAt, _mm512_slli_epi32(place, 16)));
     _mm_store_si128(reinterpret_cast<__m128i*>(held.keep + k), _mm_movm_epi8(inside));
     if constexpr (kTextured) {
       const __m512i texel = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.texel + k)));
@@ -248,7 +246,7 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& ma
   const uint8_t* const shades = maps.shadeTable;
   uint8_t* const target = maps.target;
   for (int k = 0; k < n; ++k) {
-    const uint32_t v = held.lookUp[k];
+    const uint32_t v = held.envAndPlace[k];
     uint8_t colour = envMap[uint16_t(v)];
     if constexpr (kTextured) colour = shades[held.shadeRow[k] | (colour & 127u)];
     target[v >> 16] = colour & held.keep[k];
