@@ -1,58 +1,281 @@
-// The small-face walk of the two bump-mapped fillers, compiled for the AVX-512 path:
-// the drawn pixels' destinations and their height samples' map offsets packed, then
-// each pixel read and written one by one as the scalar walk does it.
+// The small-face walk of the two bump-mapped fillers, compiled for the AVX-512 path.
+// Sixteen faces at a time are laid out scanline by scanline: each small face's (at
+// most 16 scanlines, no span over 8 pixels) spans and left-side map coordinates. Each
+// face's drawn pixels are then packed onto those of the faces before it, the held
+// pixels' map offsets computed 16 at a time, and the pixels read and written one by
+// one in their order. They are drawn before any face that another walk draws, so the
+// target sees every pixel in the same order as the scalar walk writes it.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
-// warn that it may be used uninitialised; the intrinsics never read it.
+// warn that it is or may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "raster/small_faces_avx512.h"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "raster/small_faces.h"
 
 namespace raster {
 namespace {
 
+// Two 8.8 map coordinates in one 32-bit lane, the row (tu or eu) in the high half and
+// the column (tv or ev) in the low one. Their sums and products as 16-bit lanes are
+// exactly the scalar walk's uint16_t accumulators.
+constexpr uint32_t pairOf(int32_t row, int32_t column) { return uint32_t(row) << 16 | uint16_t(column); }
+inline __m512i pairOf(__m512i row, __m512i column) {
+  return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
+}
+
+// The map offset of each pair: the row's integer part (byte 3) as the high byte and
+// the column's (byte 1) as the low one.
+inline __m512i offsetsOf(__m512i pairs) {
+  const __m512i pick = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15, -128, -128));
+  return _mm512_shuffle_epi8(pairs, pick);
+}
+
+// The pixels packed so far, in drawing order. A face adds at most 128 and each step
+// stores all 16 lanes, the packed ones first, so there is room for 144 past kHeld.
+constexpr int kHeld = 512;
+constexpr int kRoom = kHeld + 144;
+
+struct HeldPixels {
+  alignas(64) uint32_t place[kRoom];    // the offset in the target; the integer parts of ev and eu above it
+  alignas(64) uint32_t texture[kRoom];  // (tu, tv)
+  alignas(64) uint8_t face[kRoom];      // the face's number in the batch
+  // On the way to the colours: the height samples' offsets (right, left, below, above),
+  // the slopes between them and the texel, then the envMap offsets and which pixels keep them.
+  alignas(64) uint32_t right[kRoom], left[kRoom], below[kRoom], above[kRoom];
+  alignas(64) int32_t slopes[kRoom];
+  alignas(64) uint8_t texel[kRoom];
+  alignas(64) uint32_t envAndPlace[kRoom];
+  alignas(64) uint8_t keep[kRoom];
+  alignas(64) uint16_t shadeRow[kRoom];
+  int count = 0;
+};
+
+inline __m512i laneNumbers() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
+
+// Sixteen faces of the records laid out at once, lane i being face first + i: on every
+// scanline each face's span (where it starts in the target, the pixels it draws as a
+// mask of up to 8 bits) and its left side's (tu, tv) and (eu, ev).
+struct FaceGroup {
+  __mmask16 held;    // the faces this walk draws: small, with pixels and no span past the end of the target
+  __mmask16 others;  // those another walk draws
+  alignas(64) int32_t offset[16][16];
+  alignas(64) uint32_t texture[16][16], env[16][16];
+  alignas(64) int32_t masks[16][16];
+  alignas(64) int32_t pairs[16];  // the pairs of scanlines up to the last one drawn
+  alignas(64) uint32_t across[16], envAcross[16];
+};
+
+// Each face's (tu, tv) step per pixel and per scanline straight down, for the batch.
+struct BatchSteps {
+  alignas(64) uint32_t across[kFaceBatch], down[kFaceBatch];
+};
+
+inline __m512i pairAt(const int32_t (&row)[kFaceBatch], const int32_t (&column)[kFaceBatch], int first) {
+  return pairOf(_mm512_loadu_si512(row + first), _mm512_loadu_si512(column + first));
+}
+
+// Lays out the faces first .. first + 15 that the records walk (those past count or
+// not walked are not small).
+void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, BatchSteps& steps) {
+  const auto at = [first](const int32_t(&field)[kFaceBatch]) { return _mm512_loadu_si512(field + first); };
+  const __m512i lane = laneNumbers();
+  const __mmask16 inBatch = _mm512_cmplt_epi32_mask(lane, _mm512_set1_epi32(count - first));
+  const __mmask16 walked = _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kWalkFace)) &
+                           _mm512_testn_epi32_mask(at(r.bumpDrops), at(r.bumpDrops));
+  const __m512i linesA = at(r.linesA), lines = _mm512_add_epi32(linesA, at(r.linesB));
+  __mmask16 small = _mm512_mask_cmple_epi32_mask(walked, lines, _mm512_set1_epi32(16));
+  const int lineCount = small ? _mm512_mask_reduce_max_epi32(small, lines) : 0;
+
+  const __mmask16 leftIsLong = _mm512_test_epi32_mask(at(r.leftIsLong), at(r.leftIsLong));
+  const __m512i longStep = at(r.longStep), aStep = at(r.aStep), bStep = at(r.bStep);
+  const __m512i linesATwice = pairOf(linesA, linesA);
+  // Running values, each line's x and coordinates one step on from the last; edge B's
+  // and the second coordinates start as far back as edge A is long, so that they are
+  // right from the middle vertex on.
+  __m512i longX = at(r.longX), aX = at(r.aX), bX = _mm512_sub_epi32(at(r.bX), _mm512_mullo_epi32(linesA, bStep));
+  __m512i row = at(r.row);
+  struct Side {
+    __m512i first, firstStep, second, secondStep;
+  };
+  const auto side = [&](int c) {
+    const __m512i secondStep = pairAt(r.secondStep[c], r.secondStep[c + 1], first);
+    return Side{pairAt(r.firstStart[c], r.firstStart[c + 1], first), pairAt(r.firstStep[c], r.firstStep[c + 1], first),
+                _mm512_sub_epi16(pairAt(r.secondStart[c], r.secondStart[c + 1], first),
+                                 _mm512_mullo_epi16(linesATwice, secondStep)),
+                secondStep};
+  };
+  Side texture = side(0), env = side(2);
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi32(1);
+
+  __m512i lastDrawn = zero;
+  __mmask16 tooWide = 0;
+  // Every line up to the group's last, and one more so each face's last pair is whole.
+  for (int line = 0; line < ((lineCount + 1) & ~1); ++line) {
+    const __m512i l = _mm512_set1_epi32(line);
+    const __mmask16 onEdgeA = _mm512_cmpgt_epi32_mask(linesA, l);
+    // The edges' x: the long edge goes on, the short side is edge A, then B.
+    const __m512i lx = wrap16(longX), sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
+    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, sx, lx);
+    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, lx, sx);
+    const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
+    const __m512i span = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
+    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(row, start), _mm512_set1_epi32(0xFFFF));
+    const __mmask16 drawn = _mm512_mask_cmpgt_epi32_mask(_mm512_mask_cmpgt_epi32_mask(small, lines, l), span, zero);
+    // Spans of more than 8 pixels, or reaching past the end of the target, take the scalar walk.
+    tooWide |= __mmask16(_mm512_mask_cmpgt_epi32_mask(drawn, span, _mm512_set1_epi32(8)) |
+                         _mm512_mask_cmpgt_epi32_mask(drawn, _mm512_add_epi32(offset, span), _mm512_set1_epi32(65536)));
+    lastDrawn = _mm512_mask_mov_epi32(lastDrawn, drawn, _mm512_set1_epi32(line + 1));
+    _mm512_store_si512(g.offset[line], offset);
+    _mm512_store_si512(g.masks[line], _mm512_maskz_sub_epi32(drawn, _mm512_sllv_epi32(ones, span), ones));
+    // The left side's coordinates: from its first edge, or on edge B afresh.
+    const __mmask16 fromFirst = leftIsLong | onEdgeA;
+    _mm512_store_si512(g.texture[line], _mm512_mask_blend_epi32(fromFirst, texture.second, texture.first));
+    _mm512_store_si512(g.env[line], _mm512_mask_blend_epi32(fromFirst, env.second, env.first));
+    longX = _mm512_add_epi32(longX, longStep);
+    aX = _mm512_add_epi32(aX, aStep);
+    bX = _mm512_add_epi32(bX, bStep);
+    row = _mm512_add_epi32(row, _mm512_set1_epi32(320));
+    for (Side* s : {&texture, &env}) {
+      s->first = _mm512_add_epi16(s->first, s->firstStep);
+      s->second = _mm512_add_epi16(s->second, s->secondStep);
+    }
+  }
+  small &= ~tooWide;
+  g.held = _mm512_mask_cmpgt_epi32_mask(small, lastDrawn, zero);
+  g.others = __mmask16((walked & ~small) | _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kFaceByFiller)));
+  _mm512_store_si512(g.pairs, _mm512_srli_epi32(_mm512_add_epi32(lastDrawn, ones), 1));
+  const __m512i across = pairAt(r.pixelStep[0], r.pixelStep[1], first);
+  _mm512_store_si512(g.across, across);
+  _mm512_store_si512(g.envAcross, pairAt(r.pixelStep[2], r.pixelStep[3], first));
+  _mm512_store_si512(steps.across + first, across);
+  _mm512_store_si512(steps.down + first, pairAt(r.downStep[0], r.downStep[1], first));
+}
+
+// Packs the drawn pixels of the group's face i onto held.
+[[gnu::always_inline]] inline void holdFace(const FaceGroup& g, int i, int face, HeldPixels& held) {
+  const __m512i envParts = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
+  const __m128i faceNumber = _mm_set1_epi8(char(face));
+  const __m512i lane = laneNumbers();
+  // Lanes 0..7 are pixels 0..7 of one scanline, lanes 8..15 those of the next.
+  const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi32(7)), pixelTwice = pairOf(pixel, pixel);
+  const __m512i pick = _mm512_add_epi32(_mm512_set1_epi32(i), _mm512_slli_epi32(_mm512_srli_epi32(lane, 3), 4));
+  const __m512i textureAcross = _mm512_mullo_epi16(pixelTwice, _mm512_set1_epi32(int32_t(g.across[i])));
+  const __m512i envAcross = _mm512_mullo_epi16(pixelTwice, _mm512_set1_epi32(int32_t(g.envAcross[i])));
+  int at = held.count;
+  const int lines = 2 * g.pairs[i];
+  int line = 0;
+  do {
+    const __mmask16 use = __mmask16(g.masks[line][i] | g.masks[line + 1][i] << 8);
+    const auto both = [&](const auto& field) {
+      return _mm512_permutex2var_epi32(_mm512_load_si512(field[line]), pick, _mm512_load_si512(field[line + 1]));
+    };
+    const auto pack = [&](void* to, __m512i v) { _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(use, v)); };
+    const __m512i env = _mm512_add_epi16(both(g.env), envAcross);
+    pack(held.place + at, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), _mm512_add_epi32(both(g.offset), pixel)));
+    pack(held.texture + at, _mm512_add_epi16(both(g.texture), textureAcross));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held.face + at), faceNumber);
+    at += __builtin_popcount(use);
+    line += 2;
+  } while (line < lines);
+  held.count = at;
+}
+
+// The entries of a table of the batch's faces at each lane's face.
+inline __m512i lookUp(const uint32_t (&table)[kFaceBatch], __m512i face) {
+  static_assert(kFaceBatch == 64);
+  const auto part = [&](int at) { return _mm512_load_si512(table + at); };
+  const __m512i low = _mm512_permutex2var_epi32(part(0), face, part(16));
+  const __m512i high = _mm512_permutex2var_epi32(part(32), face, part(48));
+  return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(face, _mm512_set1_epi32(32)), low, high);
+}
+
+// Per pixel, as the scalar bump filler: the heights right and left of the texture
+// position and below and above it push the envMap position to (pu, pv); the level
+// there, or 0 when (pu, pv) leaves 0..255. Textured looks the level up in ShadeTable
+// with the texel at the undisplaced position. The map offsets come from vectors of 16
+// held pixels; the reads are scalar, which keeps the load ports busier than gathers do.
 template <bool kTextured>
-bool walkSmallBumpFace(const FaceRecords& r, int j, const SmallFaceMaps& maps) {
-  SmallFaceLayout f;
-  if (!layOutSmallFace<true>(r, j, f)) return false;
-  // The drawn pixels' destinations, their four height samples' offsets, the texel's
-  // and the integer parts of eu and ev packed, then each pixel as the scalar walk does it.
-  alignas(64) int32_t destination[144], rightAt[144], leftAt[144], belowAt[144], aboveAt[144], texelAt[144], base[144];
-  const __m512i tuStep = load(&r.pixelStep[0][j]), tvStep = load(&r.pixelStep[1][j]);
-  const __m512i tuDown = load(&r.downStep[0][j]), tvDown = load(&r.downStep[1][j]);
-  int pixels = 0;
-  for (int pair = 0; pair < f.lines; pair += 2) {
-    const __m512i which = _mm512_add_epi32(f.pairLine, _mm512_set1_epi32(pair));
-    const __mmask16 use = __mmask16(f.masks[pair] | f.masks[pair + 1] << 8);
-    packStore(destination + pixels, use, _mm512_add_epi32(_mm512_permutexvar_epi32(which, f.offset), f.pixel));
-    const __m512i tu = f.coordinates(which, 0), tv = f.coordinates(which, 1);
-    const __m512i eu = f.coordinates(which, 2), ev = f.coordinates(which, 3);
-    packStore(rightAt + pixels, use, mapOffsets(_mm512_add_epi32(tu, tuStep), _mm512_add_epi32(tv, tvStep)));
-    packStore(leftAt + pixels, use, mapOffsets(_mm512_sub_epi32(tu, tuStep), _mm512_sub_epi32(tv, tvStep)));
-    packStore(belowAt + pixels, use, mapOffsets(_mm512_add_epi32(tu, tuDown), _mm512_add_epi32(tv, tvDown)));
-    packStore(aboveAt + pixels, use, mapOffsets(_mm512_sub_epi32(tu, tuDown), _mm512_sub_epi32(tv, tvDown)));
-    if constexpr (kTextured) packStore(texelAt + pixels, use, mapOffsets(tu, tv));
-    packStore(base + pixels, use, mapOffsets(eu, ev));
-    pixels += __builtin_popcount(use);
+void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& maps) {
+  const int n = held.count;
+  if (n == 0) return;
+  for (int k = 0; k < n; k += 16) {
+    const __m512i at = _mm512_load_si512(held.texture + k);
+    const __m512i face = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.face + k)));
+    const __m512i across = lookUp(steps.across, face), down = lookUp(steps.down, face);
+    _mm512_store_si512(held.right + k, offsetsOf(_mm512_add_epi16(at, across)));
+    _mm512_store_si512(held.left + k, offsetsOf(_mm512_sub_epi16(at, across)));
+    _mm512_store_si512(held.below + k, offsetsOf(_mm512_add_epi16(at, down)));
+    _mm512_store_si512(held.above + k, offsetsOf(_mm512_sub_epi16(at, down)));
+    if constexpr (kTextured) _mm512_store_si512(held.texture + k, offsetsOf(at));
   }
-  for (int k = 0; k < pixels; ++k) {
-    const int pu = maps.bumpMap[rightAt[k]] - maps.bumpMap[leftAt[k]] + (base[k] >> 8);
-    const int pv = maps.bumpMap[belowAt[k]] - maps.bumpMap[aboveAt[k]] + (base[k] & 0xFF);
-    const bool inside = ((pu | pv) & ~0xFF) == 0;
-    uint8_t colour = maps.envMap[((pu & 0xFF) << 8) | (pv & 0xFF)];
-    if constexpr (kTextured)
-      colour = maps.shadeTable[(maps.textureMap[texelAt[k]] & 31u) << 7 | (colour & 127u)];
-    maps.target[destination[k]] = inside ? colour : 0;
+  const uint8_t* const bump = maps.bumpMap;
+  const uint8_t* const textureMap = maps.textureMap;
+  for (int k = 0; k < n; ++k) {
+    // The two slopes, right minus left above below minus above (each -255..255).
+    held.slopes[k] = int32_t(uint32_t(bump[held.right[k]] - bump[held.left[k]]) << 16) +
+                     (bump[held.below[k]] - bump[held.above[k]]);
+    if constexpr (kTextured) held.texel[k] = textureMap[held.texture[k]];
   }
-  return true;
+  const __m512i low8 = _mm512_set1_epi32(0xFF);
+  for (int k = 0; k < n; k += 16) {
+    const __m512i slopes = _mm512_load_si512(held.slopes + k);
+    const __m512i down = wrap16(slopes), across = _mm512_srai_epi32(_mm512_sub_epi32(slopes, down), 16);
+    const __m512i place = _mm512_load_si512(held.place + k);
+    const __m512i pu = _mm512_add_epi32(across, _mm512_srli_epi32(place, 24));
+    const __m512i pv = _mm512_add_epi32(down, _mm512_and_si512(_mm512_srli_epi32(place, 16), low8));
+    // Both lie in 0..255 exactly when neither has a bit above the low 8.
+    const __mmask16 inside = _mm512_testn_epi32_mask(_mm512_or_si512(pu, pv), _mm512_set1_epi32(~0xFF));
+    const __m512i envAt = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(pu, low8), 8), _mm512_and_si512(pv, low8));
+    // The envMap offset, the destination above it.
+    _mm512_store_si512(held.envAndPlace + k, _mm512_or_si512(envAt, _mm512_slli_epi32(place, 16)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(held.keep + k), _mm_movm_epi8(inside));
+    if constexpr (kTextured) {
+      const __m512i texel = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.texel + k)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(held.shadeRow + k),
+                         _mm512_cvtepi32_epi16(_mm512_slli_epi32(_mm512_and_si512(texel, _mm512_set1_epi32(31)), 7)));
+    }
+  }
+  const uint8_t* const envMap = maps.envMap;
+  const uint8_t* const shades = maps.shadeTable;
+  uint8_t* const target = maps.target;
+  for (int k = 0; k < n; ++k) {
+    const uint32_t v = held.envAndPlace[k];
+    uint8_t colour = envMap[uint16_t(v)];
+    if constexpr (kTextured) colour = shades[held.shadeRow[k] | (colour & 127u)];
+    target[v >> 16] = colour & held.keep[k];
+  }
+  held.count = 0;
 }
 
 }  // namespace
 
 template <SmallFaceFiller Filler>
 void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
-  walkFaceRecords<true>(r, count, other, context, [&](const FaceRecords& records, int j) {
-    return walkSmallBumpFace<Filler == SmallFaceFiller::BumpTextured>(records, j, maps);
-  });
+  constexpr bool kTextured = Filler == SmallFaceFiller::BumpTextured;
+  HeldPixels held;
+  FaceGroup g;
+  BatchSteps steps;
+  for (int first = 0; first < count; first += 16) {
+    layOutGroup(r, first, count, g, steps);
+    for (unsigned faces = g.held | g.others; faces != 0; faces &= faces - 1) {
+      const int i = __builtin_ctz(faces);
+      if (g.others >> i & 1) {
+        drawHeld<kTextured>(held, steps, maps);
+        other(context, first + i);
+      } else {
+        if (held.count > kHeld) drawHeld<kTextured>(held, steps, maps);
+        holdFace(g, i, first + i, held);
+      }
+    }
+  }
+  drawHeld<kTextured>(held, steps, maps);
 }
 
 template void walkFacesAvx512<SmallFaceFiller::Bump>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
