@@ -25,16 +25,17 @@ inline __m512i vertexWords(const ScreenVertex* const v[8], int byteOffset) {
 }
 
 // Vertex k of each of eight faces.
-struct FaceCorners {
-  const ScreenVertex* v[3][8];
+struct Corners {
+  const ScreenVertex* v[8];
 };
 
-inline FaceCorners faceCorners(const Face* faces) {
-  FaceCorners c;
-  for (int j = 0; j < 8; ++j)
-    for (int k = 0; k < 3; ++k) c.v[k][j] = faces[j].v[k];
+inline Corners corners(const Face* faces, int k) {
+  Corners c;
+  for (int j = 0; j < 8; ++j) c.v[j] = faces[j].v[k];
   return c;
 }
+
+inline __m512i cornerWords(const Face* faces, int k) { return vertexWords(corners(faces, k).v, 0); }
 
 // A vertex's x, y, z, tu as 16-bit words of one lane: x sign-extended in the low half
 // of the lane and z in the high half; y in the low half of the other.
@@ -77,10 +78,9 @@ int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front) {
   __m512i index = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const FaceCorners corners = faceCorners(faces + i);
-    const VertexLanes a = vertexLanes(vertexWords(corners.v[0], 0));
-    const VertexLanes b = vertexLanes(vertexWords(corners.v[1], 0));
-    const VertexLanes c = vertexLanes(vertexWords(corners.v[2], 0));
+    const VertexLanes a = vertexLanes(cornerWords(faces + i, 0));
+    const VertexLanes b = vertexLanes(cornerWords(faces + i, 1));
+    const VertexLanes c = vertexLanes(cornerWords(faces + i, 2));
     const __mmask8 isFront = frontLanes(a, b, c);
     const __m512i bin = _mm512_add_epi64(_mm512_add_epi64(depthStep(a), depthStep(b)),
                                          _mm512_add_epi64(depthStep(c), _mm512_set1_epi64(40)));
@@ -98,13 +98,17 @@ void plotFrontDotsAvx512(const Face* faces, int count, const uint8_t* map, uint8
   int fronts = 0;
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const FaceCorners corners = faceCorners(faces + i);
-    const __m512i words[3] = {vertexWords(corners.v[0], 0), vertexWords(corners.v[1], 0), vertexWords(corners.v[2], 0)};
-    const __mmask8 isFront = frontLanes(vertexLanes(words[0]), vertexLanes(words[1]), vertexLanes(words[2]));
+    // One corner at a time, both reads of each vertex together: fewer pointers live at once.
+    __m512i words[3], dot[3];
     for (int k = 0; k < 3; ++k) {
-      const __m256i dot = _mm512_cvtepi64_epi32(dotWords(words[k], vertexWords(corners.v[k], 6)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dots[k] + fronts), _mm256_maskz_compress_epi32(isFront, dot));
+      const Corners c = corners(faces + i, k);
+      words[k] = vertexWords(c.v, 0);
+      dot[k] = dotWords(words[k], vertexWords(c.v, 6));
     }
+    const __mmask8 isFront = frontLanes(vertexLanes(words[0]), vertexLanes(words[1]), vertexLanes(words[2]));
+    for (int k = 0; k < 3; ++k)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dots[k] + fronts),
+                          _mm256_maskz_compress_epi32(isFront, _mm512_cvtepi64_epi32(dot[k])));
     fronts += __builtin_popcount(isFront);
   }
   for (int f = 0; f < fronts; ++f)
