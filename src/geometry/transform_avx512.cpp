@@ -85,12 +85,13 @@ inline void storeGroup(const __m512i columns[5], int count, ScreenVertex* out) {
 }  // namespace
 
 void transformVerticesAvx512(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect) {
-  // Zeroed once, so that a group reaching past the last vertex reads only set words.
-  alignas(64) int16_t sx[kBatch] = {}, sy[kBatch] = {}, depth[kBatch] = {}, uIndex[kBatch] = {}, vIndex[kBatch] = {};
+  alignas(64) int16_t sx[kBatch], sy[kBatch], depth[kBatch], uIndex[kBatch], vIndex[kBatch];
   const SphereLookup sphere(in.sphereTable);
   for (int first = 0; first < in.count; first += kBatch) {
     const int count = in.count - first < kBatch ? in.count - first : kBatch;
     projectBatch(in, first, count, sx, sy, depth, uIndex, vIndex, rect);
+    // A group reaching past the last vertex reads zeros there.
+    for (int k = count; k % kGroup != 0; ++k) sx[k] = sy[k] = depth[k] = uIndex[k] = vIndex[k] = 0;
     for (int k = 0; k < count; k += kGroup) {
       const __m512i columns[5] = {loadWords(sx + k), loadWords(sy + k), loadWords(depth + k),
                                   sphere(loadWords(uIndex + k)), sphere(loadWords(vIndex + k))};
