@@ -13,6 +13,8 @@
 #include "platform/buffers.h"
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
+#include "geometry/bins.h"
+#include "geometry/dots.h"
 #include "geometry/transform.h"
 #include "machine/host_setup.h"
 #include "shading/maps.h"
@@ -94,6 +96,33 @@ void BM_TransformObject(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * state::object.vertexCount);
 }
 BENCHMARK(BM_TransformObject);
+
+// The per-face steps alone on one transformed frame: the back-face test and the bins
+// (the counts emptied after each run, as drawBins leaves them), and dot mode's test and dots.
+void BM_BinFaces(benchmark::State& state) {
+  state.SetLabel(setUpObject());
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  for (auto _ : state) {
+    binFaces(state::object, state::buffers, state::bins);
+    benchmark::DoNotOptimize(state::buffers.binBuffer);
+    benchmark::ClobberMemory();
+    state::bins.clear();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state::object.faceCount);
+}
+BENCHMARK(BM_BinFaces);
+
+void BM_DrawDots(benchmark::State& state) {
+  state.SetLabel(setUpObject());
+  transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
+  for (auto _ : state) {
+    drawDots(state::object, state::buffers);
+    benchmark::DoNotOptimize(state::buffers.drawBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state::object.faceCount);
+}
+BENCHMARK(BM_DrawDots);
 
 // One frame in dot mode (argument 0) and, for comparison, filled through the
 // environment filler of PhongPlastic (argument 1).

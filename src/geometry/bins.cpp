@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geometry/filler_dispatch.h"
+#include "geometry/front_faces.h"
 #include "platform/pc.h"
 #include "raster/fillers.h"
 
@@ -23,17 +24,8 @@ void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
 
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
   int16_t* const binCounts = bins.binCounts;
-  // First every face's test and bin number, without a branch on either: the front
-  // faces' indices and bins are stored in face order, and the count grows by the test.
-  uint32_t front[kFaceLimit];
-  int fronts = 0;
-  for (uint16_t i = 0; i < object.faceCount; ++i) {
-    const Face& face = object.faces[i];
-    // Arithmetic shifts of the signed depths: each vertex adds -16..15 in steps of 2048.
-    const int bin = (face.v[0]->z >> 11) + (face.v[1]->z >> 11) + (face.v[2]->z >> 11) + 40;
-    front[fronts] = uint32_t(i) | uint32_t(bin) << 16;
-    fronts += isFrontFace(face);
-  }
+  uint32_t front[kFaceLimit + kFrontListSlack];
+  const int fronts = frontFaceLister(raster::activeSimdPath())(object.faces, object.faceCount, front);
 
   for (int f = 0; f < fronts; ++f) {
     const uint16_t i = uint16_t(front[f]);

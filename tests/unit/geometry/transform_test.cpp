@@ -253,13 +253,20 @@ TEST_F(TransformTest, EverySimdPathMatchesTheIntegerLoop) {
     const auto trig = [&] { return std::uniform_int_distribution<int>(-256, 256)(random); };
     const int16_t distance = view < 2 ? int16_t(view ? 2000 : 200) : int16_t(std::uniform_int_distribution<int>(200, 2000)(random));
     const TransformInputs in{vertices, normals, kCount, trig(), trig(), trig(), trig(), distance, sphere};
-    static ScreenVertex expected[kCount], actual[kCount];
+    // tu and tv, and the vertices past the count, must come through untouched.
+    static ScreenVertex expected[kCount + 1], actual[kCount + 1];
+    for (ScreenVertex& v : expected) v = {any16(), any16(), any16(), any16(), any16(), any16(), any16()};
     ScreenRect expectedRect = emptyRect;
+    const ScreenVertex before[2] = {expected[0], expected[kCount]};
     transformVerticesInIntegers(in, expected, expectedRect);
+    ASSERT_EQ(expected[0].tu, before[0].tu);
+    ASSERT_EQ(expected[0].tv, before[0].tv);
     for (raster::SimdPath path : runnableSimdPaths()) {
       SCOPED_TRACE(raster::simdPathName(path));
       ScreenRect rect = emptyRect;
+      for (int k = 0; k <= kCount; ++k) actual[k] = k < kCount ? ScreenVertex{0, 0, 0, expected[k].tu, expected[k].tv, 0, 0} : before[1];
       transformKernel(path)(in, actual, rect);
+      ASSERT_EQ(std::memcmp(&actual[kCount], &before[1], sizeof actual[kCount]), 0) << "view " << view;
       ASSERT_EQ(std::memcmp(&rect, &expectedRect, sizeof rect), 0) << "view " << view;
       for (int k = 0; k < kCount; ++k)
         ASSERT_EQ(std::memcmp(&actual[k], &expected[k], sizeof actual[k]), 0) << "view " << view << ", vertex " << k;

@@ -1,0 +1,30 @@
+// The per-face loops ahead of any drawing: the back-face test with each front face's
+// depth bin, and dot mode's test and dots. One copy per SIMD path, all with the same result.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+#include "raster/simd_path.h"
+
+// Room the vector kernels may write past the last front face of a list.
+constexpr int kFrontListSlack = 16;
+
+// Lists the front faces of faces[0..count) in face order, each as index | bin << 16 with
+// bin = the sum of the vertices' depths >> 11, plus 40 (not yet checked against the
+// bins' range); returns their number. front holds count + kFrontListSlack entries.
+using FrontFaceLister = int (*)(const Face* faces, int count, uint32_t* front);
+// Plots the three vertices of every front face of faces[0..count), face after face,
+// into target in the colour of map, as plotVertexDot does.
+using DotPlotter = void (*)(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+
+int listFrontFacesPortable(const Face* faces, int count, uint32_t* front);
+// The same for faces[first..count), their indices counted from faces.
+int listFrontFacesFrom(const Face* faces, int first, int count, uint32_t* front);
+void plotFrontDotsPortable(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+#if defined(__x86_64__)
+int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front);
+void plotFrontDotsAvx512(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+#endif
+
+FrontFaceLister frontFaceLister(raster::SimdPath path);
+DotPlotter dotPlotter(raster::SimdPath path);

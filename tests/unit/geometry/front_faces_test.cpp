@@ -1,0 +1,137 @@
+// The per-face loops of every SIMD path against the portable ones, on seeded random
+// meshes whose coordinates reach the ends of the 16-bit range: the same front faces and
+// bins in the same order, the same bin rows, the same dots in the same order.
+#include "geometry/front_faces.h"
+
+#include <random>
+#include <vector>
+
+#include "geometry/dots.h"
+#include "geometry_fixture.h"
+#include "support/simd_paths.h"
+
+namespace {
+
+using Random = std::mt19937;
+
+int between(Random& random, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+
+struct Mesh {
+  const char* name;
+  uint16_t vertexCount;
+  int16_t (*coordinate)(Random&);  // x and y
+  int16_t (*depth)(Random&);
+};
+
+const int16_t kEnds[] = {-32768, -32767, -16384, -1, 0, 1, 16383, 32766, 32767};
+
+const Mesh kMeshes[] = {
+    {"any 16-bit coordinates", kVertexLimit - 1, [](Random& r) { return int16_t(between(r, -32768, 32767)); },
+     [](Random& r) { return int16_t(between(r, -32768, 32767)); }},
+    {"only the ends of the range (products near 2^32, zero areas)", 60,
+     [](Random& r) { return kEnds[between(r, 0, 8)]; }, [](Random& r) { return kEnds[between(r, 0, 8)]; }},
+    {"a 4 x 4 grid (lines, points, ties)", 40, [](Random& r) { return int16_t(between(r, 0, 3)); },
+     [](Random& r) { return int16_t(between(r, -4096, 4095)); }},
+    {"screen-sized, depths in the bins' range", 200, [](Random& r) { return int16_t(between(r, -40, 360)); },
+     [](Random& r) { return int16_t(between(r, -26624, 28671)); }},
+    {"one depth: every face in bin 40 and on into the next", 30, [](Random& r) { return int16_t(between(r, 0, 300)); },
+     [](Random&) { return int16_t(0); }},
+};
+
+// Face counts that leave every remainder of a vector of eight.
+const uint16_t kFaceCounts[] = {kFaceLimit - 1, 1000, 16, 15, 9, 8, 7, 1, 0};
+
+class FrontFacesTest : public GeometryTest {
+ protected:
+  static void build(const Mesh& mesh, uint16_t faceCount, unsigned seed) {
+    Random random(seed);
+    for (uint16_t k = 0; k < mesh.vertexCount; ++k) {
+      setScreenVertex(k, mesh.coordinate(random), mesh.coordinate(random), mesh.depth(random),
+                      int16_t(between(random, -32768, 32767)), int16_t(between(random, -32768, 32767)));
+      state::object.screenVertices[k].tu = int16_t(between(random, -32768, 32767));
+      state::object.screenVertices[k].tv = int16_t(between(random, -32768, 32767));
+    }
+    for (uint16_t i = 0; i < faceCount; ++i)
+      setFace(i, uint16_t(between(random, 0, mesh.vertexCount - 1)), uint16_t(between(random, 0, mesh.vertexCount - 1)),
+              uint16_t(between(random, 0, mesh.vertexCount - 1)));
+    state::object.faceCount = faceCount;
+    for (uint32_t k = 0; k < kBlockSize; ++k) state::buffers.envMap[k] = uint8_t(between(random, 0, 255));
+  }
+
+  static std::vector<uint32_t> frontList(FrontFaceLister list) {
+    std::vector<uint32_t> front(kFaceLimit + kFrontListSlack);
+    front.resize(size_t(list(state::object.faces, state::object.faceCount, front.data())));
+    return front;
+  }
+
+  // The whole bin buffer and the counts after binFaces from empty bins.
+  static std::vector<uint8_t> binned() {
+    state::bins.clear();
+    std::memset(state::buffers.binBuffer, 0xAB, kBlockSize);
+    binFaces(state::object, state::buffers, state::bins);
+    std::vector<uint8_t> out(state::buffers.binBuffer, state::buffers.binBuffer + kBlockSize);
+    const auto* counts = reinterpret_cast<const uint8_t*>(state::bins.binCounts);
+    out.insert(out.end(), counts, counts + sizeof state::bins.binCounts);
+    return out;
+  }
+
+  static std::vector<uint8_t> dotted() {
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+    drawDots(state::object, state::buffers);
+    return {state::buffers.drawBuffer, state::buffers.drawBuffer + kBlockSize};
+  }
+};
+
+TEST_F(FrontFacesTest, EveryPathListsTheFrontFacesAndBinsOfThePortableLoop) {
+  unsigned seed = 1;
+  for (const Mesh& mesh : kMeshes)
+    for (uint16_t faceCount : kFaceCounts) {
+      build(mesh, faceCount, seed++);
+      const std::vector<uint32_t> expected = frontList(listFrontFacesPortable);
+      if (faceCount >= 100) {
+        // Both sides of the test occur, so the order of the list is checked too.
+        EXPECT_GT(expected.size(), faceCount / 5u) << mesh.name;
+        EXPECT_LT(expected.size(), faceCount * 4u / 5u) << mesh.name;
+      }
+      for (raster::SimdPath path : runnableSimdPaths())
+        EXPECT_EQ(frontList(frontFaceLister(path)), expected)
+            << mesh.name << ", " << faceCount << " faces, " << raster::simdPathName(path);
+    }
+}
+
+TEST_F(FrontFacesTest, EveryPathFillsTheBinsAsThePortableLoopDoes) {
+  unsigned seed = 100;
+  // The first three meshes put faces outside the bins, which would stop at the report.
+  for (const Mesh& mesh : {kMeshes[3], kMeshes[4]})
+    for (uint16_t faceCount : kFaceCounts) {
+      build(mesh, faceCount, seed++);
+      std::vector<uint8_t> expected;
+      {
+        ScopedSimdPath portable(raster::SimdPath::Portable);
+        expected = binned();
+      }
+      for (raster::SimdPath path : runnableSimdPaths()) {
+        ScopedSimdPath use(path);
+        EXPECT_EQ(binned(), expected) << mesh.name << ", " << faceCount << " faces, " << raster::simdPathName(path);
+      }
+    }
+}
+
+TEST_F(FrontFacesTest, EveryPathPlotsTheDotsOfThePortableLoopInItsOrder) {
+  unsigned seed = 200;
+  for (const Mesh& mesh : kMeshes)
+    for (uint16_t faceCount : kFaceCounts) {
+      build(mesh, faceCount, seed++);
+      std::vector<uint8_t> expected;
+      {
+        ScopedSimdPath portable(raster::SimdPath::Portable);
+        expected = dotted();
+      }
+      for (raster::SimdPath path : runnableSimdPaths()) {
+        ScopedSimdPath use(path);
+        EXPECT_EQ(dotted(), expected) << mesh.name << ", " << faceCount << " faces, " << raster::simdPathName(path);
+      }
+    }
+}
+
+}  // namespace
