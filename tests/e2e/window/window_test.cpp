@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kStartSeconds = 60;
 constexpr int kPictureMs = 60000;  // initialisation, fade-in and a style switch, on a loaded machine
+// The bound of any other wait: generous, since a sanitized build on a busy machine can take
+// seconds for what takes milliseconds alone; a passing wait ends as soon as its condition holds.
+constexpr int kWaitMs = 60000;
 
 const char kPrompt[] = "   Press a key to start demo";
 const char kFpsLine[] = "      Average Frames Per Second - ";
@@ -198,14 +201,14 @@ class WindowFailureRun : public WindowRun {
       EXPECT_TRUE(windowShows(headlessShot("key x; key space; frames 3", "still.png")));
       ASSERT_TRUE(x->keys(window, keysInTheLoop));
     }
-    ASSERT_TRUE(eventually([&] { return out().find("press a key to quit...") != std::string::npos; }, 20000)) << out();
+    ASSERT_TRUE(eventually([&] { return out().find("press a key to quit...") != std::string::npos; }, kWaitMs)) << out();
     const std::vector<std::pair<int, std::string>> message{
         {1, std::string("   *** can't open '") + missing + "'"}, {2, "initialization failed. press a key to quit..."}};
     ::testing::AssertionResult shown = ::testing::AssertionFailure();
-    EXPECT_TRUE(eventually([&] { return bool(shown = showsTextRows(x->capture(window), message)); }, 10000, 100))
+    EXPECT_TRUE(eventually([&] { return bool(shown = showsTextRows(x->capture(window), message)); }, kWaitMs, 100))
         << shown.message();
     ASSERT_TRUE(x->keys(window, {"Return"}));
-    EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(1));
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(1));
     EXPECT_EQ(out().substr(out().size() - 4), "...\n") << "the program's last line is closed";
   }
 };
@@ -228,7 +231,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
 
   // F12 on the banner (raw, as asked): the text screen as an indexed PNG, its text beside it, and where on stdout.
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, 30000));
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, kWaitMs));
   EXPECT_NE(out().find(dir.file("lumivo-0001.png")), std::string::npos) << out();
   const std::string bannerText = readText(dir.file("lumivo-0001.txt"));
   EXPECT_NE(bannerText.find("   Lumivo.Exe (Needs around 540 kb of free memory)\n"), std::string::npos) << bannerText;
@@ -244,7 +247,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   ASSERT_TRUE(x->keys(window, {"x", "space", "t", "b"}));
   EXPECT_TRUE(windowShows(bump));
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, 30000));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, kWaitMs));
   const IndexedPng f12 = readIndexedPng(dir.file("lumivo-0002.png"));
   EXPECT_EQ(f12.pixels, bump.pixels) << "F12 writes what the headless shot writes";
   EXPECT_EQ(f12.palette, bump.palette);
@@ -262,7 +265,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
     EXPECT_FALSE(lumivo->waitForExit(0).has_value()) << "the last screen stays until a key";
   }
   x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
   // Paced to the 70 Hz refresh (the style switch counts in the time, not in the frames). The
   // 18.2 Hz tick counter measures a loop of a few seconds only to a tick, several per cent,
@@ -280,7 +283,7 @@ TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
   start({}, {"HOME=" + home, "XDG_PICTURES_DIR=", "XDG_CONFIG_HOME=" + dir.file("no-config")});
 
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pictures + "/lumivo-0001.txt"); }, 10000)) << out();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pictures + "/lumivo-0001.txt"); }, kWaitMs)) << out();
   const IndexedPng banner = readIndexedPng(pictures + "/lumivo-0001.png");
   EXPECT_EQ(banner.width, 1440);
   EXPECT_EQ(banner.height, 1080);
@@ -290,14 +293,14 @@ TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
   EXPECT_TRUE(windowShows(still));
   ASSERT_TRUE(x->keys(window, {"F12"}));
   const std::string shot = pictures + "/lumivo-0002.png";
-  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + shot + "\n") != std::string::npos; }, 10000))
+  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + shot + "\n") != std::string::npos; }, kWaitMs))
       << out();
   EXPECT_EQ(readBytes(shot), readBytes(dir.file("still-4x3.png"))) << "the headless shot at 4:3, byte for byte";
   EXPECT_FALSE(std::filesystem::exists(dir.file("lumivo-0001.png"))) << "nothing in the current directory";
   ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
   x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePass) {
@@ -314,11 +317,11 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
 
   // F1: the panel covers part of the picture in the window, and only there.
   ASSERT_TRUE(x->keys(window, {"F1"}));
-  EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass1)); }, 10000, 100))
+  EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass1)); }, kWaitMs, 100))
       << "the panel never appeared";
   const RgbImage withPanel = x->capture(window);
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, 10000));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
   EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
       << "the screenshot holds the screen without the panel";
   ASSERT_TRUE(x->keys(window, {"F1"}));
@@ -338,46 +341,46 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
   ASSERT_TRUE(x->keys(window, {"F10"}));
   EXPECT_TRUE(windowShows(pass2));
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, 10000));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0002.png")); }, kWaitMs));
   EXPECT_EQ(readBytes(dir.file("lumivo-0002.png")), readBytes(dir.file("pass2.png")));
 
   // Pause again resumes; the run ends as ever.
   ASSERT_TRUE(x->keys(window, {"Pause"}));
-  EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass2)); }, 10000, 100))
+  EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass2)); }, kWaitMs, 100))
       << "the object turns again";
   ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
   x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43PictureCentred) {
   // The virtual display runs no window manager: nothing answers a request for fullscreen.
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
   start({"--fullscreen"});
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, 10000)) << "the window covers the screen";
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, kWaitMs)) << "the window covers the screen";
   EXPECT_EQ(x->capture(window).height, 1024);
   ASSERT_TRUE(x->keys(window, {"x", "space"}));
   EXPECT_TRUE(windowShows(still)) << "the whole picture, in the 4:3 area in the middle, black bars above and below";
 
   ASSERT_TRUE(x->keys(window, {"F11"}));
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 640; }, 10000)) << "back to its earlier size";
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 640; }, kWaitMs)) << "back to its earlier size";
   EXPECT_EQ(x->capture(window).height, 480);
   EXPECT_TRUE(windowShows(still));
   ASSERT_TRUE(x->keys(window, {"alt+Return"}));
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, 10000));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, kWaitMs));
   EXPECT_TRUE(windowShows(still));
   ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
   x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
   sizeOptions = {"--scale", "1"};
   start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, 10000));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
   const IndexedPng banner = readIndexedPng(dir.file("lumivo-0001.png"));
   ASSERT_EQ(banner.width, 720);
   // 320 x 240 from 720 x 400: 9 source columns (one character) are 4 window columns, and
@@ -409,7 +412,7 @@ TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
       10000, 100))
       << worst;
   lumivo->signal(SIGINT);
-  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestoresTheWindow) {
@@ -417,23 +420,23 @@ TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestor
   BackgroundProcess::Setup managerSetup;
   managerSetup.environment = {display->environment(), "HOME=" + dir.path().string()};
   BackgroundProcess manager({"openbox"}, managerSetup);
-  ASSERT_TRUE(eventually([&] { return x->windowManagerAnnounced(); }, 20000)) << "openbox did not start";
+  ASSERT_TRUE(eventually([&] { return x->windowManagerAnnounced(); }, kWaitMs)) << "openbox did not start";
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
   start({"--fullscreen"});
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280 && x->capture(window).height == 1024; }, 10000));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280 && x->capture(window).height == 1024; }, kWaitMs));
   ASSERT_TRUE(x->keys(window, {"x", "space"}));
   EXPECT_TRUE(windowShows(still));
   ASSERT_TRUE(x->keys(window, {"F11"}));
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 640 && x->capture(window).height == 480; }, 10000))
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 640 && x->capture(window).height == 480; }, kWaitMs))
       << "back to the size it opened with";
   EXPECT_TRUE(windowShows(still));
   ASSERT_TRUE(x->keys(window, {"F11"}));
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, 10000));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, kWaitMs));
   EXPECT_TRUE(windowShows(still));
   ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 20000)) << out();
+  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
   x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, TheTextCursorBlinksAfterThePrompt) {
@@ -453,11 +456,11 @@ TEST_F(WindowRun, TheTextCursorBlinksAfterThePrompt) {
         brightest = std::max<int>(brightest, shown.rgb[(size_t(y) * shown.width + px) * 3]);
     return brightest;
   };
-  EXPECT_TRUE(eventually([&] { return cursorLight() >= 0x90; }, 10000, 20)) << "the cursor is lit";
-  EXPECT_TRUE(eventually([&] { return cursorLight() == 0; }, 10000, 20)) << "and dark";
-  EXPECT_TRUE(eventually([&] { return cursorLight() >= 0x90; }, 10000, 20)) << "and lit again";
+  EXPECT_TRUE(eventually([&] { return cursorLight() >= 0x90; }, kWaitMs, 20)) << "the cursor is lit";
+  EXPECT_TRUE(eventually([&] { return cursorLight() == 0; }, kWaitMs, 20)) << "and dark";
+  EXPECT_TRUE(eventually([&] { return cursorLight() >= 0x90; }, kWaitMs, 20)) << "and lit again";
   lumivo->signal(SIGINT);
-  EXPECT_EQ(lumivo->waitForExit(5000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 }
 
 TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
@@ -468,12 +471,12 @@ TEST_F(WindowRun, KeepsThe43ShapeInAnyWindowSizeAndClosingQuitsAsEscWould) {
 
   for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1000, 600}, {500, 700}, {777, 555}}) {
     x->resize(window, width, height);
-    ASSERT_TRUE(eventually([&] { return x->capture(window).width == width; }, 30000));
+    ASSERT_TRUE(eventually([&] { return x->capture(window).width == width; }, kWaitMs));
     EXPECT_TRUE(windowShows(still, 30000)) << width << " x " << height;
   }
 
   x->close(window);
-  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
 }
 
@@ -481,9 +484,9 @@ TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
   sizeOptions = {};  // neither --scale nor --fullscreen: the window's last place counts
   start();
   x->moveResize(window, 40, 30, 700, 520);
-  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 700; }, 5000));
+  ASSERT_TRUE(eventually([&] { return x->capture(window).width == 700; }, kWaitMs));
   x->close(window);
-  ASSERT_EQ(lumivo->waitForExit(10000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  ASSERT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
   EXPECT_EQ(readText(dir.path() / "lumivo" / "window"), "position 40 30\nsize 700 520\nfullscreen no\n");
 
   start();
@@ -495,7 +498,7 @@ TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
   EXPECT_EQ(left, 40);
   EXPECT_EQ(top, 30);
   x->close(window);
-  ASSERT_EQ(lumivo->waitForExit(10000), std::optional<int>(0));
+  ASSERT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
 
   // a size on the command line wins over the last place
   sizeOptions = {"--scale", "1"};
@@ -511,7 +514,7 @@ TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
   // Nothing cleared the console: all it printed is what stdout holds.
   EXPECT_TRUE(windowShows(textScreenOf(out()), 30000));
   ASSERT_TRUE(x->keys(window, {"Return"}));
-  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(1));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(1));
 }
 
 TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
@@ -523,13 +526,13 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
   ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
                          30000));
   lumivo->signal(SIGINT);  // at the banner: the program ends at once, and the failure gives its status
-  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(2)) << readText(dir.file("err.txt"));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(2)) << readText(dir.file("err.txt"));
 }
 
 TEST_F(WindowRun, CtrlCAtTheBannerEndsAtOnce) {
   start();
   lumivo->signal(SIGINT);
-  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
   EXPECT_EQ(out().find("Runtime Stats"), std::string::npos) << out();
 }
 
@@ -539,7 +542,7 @@ TEST_F(WindowRun, CtrlCInTheLoopQuitsAsEscWould) {
   ASSERT_TRUE(x->keys(window, {"x", "space"}));
   EXPECT_TRUE(windowShows(still));
   lumivo->signal(SIGINT);
-  EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0));
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
   EXPECT_TRUE(endsWithTheStatistics(out())) << out();
 }
 
@@ -553,7 +556,7 @@ TEST_F(WindowRun, SigtermAndSighupInTheLoopQuitAsEscWouldAndCompleteTheRecording
     ASSERT_TRUE(x->keys(window, {"x", "space"}));
     EXPECT_TRUE(windowShows(still));
     lumivo->signal(number);
-    EXPECT_EQ(lumivo->waitForExit(30000), std::optional<int>(0)) << readText(dir.file("err.txt"));
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
     EXPECT_TRUE(endsWithTheStatistics(out())) << out();
     EXPECT_GT(readGifFrames(gif).images.size(), 1u);
   }
