@@ -132,12 +132,25 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
 
 }  // namespace
 
+// One bit for each of the first count records that is drawn. Walking the set bits
+// spares the walk a branch on each skipped face that the CPU cannot foresee.
+inline uint64_t drawnFaces(const FaceRecords& r, int count) {
+  static_assert(kFaceBatch == 64);
+  uint64_t drawn = 0;
+  for (int j = 0; j < count; j += 16) {
+    const __mmask16 inBatch = count - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - j)) - 1);
+    const __m512i action = _mm512_maskz_loadu_epi32(inBatch, r.action + j);
+    drawn |= uint64_t(_mm512_mask_cmpneq_epi32_mask(inBatch, action, _mm512_set1_epi32(kSkipFace))) << j;
+  }
+  return drawn;
+}
+
 template <SmallFaceFiller Filler>
 void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
   constexpr bool kTexture = Filler == SmallFaceFiller::Textured;
   PixelList<kTexture> list;
-  for (int j = 0; j < count; ++j) {
-    if (r.action[j] == kSkipFace) continue;
+  for (uint64_t drawn = drawnFaces(r, count); drawn != 0; drawn &= drawn - 1) {
+    const int j = __builtin_ctzll(drawn);
     if (r.action[j] == kWalkFace && listSmallFace(r, j, list)) {
       if (list.n > kListFlush) list.draw(maps);
       continue;
