@@ -8,31 +8,41 @@
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Each loop starts a 64-byte line: where the textured walk's loops fell otherwise
+// moved its frame by up to 1 us from one build to the next.
+#pragma GCC optimize("align-loops=64")
 #include "raster/small_faces_avx512.h"
+
+#include <type_traits>
 
 namespace raster {
 namespace {
 
-// Pixels waiting to be drawn, in order: the target offset in the low 16 bits, the
-// environment map's offset in the high 16; the texture map's offset beside it.
+// Pixels waiting to be drawn, in order: the target offset, then the environment map's
+// offset; the texture map's offset beside them.
 constexpr int kListFlush = 2048;  // a face adds at most 16 lines of 8
 constexpr int kListSize = kListFlush + 16 * 8 + 16;
 
 template <bool kTexture>
 struct PixelList {
   int n = 0;
-  alignas(64) uint32_t entry[kListSize];
+  // Both offsets in one 32-bit entry for the textured filler, which has loads enough;
+  // as two 16-bit halves for the other, which then spends no shift or mask on them.
+  static constexpr int kHalves = kTexture ? 1 : 2;
+  using Entry = std::conditional_t<kTexture, uint32_t, uint16_t>;
+  alignas(64) Entry entry[kHalves * kListSize];
   alignas(64) uint16_t texel[kTexture ? kListSize : 1];
 
   void draw(const SmallFaceMaps& maps) {
     uint8_t* const target = maps.target;
     const uint8_t* const env = maps.envMap;
     for (int k = 0; k < n; ++k) {
-      const uint32_t e = entry[k];
-      if constexpr (kTexture)
+      if constexpr (kTexture) {
+        const uint32_t e = entry[k];
         target[e & 0xFFFF] = maps.shadeTable[(maps.textureMap[texel[k]] & 31u) << 7 | (env[e >> 16] & 127u)];
-      else
-        target[e & 0xFFFF] = env[e >> 16];
+      } else {
+        target[entry[2 * k]] = env[entry[2 * k + 1]];
+      }
     }
     n = 0;
   }
@@ -113,10 +123,10 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
     const __m512i first = _mm512_permutex2var_epi16(destination, low, env);
     const __m512i second = _mm512_permutex2var_epi16(destination, high, env);
     const int at1 = n + counts[quad], at2 = at1 + counts[quad + 1], at3 = at2 + counts[quad + 2];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + n), _mm512_castsi512_si256(first));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + at1), _mm512_extracti64x4_epi64(first, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + at2), _mm512_castsi512_si256(second));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + at3), _mm512_extracti64x4_epi64(second, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * n), _mm512_castsi512_si256(first));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * at1), _mm512_extracti64x4_epi64(first, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * at2), _mm512_castsi512_si256(second));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * at3), _mm512_extracti64x4_epi64(second, 1));
     if constexpr (kTexture) {
       const __m512i texel = mapOffsets(0, 1);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + n), _mm512_castsi512_si128(texel));
