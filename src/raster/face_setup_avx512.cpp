@@ -132,6 +132,9 @@ inline __m512i wideQuotients(__m512i n, const __m512d reciprocal[2]) {
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
+// Faces of up to this many scanlines are skipped when they draw no pixel.
+constexpr int kCheckedLines = 2;
+
 struct Corners {
   Words x, y, c[4];
 };
@@ -211,22 +214,40 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
     perFirstLines[0] = _mm512_mask_blend_ps(__mmask16(leftIsLong), perLinesA[0], perHeight[0]);
     perFirstLines[1] = _mm512_mask_blend_ps(__mmask16(leftIsLong >> 16), perLinesA[1], perHeight[1]);
 
-    storeUnsigned(r.action + j0, action);
     storeUnsigned(r.leftIsLong + j0, _mm512_maskz_mov_epi16(leftIsLong, one));
     storeUnsigned(r.row + j0, _mm512_mullo_epi16(top.y, _mm512_set1_epi16(320)));
     storeUnsigned(r.linesA + j0, linesA);
     storeUnsigned(r.linesB + j0, linesB);
-    const Words topX = _mm512_slli_epi16(top.x, 6);
+    const Words topX = _mm512_slli_epi16(top.x, 6), midX = _mm512_slli_epi16(mid.x, 6);
     storeSigned(r.longX + j0, topX);
     storeSigned(r.aX + j0, topX);
-    storeSigned(r.bX + j0, _mm512_slli_epi16(mid.x, 6));
+    storeSigned(r.bX + j0, midX);
     __m512i q[2];
     quotients(_mm512_slli_epi16(_mm512_sub_epi16(bot.x, top.x), 6), perHeight, q);
     storeQuotients(r.longStep + j0, q);
+    const Words longStep = narrow(q);
     quotients(_mm512_slli_epi16(_mm512_sub_epi16(mid.x, top.x), 6), perLinesA, q);
     storeQuotients(r.aStep + j0, q);
+    const Words aStep = narrow(q);
     quotients(_mm512_slli_epi16(_mm512_sub_epi16(bot.x, mid.x), 6), perLinesB, q);
     storeQuotients(r.bStep + j0, q);
+    const Words bStep = narrow(q);
+
+    // A face of a few scanlines whose every span is empty (far away, most of them) is
+    // skipped: its spans as the walk finds them.
+    __mmask32 drawsPixels = 0;
+    for (int line = 0; line < kCheckedLines; ++line) {
+      const Words k = _mm512_set1_epi16(int16_t(line));
+      const Words longX = _mm512_add_epi16(topX, _mm512_mullo_epi16(k, longStep));
+      const Words shortX = _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(k, linesA),
+                                                   _mm512_add_epi16(midX, _mm512_mullo_epi16(_mm512_sub_epi16(k, linesA), bStep)),
+                                                   _mm512_add_epi16(topX, _mm512_mullo_epi16(k, aStep)));
+      const Words left = _mm512_srai_epi16(_mm512_mask_blend_epi16(leftIsLong, shortX, longX), 6);
+      const Words right = _mm512_srai_epi16(_mm512_mask_blend_epi16(leftIsLong, longX, shortX), 6);
+      drawsPixels |= _mm512_mask_cmpgt_epi16_mask(_mm512_cmplt_epu16_mask(k, height), right, left);
+    }
+    const __mmask32 checked = _mm512_cmple_epu16_mask(height, _mm512_set1_epi16(kCheckedLines));
+    storeUnsigned(r.action + j0, _mm512_mask_mov_epi16(action, checked & ~drawsPixels, zero));
 
     __m512d perDivisor[4];
     wideReciprocals(divisor, perDivisor);
