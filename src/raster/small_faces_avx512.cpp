@@ -34,12 +34,13 @@ struct PixelList {
   alignas(64) uint16_t texel[kTexture ? kListSize : 1];
 
   void draw(const SmallFaceMaps& maps) {
+    // In locals: a store to the target could otherwise change the maps' pointers.
     uint8_t* const target = maps.target;
-    const uint8_t* const env = maps.envMap;
+    const uint8_t *const env = maps.envMap, *const texture = maps.textureMap, *const shade = maps.shadeTable;
     for (int k = 0; k < n; ++k) {
       if constexpr (kTexture) {
         const uint32_t e = entry[k];
-        target[e & 0xFFFF] = maps.shadeTable[(maps.textureMap[texel[k]] & 31u) << 7 | (env[e >> 16] & 127u)];
+        target[e & 0xFFFF] = shade[(texture[texel[k]] & 31u) << 7 | (env[e >> 16] & 127u)];
       } else {
         target[entry[2 * k]] = env[entry[2 * k + 1]];
       }
