@@ -13,8 +13,6 @@
 #pragma GCC optimize("align-loops=64")
 #include "raster/small_faces_avx512.h"
 
-#include <type_traits>
-
 namespace raster {
 namespace {
 
@@ -26,11 +24,8 @@ constexpr int kListSize = kListFlush + 16 * 8 + 16;
 template <bool kTexture>
 struct PixelList {
   int n = 0;
-  // Both offsets in one 32-bit entry for the textured filler, which has loads enough;
-  // as two 16-bit halves for the other, which then spends no shift or mask on them.
-  static constexpr int kHalves = kTexture ? 1 : 2;
-  using Entry = std::conditional_t<kTexture, uint32_t, uint16_t>;
-  alignas(64) Entry entry[kHalves * kListSize];
+  // Both offsets as two 16-bit halves, read with no shift or mask.
+  alignas(64) uint16_t entry[2 * kListSize];
   alignas(64) uint16_t texel[kTexture ? kListSize : 1];
 
   void draw(const SmallFaceMaps& maps) {
@@ -39,8 +34,7 @@ struct PixelList {
     const uint8_t *const env = maps.envMap, *const texture = maps.textureMap, *const shade = maps.shadeTable;
     for (int k = 0; k < n; ++k) {
       if constexpr (kTexture) {
-        const uint32_t e = entry[k];
-        target[e & 0xFFFF] = shade[(texture[texel[k]] & 31u) << 7 | (env[e >> 16] & 127u)];
+        target[entry[2 * k]] = shade[(texture[texel[k]] & 31u) << 7 | (env[entry[2 * k + 1]] & 127u)];
       } else {
         target[entry[2 * k]] = env[entry[2 * k + 1]];
       }
@@ -124,10 +118,10 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
     const __m512i first = _mm512_permutex2var_epi16(destination, low, env);
     const __m512i second = _mm512_permutex2var_epi16(destination, high, env);
     const int at1 = n + counts[quad], at2 = at1 + counts[quad + 1], at3 = at2 + counts[quad + 2];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * n), _mm512_castsi512_si256(first));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * at1), _mm512_extracti64x4_epi64(first, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * at2), _mm512_castsi512_si256(second));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + list.kHalves * at3), _mm512_extracti64x4_epi64(second, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * n), _mm512_castsi512_si256(first));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at1), _mm512_extracti64x4_epi64(first, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at2), _mm512_castsi512_si256(second));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at3), _mm512_extracti64x4_epi64(second, 1));
     if constexpr (kTexture) {
       const __m512i texel = mapOffsets(0, 1);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + n), _mm512_castsi512_si128(texel));
