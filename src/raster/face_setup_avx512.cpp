@@ -1,7 +1,7 @@
-// The batch set-up of triangles compiled for the avx512 path. The environment and
-// textured fillers' batches are written out by hand: every 16-bit quantity of a face is
-// one lane of 32 (the scalar walk wraps them all at 16 bits), and only the quotients
-// widen to 32 bits. The bump fillers' batch is the shared array code.
+// The batch set-up of triangles compiled for the avx512 path, written out by hand (the
+// avx2 path compiles the array code of face_setup_kernel.h): every 16-bit quantity of a
+// face is one lane of 32 (the scalar walk wraps them all at 16 bits), and only the
+// quotients widen to 32 bits.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
@@ -10,9 +10,11 @@
 
 #include <array>
 
-#include "raster/face_setup_kernel.h"
+#include "raster/face_setup.h"
 
+using raster::FaceRecords;
 using raster::FaceSetup;
+using raster::kFaceBatch;
 
 namespace {
 
@@ -139,9 +141,10 @@ struct Corners {
   Words x, y, c[4];
 };
 
-template <int Coords>
-inline void orderByRow(Corners& a, Corners& b) {
-  const __mmask32 swap = _mm512_cmpgt_epi16_mask(a.y, b.y);
+// Exchanges the corners of a and b where a's row (or column) is beyond b's.
+template <bool ByRow, int Coords>
+inline void orderPair(Corners& a, Corners& b) {
+  const __mmask32 swap = ByRow ? _mm512_cmpgt_epi16_mask(a.y, b.y) : _mm512_cmpgt_epi16_mask(a.x, b.x);
   auto exchange = [swap](Words& p, Words& q) {
     const Words was = p;
     p = _mm512_mask_blend_epi16(swap, p, q);
@@ -152,7 +155,23 @@ inline void orderByRow(Corners& a, Corners& b) {
   for (int c = 4 - Coords; c < 4; ++c) exchange(a.c[c], b.c[c]);
 }
 
-template <bool kTexture>
+// A step per pixel (16384 x near + 256 x ratio x far) / divisor, 16 bits kept, computed as
+// 256 x (64 x near + ratio x far) / divisor.
+inline void storePixelSteps(int32_t* p, Words nearSide, Words farSide, const __m512i ratio[2], const __m512d perDivisor[4]) {
+  const __m512i low = _mm512_add_epi32(_mm512_slli_epi32(lowWide(nearSide), 6), _mm512_mullo_epi32(ratio[0], lowWide(farSide)));
+  const __m512i high = _mm512_add_epi32(_mm512_slli_epi32(highWide(nearSide), 6), _mm512_mullo_epi32(ratio[1], highWide(farSide)));
+  _mm512_storeu_si512(p, wrap16(wideQuotients(low, perDivisor)));
+  _mm512_storeu_si512(p + 16, wrap16(wideQuotients(high, perDivisor + 2)));
+}
+
+// 64 for a value of 0..63, -64 for -63..-1, else the value.
+inline Words clampWhole(Words v) {
+  return _mm512_mask_mov_epi16(
+      _mm512_mask_mov_epi16(v, _mm512_cmplt_epu16_mask(v, _mm512_set1_epi16(64)), _mm512_set1_epi16(64)),
+      _mm512_cmplt_epu16_mask(_mm512_add_epi16(v, _mm512_set1_epi16(63)), _mm512_set1_epi16(63)), _mm512_set1_epi16(-64));
+}
+
+template <FaceSetup Setup>
 void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
   // Each face's three vertices as 8-word blocks (a masked load reads no byte past a vertex);
   // the last vector's faces beyond count as zeros.
@@ -166,6 +185,7 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
   for (; j % 32 != 0; ++j)
     for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(block[k][j]), _mm_setzero_si128());
 
+  constexpr bool kTexture = Setup != FaceSetup::Env, kBump = Setup == FaceSetup::Bump;
   constexpr int coords = kTexture ? 4 : 2;
   const Words xyEuEv = loadIndex(eightOfEach({0, 1, 5, 6})), tuTv = loadIndex(eightOfEach({3, 4, 3, 4}));
   const SmallReciprocals& small = smallReciprocals();
@@ -185,9 +205,9 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
         corner.c[0] = words[0], corner.c[1] = words[1];
       }
     }
-    orderByRow<coords>(top, mid);
-    orderByRow<coords>(top, bot);
-    orderByRow<coords>(mid, bot);
+    orderPair<true, coords>(top, mid);
+    orderPair<true, coords>(top, bot);
+    orderPair<true, coords>(mid, bot);
 
     // Heights, in unsigned lanes: the rows are sorted.
     const Words height = _mm512_sub_epi16(bot.y, top.y);
@@ -200,14 +220,10 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
     quotients(_mm512_slli_epi16(linesA, 6), perHeight, ratio);
     const Words width = _mm512_add_epi16(_mm512_slli_epi16(_mm512_sub_epi16(top.x, mid.x), 6),
                                          _mm512_mullo_epi16(narrow(ratio), _mm512_sub_epi16(bot.x, top.x)));
-    // The pixel steps' divisor: 64 for a width of 0..63, -64 for -63..-1, else the width.
-    const Words divisor = _mm512_mask_mov_epi16(
-        _mm512_mask_mov_epi16(width, _mm512_cmplt_epu16_mask(width, _mm512_set1_epi16(64)), _mm512_set1_epi16(64)),
-        _mm512_cmplt_epu16_mask(_mm512_add_epi16(width, _mm512_set1_epi16(63)), _mm512_set1_epi16(63)),
-        _mm512_set1_epi16(-64));
+    const Words divisor = clampWhole(width);
     // Heights beyond 16 bits wrap, and the filler's own walk handles them.
     const __mmask32 walk = _mm512_cmpneq_epi16_mask(height, zero) & _mm512_cmpneq_epi16_mask(width, zero);
-    const Words action = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(walk, _mm512_set1_epi16(raster::kWalkFace)),
+    Words action = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(walk, _mm512_set1_epi16(raster::kWalkFace)),
                                                _mm512_cmpgt_epu16_mask(height, _mm512_set1_epi16(32767)),
                                                _mm512_set1_epi16(raster::kFaceByFiller));
     const __mmask32 leftIsLong = _mm512_cmplt_epi16_mask(width, zero);
@@ -247,7 +263,7 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
       drawsPixels |= _mm512_mask_cmpgt_epi16_mask(_mm512_cmplt_epu16_mask(k, height), right, left);
     }
     const __mmask32 checked = _mm512_cmple_epu16_mask(height, _mm512_set1_epi16(kCheckedLines));
-    storeUnsigned(r.action + j0, _mm512_mask_mov_epi16(action, checked & ~drawsPixels, zero));
+    action = _mm512_mask_mov_epi16(action, checked & ~drawsPixels, zero);
 
     __m512d perDivisor[4];
     wideReciprocals(divisor, perDivisor);
@@ -260,13 +276,31 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
       storeQuotients<2>(r.firstStep[c] + j0, q);
       quotients(_mm512_slli_epi16(_mm512_sub_epi16(b, m), 6), perLinesB, q);
       storeQuotients<2>(r.secondStep[c] + j0, q);
-      // Per pixel: (16384 x near + 256 x ratio x far) / divisor, as 256 x (64 x near + ratio x far).
-      const Words nearSide = _mm512_sub_epi16(t, m), farSide = _mm512_sub_epi16(b, t);
-      const __m512i low = _mm512_add_epi32(_mm512_slli_epi32(lowWide(nearSide), 6), _mm512_mullo_epi32(ratio[0], lowWide(farSide)));
-      const __m512i high = _mm512_add_epi32(_mm512_slli_epi32(highWide(nearSide), 6), _mm512_mullo_epi32(ratio[1], highWide(farSide)));
-      _mm512_storeu_si512(r.pixelStep[c] + j0, wrap16(wideQuotients(low, perDivisor)));
-      _mm512_storeu_si512(r.pixelStep[c] + j0 + 16, wrap16(wideQuotients(high, perDivisor + 2)));
+      storePixelSteps(r.pixelStep[c] + j0, _mm512_sub_epi16(t, m), _mm512_sub_epi16(b, t), ratio, perDivisor);
     }
+
+    if constexpr (kBump) {
+      // The bump fillers' ordering by column, from the row order.
+      orderPair<false, 4>(top, mid);
+      orderPair<false, 4>(top, bot);
+      orderPair<false, 4>(mid, bot);
+      const Corners &leftmost = top, &centre = mid, &rightmost = bot;
+      const Words columns = _mm512_sub_epi16(rightmost.x, leftmost.x);  // unsigned: the columns are sorted
+      __m512 perColumns[2];
+      reciprocals(_mm512_max_epu16(columns, one), small, perColumns);
+      quotients(_mm512_slli_epi16(_mm512_sub_epi16(centre.x, leftmost.x), 6), perColumns, ratio);
+      const Words rows = _mm512_add_epi16(_mm512_slli_epi16(_mm512_sub_epi16(leftmost.y, centre.y), 6),
+                                          _mm512_mullo_epi16(narrow(ratio), _mm512_sub_epi16(rightmost.y, leftmost.y)));
+      const __mmask32 drops = _mm512_cmpeq_epi16_mask(columns, zero) | _mm512_cmpeq_epi16_mask(rows, zero);
+      storeUnsigned(r.bumpDrops + j0, _mm512_maskz_mov_epi16(drops, one));
+      action = _mm512_mask_mov_epi16(action, _mm512_cmpgt_epu16_mask(columns, _mm512_set1_epi16(32767)),
+                                     _mm512_set1_epi16(raster::kFaceByFiller));
+      wideReciprocals(clampWhole(rows), perDivisor);
+      for (int c = 0; c < 2; ++c)
+        storePixelSteps(r.downStep[c] + j0, _mm512_sub_epi16(leftmost.c[c], centre.c[c]),
+                        _mm512_sub_epi16(rightmost.c[c], leftmost.c[c]), ratio, perDivisor);
+    }
+    storeUnsigned(r.action + j0, action);
   }
 }
 
@@ -274,9 +308,9 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
 
 void raster::setUpFacesAvx512(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records) {
   switch (setup) {
-    case FaceSetup::Env: return setUpBatch<false>(faces, order, count, records);
-    case FaceSetup::Textured: return setUpBatch<true>(faces, order, count, records);
-    case FaceSetup::Bump: return setUpFaceBatch<FaceSetup::Bump>(faces, order, count, records);
+    case FaceSetup::Env: return setUpBatch<FaceSetup::Env>(faces, order, count, records);
+    case FaceSetup::Textured: return setUpBatch<FaceSetup::Textured>(faces, order, count, records);
+    case FaceSetup::Bump: return setUpBatch<FaceSetup::Bump>(faces, order, count, records);
   }
 }
 #endif

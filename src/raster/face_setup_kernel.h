@@ -1,5 +1,5 @@
-// The batch set-up of face_setup.h, included by one file per instruction set so that
-// each copy is compiled for it (everything here has internal linkage). The loops over
+// The batch set-up of face_setup.h as array code, included by the file of the
+// instruction set that compiles it (everything here has internal linkage). The loops over
 // the batch are straight-line arithmetic on arrays, which the compiler vectorises:
 // choices are selects, and every division is a floating-point division truncated
 // toward zero. That is exact when the dividend is below 2^24 in float (or 2^53 in
