@@ -32,6 +32,8 @@ struct PixelList {
     // In locals: a store to the target could otherwise change the maps' pointers.
     uint8_t* const target = maps.target;
     const uint8_t *const env = maps.envMap, *const texture = maps.textureMap, *const shade = maps.shadeTable;
+    // Two pixels a turn: the loop's own instructions cost as much as a pixel's loads.
+#pragma GCC unroll 2
     for (int k = 0; k < n; ++k) {
       if constexpr (kTexture) {
         target[entry[2 * k]] = shade[(texture[texel[k]] & 31u) << 7 | (env[entry[2 * k + 1]] & 127u)];
