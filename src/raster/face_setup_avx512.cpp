@@ -84,10 +84,10 @@ inline void storeQuotients(int32_t* p, const __m512i q[2]) {
 }
 
 // Divisions as products with a reciprocal raised by 2^-20 of itself: for a whole divisor
-// 1 <= d <= 65535 and a dividend |n| <= 2^15, n x that reciprocal is within 19 x 2^-24 of
-// n / d relatively after all three roundings, so strictly beyond n / d (away from zero)
-// and short of it by less than 1/d, the least distance from a quotient that is not whole
-// to the next integer; truncated, it is the truncated quotient.
+// 1 <= d <= 65535 and a dividend |n| <= 2^15, n x that reciprocal lies beyond n / d (away
+// from zero) by 13 to 19 x 2^-24 of it after all three roundings, so by less than 1/d, the
+// least distance from a quotient that is not whole to the next integer; truncated, it is
+// the truncated quotient, whole quotients included.
 constexpr float kRaise = 1.0f + 0x1p-20f;
 struct SmallReciprocals {
   __m512 low, high;  // divisors 1..16, 17..32
@@ -117,8 +117,8 @@ inline void quotients(Words n, const __m512 reciprocal[2], __m512i out[2]) {
 }
 
 // The pixel steps' divisions in double, the same way: 256 / d raised by 2^-40 of itself,
-// for |d| >= 64 and dividends 256 x n with |n| <= 2^22: the product is within 2^-39.9 of
-// the quotient relatively, below 2^-16 absolutely, less than 1/|d|.
+// for 64 <= |d| <= 32768 and dividends 256 x n with |n| <= 2^22: the product lies beyond
+// the quotient (at most 2^24) by less than 2^-39.9 of it, below 2^-15.9, less than 1/|d|.
 constexpr double kRaiseWide = 1.0 + 0x1p-40;
 inline void wideReciprocals(Words d, __m512d out[4]) {
   const __m512i wide[2] = {lowWide(d), highWide(d)};
@@ -156,7 +156,8 @@ inline void orderPair(Corners& a, Corners& b) {
 }
 
 // A step per pixel (16384 x near + 256 x ratio x far) / divisor, 16 bits kept, computed as
-// 256 x (64 x near + ratio x far) / divisor.
+// 256 x (64 x near + ratio x far) / divisor; |ratio| <= 64 (the middle vertex lies between
+// the others), so |64 x near + ratio x far| <= 2^22.
 inline void storePixelSteps(int32_t* p, Words nearSide, Words farSide, const __m512i ratio[2], const __m512d perDivisor[4]) {
   const __m512i low = _mm512_add_epi32(_mm512_slli_epi32(lowWide(nearSide), 6), _mm512_mullo_epi32(ratio[0], lowWide(farSide)));
   const __m512i high = _mm512_add_epi32(_mm512_slli_epi32(highWide(nearSide), 6), _mm512_mullo_epi32(ratio[1], highWide(farSide)));
@@ -224,8 +225,8 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
     // Heights beyond 16 bits wrap, and the filler's own walk handles them.
     const __mmask32 walk = _mm512_cmpneq_epi16_mask(height, zero) & _mm512_cmpneq_epi16_mask(width, zero);
     Words action = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(walk, _mm512_set1_epi16(raster::kWalkFace)),
-                                               _mm512_cmpgt_epu16_mask(height, _mm512_set1_epi16(32767)),
-                                               _mm512_set1_epi16(raster::kFaceByFiller));
+                                         _mm512_cmpgt_epu16_mask(height, _mm512_set1_epi16(32767)),
+                                         _mm512_set1_epi16(raster::kFaceByFiller));
     const __mmask32 leftIsLong = _mm512_cmplt_epi16_mask(width, zero);
     perFirstLines[0] = _mm512_mask_blend_ps(__mmask16(leftIsLong), perLinesA[0], perHeight[0]);
     perFirstLines[1] = _mm512_mask_blend_ps(__mmask16(leftIsLong >> 16), perLinesA[1], perHeight[1]);
