@@ -1,5 +1,5 @@
-// The batch set-up of face_setup.h, included by one file per instruction set so that
-// each copy is compiled for it (everything here has internal linkage). The loops over
+// The batch set-up of face_setup.h as array code, included by the file of the
+// instruction set that compiles it (everything here has internal linkage). The loops over
 // the batch are straight-line arithmetic on arrays, which the compiler vectorises:
 // choices are selects, and every division is a floating-point division truncated
 // toward zero. That is exact when the dividend is below 2^24 in float (or 2^53 in
@@ -56,25 +56,45 @@ inline void orderPair(Corner& a, Corner& b, int count) {
 template <raster::FaceSetup Setup>
 inline void setUpFaceBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
   constexpr bool AllCoords = Setup != raster::FaceSetup::Env;
-  // Each vertex as two 8-byte words (x, y, z, tu and tu, tv, eu, ev), unpacked as arrays.
+  // Each vertex as two 8-byte words (x, y, z, tu and tu, tv, eu, ev), unpacked as arrays;
+  // eu and ev alone need only x, y and eu, ev.
   static_assert(sizeof(ScreenVertex) == 14);
-  uint64_t head[3][kFaceBatch], tail[3][kFaceBatch];
-  for (int j = 0; j < count; ++j) {
-    const Face& face = faces[order[j]];
-    for (int k = 0; k < 3; ++k) {
-      const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
-      std::memcpy(&head[k][j], v, 8);
-      std::memcpy(&tail[k][j], v + 6, 8);
-    }
-  }
   Corner top, mid, bot;  // in face order until sorted
   Corner* const corners[3] = {&top, &mid, &bot};
-  for (int k = 0; k < 3; ++k) {
-    Corner& corner = *corners[k];
+  if constexpr (AllCoords) {
+    uint64_t head[3][kFaceBatch], tail[3][kFaceBatch];
     for (int j = 0; j < count; ++j) {
-      corner.x[j] = int16_t(head[k][j]), corner.y[j] = int16_t(head[k][j] >> 16);
-      if (AllCoords) corner.c[0][j] = int16_t(tail[k][j]), corner.c[1][j] = int16_t(tail[k][j] >> 16);
-      corner.c[2][j] = int16_t(tail[k][j] >> 32), corner.c[3][j] = int16_t(tail[k][j] >> 48);
+      const Face& face = faces[order[j]];
+      for (int k = 0; k < 3; ++k) {
+        const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
+        std::memcpy(&head[k][j], v, 8);
+        std::memcpy(&tail[k][j], v + 6, 8);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      Corner& corner = *corners[k];
+      for (int j = 0; j < count; ++j) {
+        corner.x[j] = int16_t(head[k][j]), corner.y[j] = int16_t(head[k][j] >> 16);
+        corner.c[0][j] = int16_t(tail[k][j]), corner.c[1][j] = int16_t(tail[k][j] >> 16);
+        corner.c[2][j] = int16_t(tail[k][j] >> 32), corner.c[3][j] = int16_t(tail[k][j] >> 48);
+      }
+    }
+  } else {
+    uint32_t xy[3][kFaceBatch], euev[3][kFaceBatch];
+    for (int j = 0; j < count; ++j) {
+      const Face& face = faces[order[j]];
+      for (int k = 0; k < 3; ++k) {
+        const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
+        std::memcpy(&xy[k][j], v, 4);
+        std::memcpy(&euev[k][j], v + 10, 4);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      Corner& corner = *corners[k];
+      for (int j = 0; j < count; ++j) {
+        corner.x[j] = int16_t(xy[k][j]), corner.y[j] = int16_t(xy[k][j] >> 16);
+        corner.c[2][j] = int16_t(euev[k][j]), corner.c[3][j] = int16_t(euev[k][j] >> 16);
+      }
     }
   }
   // Coordinates 2 and 3 (eu, ev) always, 0 and 1 (tu, tv) with allCoords.

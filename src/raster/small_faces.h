@@ -1,10 +1,8 @@
 // The walk of a small face (at most 16 scanlines, no span over 8 pixels) as vector
-// code: every scanline's span and map coordinates at once, then two scanlines of 8
-// pixels per step, so no branch depends on a span's length. The environment filler's
-// reads are gathers and its spans are written through masks; the other fillers'
-// chains of reads measured slower as gathers, so their drawn pixels' destinations and
-// map offsets are packed and then read and written one by one. Only the AVX-512 path
-// has it.
+// code: every scanline's span and map coordinates at once, then several scanlines of 8
+// pixels per step, so no branch depends on a span's length. The drawn pixels'
+// destinations and map offsets are packed, then read and written one by one (gathers
+// measured slower). Only the AVX-512 path has it.
 #pragma once
 #include <cstdint>
 
