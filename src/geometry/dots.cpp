@@ -4,7 +4,7 @@
 #include "geometry/front_faces.h"
 
 void drawDots(const Object& object, const Buffers& buffers) {
-  dotPlotter(raster::activeSimdPath())(object.faces, object.faceCount, buffers.envMap, buffers.drawBuffer);
+  dotPlotter(raster::activeSimdPath())(object, buffers.envMap, buffers.drawBuffer);
 }
 
 void plotVertexDot(int16_t x, int16_t y, int16_t eu, int16_t ev, const uint8_t* map, uint8_t* target) {

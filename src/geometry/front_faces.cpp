@@ -22,7 +22,11 @@ int listFrontFacesFrom(const Face* faces, int first, int count, uint32_t* front)
   return fronts;
 }
 
-void plotFrontDotsPortable(const Face* faces, int count, const uint8_t* map, uint8_t* target) {
+void plotFrontDotsPortable(const Object& object, const uint8_t* map, uint8_t* target) {
+  plotFrontDotsOf(object.faces, object.faceCount, map, target);
+}
+
+void plotFrontDotsOf(const Face* faces, int count, const uint8_t* map, uint8_t* target) {
   // The front faces first, in face order and without a branch on the test; then their dots.
   uint16_t front[kFaceLimit];
   int fronts = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/object.h"
 #include "platform/types.h"
 #include "raster/simd_path.h"
 
@@ -13,17 +14,20 @@ constexpr int kFrontListSlack = 16;
 // bin = the sum of the vertices' depths >> 11, plus 40 (not yet checked against the
 // bins' range); returns their number. front holds count + kFrontListSlack entries.
 using FrontFaceLister = int (*)(const Face* faces, int count, uint32_t* front);
-// Plots the three vertices of every front face of faces[0..count), face after face,
-// into target in the colour of map, as plotVertexDot does.
-using DotPlotter = void (*)(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+// Plots the three vertices of every front face of the object, face after face, into
+// target in the colour of map, as plotVertexDot does. The faces refer only to the
+// object's first vertexCount screen vertices.
+using DotPlotter = void (*)(const Object& object, const uint8_t* map, uint8_t* target);
 
 int listFrontFacesPortable(const Face* faces, int count, uint32_t* front);
 // The same for faces[first..count), their indices counted from faces.
 int listFrontFacesFrom(const Face* faces, int first, int count, uint32_t* front);
-void plotFrontDotsPortable(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+void plotFrontDotsPortable(const Object& object, const uint8_t* map, uint8_t* target);
+// The same for faces[0..count) alone.
+void plotFrontDotsOf(const Face* faces, int count, const uint8_t* map, uint8_t* target);
 #if defined(__x86_64__)
 int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front);
-void plotFrontDotsAvx512(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+void plotFrontDotsAvx512(const Object& object, const uint8_t* map, uint8_t* target);
 #endif
 
 FrontFaceLister frontFaceLister(raster::SimdPath path);

@@ -1,12 +1,14 @@
-// The per-face loops on the avx512 path, eight faces a vector: the faces' vertex pointers
-// are the indices of 64-bit gathers, each of which fetches x, y, z and tu of eight vertices.
+// The per-face loops on the avx512 path, eight faces a vector: each face corner is one
+// 8-byte read per vertex, of 64-bit lanes put together from the vertices' own pointers.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "assets/object.h"
 #include "geometry/front_faces.h"
@@ -59,17 +61,111 @@ inline __mmask8 frontLanes(const VertexLanes& a, const VertexLanes& b, const Ver
 // is the floor of z / 2048 like the 16-bit arithmetic shift.
 inline __m512i depthStep(const VertexLanes& v) { return _mm512_srai_epi64(v.xz, 43); }
 
-// Each vertex's dot as one word: the target offset uint16(x + 320 * (y & 255)) in the
-// low half, the map offset (ev & 255) * 256 + (eu & 255) in the high half. words holds
-// x, y, z, tu of the vertex and high holds tu, tv, eu, ev.
-inline __m512i dotWords(__m512i words, __m512i high) {
-  // 16-bit lanes: the product and the sum are wanted modulo 65536.
-  const __m512i row = _mm512_and_si512(_mm512_srli_epi32(words, 16), _mm512_set1_epi64(0xFF));
-  const __m512i offset = _mm512_add_epi16(words, _mm512_mullo_epi16(row, _mm512_set1_epi16(320)));
-  // Bytes 4 (eu) and 6 (ev) of each lane to bytes 2 and 3.
-  const __m512i toHigh = _mm512_set4_epi32(-1, 0x0E0C8080, -1, 0x06048080);
-  return _mm512_or_si512(_mm512_and_si512(offset, _mm512_set1_epi64(0xFFFF)), _mm512_shuffle_epi8(high, toHigh));
+constexpr int kVertexWords = 7;   // x, y, z, tu, tv, eu, ev
+constexpr int kStreamWords = 32;  // words of the vertex array a vector
+static_assert(sizeof(ScreenVertex) == kVertexWords * sizeof(int16_t));
+
+// The 8 bytes at each of eight addresses, the one at[j] in lane j.
+inline __m512i wordsAt(const uint8_t* const at[8]) {
+  const auto load = [&](int j) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at[j])); };
+  const auto pair = [&](int j) { return _mm_unpacklo_epi64(load(j), load(j + 1)); };
+  const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(0)), pair(2), 1);
+  const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(4)), pair(6), 1);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
+
+// For vector r of seven (the pattern repeats as 7 * 32 words hold 32 whole vertices):
+// the words that are field 2 (z) and field 3 (tu) of their vertex.
+struct FieldMasks {
+  uint32_t z[kVertexWords], tu[kVertexWords];
+};
+
+constexpr FieldMasks fieldMasks() {
+  FieldMasks masks{};
+  for (int r = 0; r < kVertexWords; ++r)
+    for (int i = 0; i < kStreamWords; ++i) {
+      const int field = (kStreamWords * r + i) % kVertexWords;
+      if (field == 2) masks.z[r] |= 1u << i;
+      if (field == 3) masks.tu[r] |= 1u << i;
+    }
+  return masks;
+}
+
+constexpr FieldMasks kFieldMasks = fieldMasks();
+
+// Copies the vertices word for word into copy, but for each vertex's z and tu, which
+// become the target offset uint16(x + 320 * (y & 255)) and the map offset
+// (ev & 255) * 256 + (eu & 255). The vertices are one stream of words: each word is
+// combined with the next one (x with y, eu with ev) and the results are moved two
+// words on (to z) or two words back (to tu). Seven vectors hold 32 whole vertices, so
+// the fields' places repeat with them; copy is written in whole groups of seven.
+class DotCopier {
+ public:
+  DotCopier(const ScreenVertex* vertices, int count)
+      : words_(reinterpret_cast<const int16_t*>(vertices)), total_(count * kVertexWords) {}
+
+  void copyTo(int16_t* copy) {
+    const int groups = (total_ + kGroupWords - 1) / kGroupWords;
+    // Groups whose reads, two vectors ahead, all lie inside the stream.
+    int whole = (total_ / kStreamWords - 2) / kVertexWords;
+    if (whole < 0) whole = 0;
+    if (whole > groups) whole = groups;
+    here_ = streamAt<true>(0), next_ = streamAt<true>(1);
+    combined(here_, next_, offset_, mapOffset_);
+    lastOffset_ = _mm512_setzero_si512();
+    int g = 0;
+    for (; g < whole; ++g) group<false>(g, copy, std::make_integer_sequence<int, kVertexWords>());
+    for (; g < groups; ++g) group<true>(g, copy, std::make_integer_sequence<int, kVertexWords>());
+  }
+
+ private:
+  static constexpr int kGroupWords = kVertexWords * kStreamWords;
+
+  // Vector j of the stream; with masked reads, zeros past its end.
+  template <bool kMasked>
+  __m512i streamAt(int j) const {
+    if (!kMasked) return _mm512_loadu_si512(words_ + kStreamWords * j);
+    const int left = total_ - kStreamWords * j;
+    const __mmask32 valid = left >= kStreamWords ? ~0u : left <= 0 ? 0u : (1u << left) - 1;
+    return _mm512_maskz_loadu_epi16(valid, words_ + kStreamWords * j);
+  }
+
+  // At each word, the target offset of it and the next word as x and y, and their map
+  // offset as eu and ev. 16-bit lanes: the sums and products are wanted modulo 65536.
+  static void combined(__m512i here, __m512i next, __m512i& offset, __m512i& mapOffset) {
+    const __m512i nextWord = _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m512i low = _mm512_set1_epi16(0xFF);
+    const __m512i following = _mm512_permutex2var_epi16(here, nextWord, next);
+    offset = _mm512_add_epi16(here, _mm512_mullo_epi16(_mm512_and_si512(following, low), _mm512_set1_epi16(320)));
+    // following << 8 | here & 255
+    mapOffset = _mm512_ternarylogic_epi32(_mm512_slli_epi16(following, 8), here, low, 0xF8);
+  }
+
+  template <bool kMasked, int... r>
+  void group(int g, int16_t* copy, std::integer_sequence<int, r...>) {
+    (vector<kMasked, r>(kVertexWords * g + r, copy), ...);
+  }
+
+  template <bool kMasked, int r>
+  void vector(int j, int16_t* copy) {
+    const __m512i after = streamAt<kMasked>(j + 2);
+    __m512i nextOffset, nextMapOffset;
+    combined(next_, after, nextOffset, nextMapOffset);
+    __m512i out = _mm512_mask_blend_epi16(kFieldMasks.z[r], here_, _mm512_alignr_epi32(offset_, lastOffset_, 15));
+    out = _mm512_mask_blend_epi16(kFieldMasks.tu[r], out, _mm512_alignr_epi32(nextMapOffset, mapOffset_, 1));
+    _mm512_store_si512(copy + kStreamWords * j, out);
+    lastOffset_ = offset_, offset_ = nextOffset, mapOffset_ = nextMapOffset;
+    here_ = next_, next_ = after;
+  }
+
+  const int16_t* words_;
+  int total_;
+  __m512i here_, next_, offset_, mapOffset_, lastOffset_;
+};
+
+// Room for the copy of every vertex the object can have, in whole groups of seven vectors.
+constexpr int kCopyWords = (kVertexLimit + kStreamWords - 1) / kStreamWords * kVertexWords * kStreamWords;
 
 }  // namespace
 
@@ -92,28 +188,40 @@ int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front) {
   return fronts + listFrontFacesFrom(faces, i, count, front + fronts);
 }
 
-void plotFrontDotsAvx512(const Face* faces, int count, const uint8_t* map, uint8_t* target) {
+void plotFrontDotsAvx512(const Object& object, const uint8_t* map, uint8_t* target) {
+  // A copy of the screen vertices in which each vertex's dot word takes the place of
+  // its z and tu, so that one 8-byte read at the vertex's offset brings x, y and the dot.
+  alignas(64) int16_t copy[kCopyWords];
+  DotCopier(object.screenVertices, object.vertexCount).copyTo(copy);
+  const auto* const vertexBytes = reinterpret_cast<const uint8_t*>(object.screenVertices);
+  const auto* const copyBytes = reinterpret_cast<const uint8_t*>(copy);
+  // The copy's distance from the vertices, added to each vertex pointer in its address.
+  const uintptr_t toCopy = reinterpret_cast<uintptr_t>(copyBytes) - reinterpret_cast<uintptr_t>(vertexBytes);
+  const auto inCopy = [&](const ScreenVertex* v) { return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(v) + toCopy); };
+
   // The dots of each vertex of the front faces in three lists, each in face order.
   uint32_t dots[3][kFaceLimit + kFrontListSlack];
+  const Face* const faces = object.faces;
+  const int count = object.faceCount;
   int fronts = 0;
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    // One corner at a time, both reads of each vertex together: fewer pointers live at once.
-    __m512i words[3], dot[3];
+    __m512i words[3];
     for (int k = 0; k < 3; ++k) {
       const Corners c = corners(faces + i, k);
-      words[k] = vertexWords(c.v, 0);
-      dot[k] = dotWords(words[k], vertexWords(c.v, 6));
+      const uint8_t* at[8];
+      for (int j = 0; j < 8; ++j) at[j] = inCopy(c.v[j]);
+      words[k] = wordsAt(at);
     }
     const __mmask8 isFront = frontLanes(vertexLanes(words[0]), vertexLanes(words[1]), vertexLanes(words[2]));
     for (int k = 0; k < 3; ++k)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(dots[k] + fronts),
-                          _mm256_maskz_compress_epi32(isFront, _mm512_cvtepi64_epi32(dot[k])));
+                          _mm256_maskz_compress_epi32(isFront, _mm512_cvtepi64_epi32(_mm512_srli_epi64(words[k], 32))));
     fronts += __builtin_popcount(isFront);
   }
   for (int f = 0; f < fronts; ++f)
     for (const uint32_t* list : dots) target[list[f] & 0xFFFF] = map[list[f] >> 16];
-  plotFrontDotsPortable(faces + i, count - i, map, target);
+  plotFrontDotsOf(faces + i, count - i, map, target);
 }
 
 #endif

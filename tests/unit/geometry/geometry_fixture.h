@@ -66,6 +66,9 @@ class GeometryTest : public testing::Test {
     state::object.faces[i].v[0] = &state::object.screenVertices[a];
     state::object.faces[i].v[1] = &state::object.screenVertices[b];
     state::object.faces[i].v[2] = &state::object.screenVertices[c];
+    // As the loader keeps it: every face refers only to vertices below vertexCount.
+    for (uint16_t k : {a, b, c})
+      if (k >= state::object.vertexCount) state::object.vertexCount = uint16_t(k + 1);
   }
 
   static uint16_t binEntry(int bin, int entry) {
