@@ -1,9 +1,10 @@
 // The small-face walk of the two bump-mapped fillers, compiled for the AVX-512 path.
 // Sixteen faces at a time are laid out scanline by scanline: each small face's (at
 // most 16 scanlines, no span over 8 pixels) spans and left-side map coordinates. Each
-// face's drawn pixels are then packed onto those of the faces before it, the held
-// pixels' map offsets computed 16 at a time, and the pixels read and written one by
-// one in their order. They are drawn before any face that another walk draws, so the
+// face's drawn pixels are then packed onto those of the faces before it (a group whose
+// faces all draw within four scanlines at once, from the bits of its drawn pixels), the
+// held pixels' map offsets computed 16 at a time, and the pixels read and written one
+// by one in their order. They are drawn before any face that another walk draws, so the
 // target sees every pixel in the same order as the scalar walk writes it.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
@@ -64,6 +65,8 @@ inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v,
 struct FaceGroup {
   __mmask16 held;    // the faces this walk draws: small, with pixels and no span past the end of the target
   __mmask16 others;  // those another walk draws
+  __mmask16 deep;    // held faces that draw on a scanline past their fourth
+  int lineEnd;       // the scanlines laid out; the rows past them are stale
   alignas(64) int32_t offset[16][16];
   alignas(64) uint32_t texture[16][16], env[16][16];
   alignas(64) int32_t masks[16][16];
@@ -148,6 +151,8 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
   }
   small &= ~tooWide;
   g.held = _mm512_mask_cmpgt_epi32_mask(small, lastDrawn, zero);
+  g.deep = _mm512_mask_cmpgt_epi32_mask(g.held, lastDrawn, _mm512_set1_epi32(4));
+  g.lineEnd = (lineCount + 1) & ~1;
   g.others = __mmask16((walked & ~small) | _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kFaceByFiller)));
   _mm512_store_si512(g.pairs, _mm512_srli_epi32(_mm512_add_epi32(lastDrawn, ones), 1));
   const __m512i across = pairAt(r.pixelStep[0], r.pixelStep[1], first);
@@ -254,16 +259,85 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& ma
   held.count = 0;
 }
 
+// Each lane's entry of a table of 64 (four rows of the group's 16 faces).
+inline __m512i lookUp64(const void* table, __m512i at) {
+  const auto part = [&](int row) { return _mm512_load_si512(static_cast<const uint32_t*>(table) + 16 * row); };
+  const __m512i low = _mm512_permutex2var_epi32(part(0), at, part(1));
+  const __m512i high = _mm512_permutex2var_epi32(part(2), at, part(3));
+  return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(at, _mm512_set1_epi32(32)), low, high);
+}
+
+// Packs the drawn pixels of all the group's held faces onto held when none draws past
+// its fourth scanline. With 32 bits a face (8 a scanline) the drawn pixels are the set
+// bits of 512 in drawing order: their numbers come from compressing eight words, with
+// no branch per face, and each pixel's values from the first four rows by that number.
+// The byte compress is VBMI2, which not every AVX-512 processor has; without it every
+// face takes holdFace.
+template <bool kTextured>
+[[gnu::target("avx512vbmi2")]] void holdShallowGroup(const FaceGroup& g, int first, HeldPixels& held,
+                                                     const BatchSteps& steps, const SmallFaceMaps& maps) {
+  const auto row = [&](int line) { return _mm512_load_si512(g.masks[line]); };
+  __m512i bits = _mm512_or_si512(row(0), _mm512_slli_epi32(row(1), 8));
+  if (g.lineEnd > 2)
+    bits = _mm512_or_si512(bits, _mm512_or_si512(_mm512_slli_epi32(row(2), 16), _mm512_slli_epi32(row(3), 24)));
+  bits = _mm512_maskz_mov_epi32(g.held, bits);
+  alignas(64) uint64_t words[8];
+  _mm512_store_si512(words, bits);
+  // The pixel numbers modulo 256; those from the last four words are 256 more.
+  alignas(64) uint8_t numbers[512 + 64];
+  const __m512i byteLanes = _mm512_set_epi64(0x3f3e3d3c3b3a3938, 0x3736353433323130, 0x2f2e2d2c2b2a2928,
+                                             0x2726252423222120, 0x1f1e1d1c1b1a1918, 0x1716151413121110,
+                                             0x0f0e0d0c0b0a0908, 0x0706050403020100);
+  int n = 0, firstHigh = 0;
+  for (int w = 0; w < 8; ++w) {
+    if (w == 4) firstHigh = n;
+    const __m512i number = _mm512_add_epi8(byteLanes, _mm512_set1_epi8(char(64 * (w & 3))));
+    const __m512i packed = _mm512_maskz_compress_epi8(__mmask64(words[w]), number);
+    _mm512_storeu_si512(numbers + n, packed);
+    n += __builtin_popcountll(words[w]);
+  }
+  if (held.count + n + 15 > kRoom) drawHeld<kTextured>(held, steps, maps);
+  const __m512i envParts = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
+  const __m512i lane = laneNumbers(), across = _mm512_load_si512(g.across), envAcross = _mm512_load_si512(g.envAcross);
+  const int at = held.count;
+  for (int k = 0; k < n; k += 16) {
+    __m512i number = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(numbers + k)));
+    number = _mm512_mask_add_epi32(number, _mm512_cmpge_epi32_mask(_mm512_add_epi32(lane, _mm512_set1_epi32(k)),
+                                                                  _mm512_set1_epi32(firstHigh)),
+                                   number, _mm512_set1_epi32(256));
+    const __m512i face = _mm512_srli_epi32(number, 5), pixel = _mm512_and_si512(number, _mm512_set1_epi32(7));
+    // The table entry of scanline (number / 8) % 4 and the face.
+    const __m512i entry = _mm512_or_si512(face, _mm512_and_si512(_mm512_slli_epi32(number, 1), _mm512_set1_epi32(48)));
+    const __m512i pixelTwice = pairOf(pixel, pixel);
+    const __m512i env = _mm512_add_epi16(lookUp64(g.env, entry),
+                                         _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, envAcross)));
+    const __m512i offset = _mm512_add_epi32(lookUp64(g.offset, entry), pixel);
+    _mm512_storeu_si512(held.place + at + k, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), offset));
+    _mm512_storeu_si512(held.texture + at + k,
+                        _mm512_add_epi16(lookUp64(g.texture, entry),
+                                         _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, across))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held.face + at + k),
+                     _mm512_cvtepi32_epi8(_mm512_add_epi32(face, _mm512_set1_epi32(first))));
+  }
+  held.count = at + n;
+}
+
 }  // namespace
 
 template <SmallFaceFiller Filler>
 void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
   constexpr bool kTextured = Filler == SmallFaceFiller::BumpTextured;
+  static const bool compressesBytes = __builtin_cpu_supports("avx512vbmi2");
   HeldPixels held;
   FaceGroup g;
   BatchSteps steps;
   for (int first = 0; first < count; first += 16) {
     layOutGroup(r, first, count, g, steps);
+    if (compressesBytes && (g.others | g.deep) == 0) {
+      if (g.held != 0) holdShallowGroup<kTextured>(g, first, held, steps, maps);
+      continue;
+    }
     for (unsigned faces = g.held | g.others; faces != 0; faces &= faces - 1) {
       const int i = __builtin_ctz(faces);
       if (g.others >> i & 1) {
