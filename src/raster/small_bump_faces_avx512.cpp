@@ -23,7 +23,6 @@ namespace {
 // Two 8.8 map coordinates in one 32-bit lane, the row (tu or eu) in the high half and
 // the column (tv or ev) in the low one. Their sums and products as 16-bit lanes are
 // exactly the scalar walk's uint16_t accumulators.
-constexpr uint32_t pairOf(int32_t row, int32_t column) { return uint32_t(row) << 16 | uint16_t(column); }
 inline __m512i pairOf(__m512i row, __m512i column) {
   return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
 }

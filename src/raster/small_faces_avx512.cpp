@@ -8,9 +8,6 @@
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Each loop starts a 64-byte line: where the textured walk's loops fell otherwise
-// moved its frame by up to 1 us from one build to the next.
-#pragma GCC optimize("align-loops=64")
 #include "raster/small_faces_avx512.h"
 
 namespace raster {
