@@ -289,9 +289,11 @@ void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps,
   int listed = 0;  // the tiny faces' entries already in the list
   for (uint64_t drawn = drawnFaces(r, count) & ~tiny.faces; drawn != 0; drawn &= drawn - 1) {
     const int j = __builtin_ctzll(drawn);
-    const int before = tiny.before(j);
-    listTinyLines(tiny, listed, before, list, maps);
-    listed = before;
+    if (tiny.n != listed) {
+      const int before = tiny.before(j);
+      listTinyLines(tiny, listed, before, list, maps);
+      listed = before;
+    }
     if (r.action[j] == kWalkFace && listSmallFace(r, j, list)) {
       if (list.n > kListFlush) list.draw(maps);
       continue;
