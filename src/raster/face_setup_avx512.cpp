@@ -4,13 +4,15 @@
 // quotients widen to 32 bits.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
-// warn that it may be used uninitialised; the intrinsics never read it.
+// warn that it may be (or is) used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <array>
 
 #include "raster/face_setup.h"
+#include "raster/face_walk.h"
 
 using raster::FaceRecords;
 using raster::FaceSetup;
@@ -172,99 +174,128 @@ inline Words clampWhole(Words v) {
       _mm512_cmplt_epu16_mask(_mm512_add_epi16(v, _mm512_set1_epi16(63)), _mm512_set1_epi16(63)), _mm512_set1_epi16(-64));
 }
 
-template <FaceSetup Setup>
-void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
-  // Each face's three vertices as 8-word blocks (a masked load reads no byte past a vertex);
-  // the last vector's faces beyond count as zeros.
+// Each face's three vertices as 8-word blocks (a masked load reads no byte past a vertex);
+// the last vector's faces beyond count as zeros.
+struct VertexBlocks {
   alignas(64) uint16_t block[3][kFaceBatch][kBlockWords];
-  int j = 0;
-  for (; j < count; ++j) {
-    const Face& face = faces[order[j]];
-    for (int k = 0; k < 3; ++k)
-      _mm_store_si128(reinterpret_cast<__m128i*>(block[k][j]), _mm_maskz_loadu_epi16(0x7F, face.v[k]));
-  }
-  for (; j % 32 != 0; ++j)
-    for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(block[k][j]), _mm_setzero_si128());
 
-  constexpr bool kTexture = Setup != FaceSetup::Env, kBump = Setup == FaceSetup::Bump;
-  constexpr int coords = kTexture ? 4 : 2;
-  const Words xyEuEv = loadIndex(eightOfEach({0, 1, 5, 6})), tuTv = loadIndex(eightOfEach({3, 4, 3, 4}));
-  const SmallReciprocals& small = smallReciprocals();
-  const Words zero = _mm512_setzero_si512(), one = _mm512_set1_epi16(1);
-  for (int j0 = 0; j0 < count; j0 += 32) {
-    Corners top, mid, bot;
-    Corners* const corners[3] = {&top, &mid, &bot};
+  void read(const Face* faces, const uint16_t* order, int count) {
+    int j = 0;
+    for (; j < count; ++j) {
+      const Face& face = faces[order[j]];
+      for (int k = 0; k < 3; ++k)
+        _mm_store_si128(reinterpret_cast<__m128i*>(block[k][j]), _mm_maskz_loadu_epi16(0x7F, face.v[k]));
+    }
+    for (; j % 32 != 0; ++j)
+      for (int k = 0; k < 3; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(block[k][j]), _mm_setzero_si128());
+  }
+
+  // The corners of faces j0..j0 + 31, sorted by row: x and y, with coordinates 4 - Coords..3.
+  template <int Coords>
+  void corners(int j0, Corners& top, Corners& mid, Corners& bot) const {
+    const Words xyEuEv = loadIndex(eightOfEach({0, 1, 5, 6})), tuTv = loadIndex(eightOfEach({3, 4, 3, 4}));
+    Corners* const corner[3] = {&top, &mid, &bot};
     for (int k = 0; k < 3; ++k) {
       Words z[8];
       for (int m = 0; m < 8; ++m) z[m] = _mm512_load_si512(block[k][j0 + 4 * m]);
-      Corners& corner = *corners[k];
       Words words[4];
       transpose(z, xyEuEv, words);
-      corner.x = words[0], corner.y = words[1], corner.c[2] = words[2], corner.c[3] = words[3];
-      if constexpr (kTexture) {
+      corner[k]->x = words[0], corner[k]->y = words[1], corner[k]->c[2] = words[2], corner[k]->c[3] = words[3];
+      if constexpr (Coords == 4) {
         transpose(z, tuTv, words);
-        corner.c[0] = words[0], corner.c[1] = words[1];
+        corner[k]->c[0] = words[0], corner[k]->c[1] = words[1];
       }
     }
-    orderPair<true, coords>(top, mid);
-    orderPair<true, coords>(top, bot);
-    orderPair<true, coords>(mid, bot);
+    orderPair<true, Coords>(top, mid);
+    orderPair<true, Coords>(top, bot);
+    orderPair<true, Coords>(mid, bot);
+  }
+};
 
-    // Heights, in unsigned lanes: the rows are sorted.
-    const Words height = _mm512_sub_epi16(bot.y, top.y);
-    const Words linesA = _mm512_sub_epi16(mid.y, top.y), linesB = _mm512_sub_epi16(bot.y, mid.y);
-    __m512 perHeight[2], perLinesA[2], perLinesB[2], perFirstLines[2];
+// A face's edges and what becomes of it, from its corners sorted by row.
+struct Shape {
+  Words height, linesA, linesB;  // unsigned: the rows are sorted
+  __m512 perHeight[2], perLinesA[2], perLinesB[2];
+  __m512i ratio[2];
+  Words width;
+  __mmask32 leftIsLong;
+  Words topX, midX;
+  __m512i longStep[2], aStep[2], bStep[2];
+  Words action;
+
+  Shape(const Corners& top, const Corners& mid, const Corners& bot, const SmallReciprocals& small) {
+    const Words zero = _mm512_setzero_si512(), one = _mm512_set1_epi16(1);
+    height = _mm512_sub_epi16(bot.y, top.y);
+    linesA = _mm512_sub_epi16(mid.y, top.y), linesB = _mm512_sub_epi16(bot.y, mid.y);
     reciprocals(_mm512_max_epu16(height, one), small, perHeight);
     reciprocals(_mm512_max_epu16(linesA, one), small, perLinesA);
     reciprocals(_mm512_max_epu16(linesB, one), small, perLinesB);
-    __m512i ratio[2];
     quotients(_mm512_slli_epi16(linesA, 6), perHeight, ratio);
-    const Words width = _mm512_add_epi16(_mm512_slli_epi16(_mm512_sub_epi16(top.x, mid.x), 6),
-                                         _mm512_mullo_epi16(narrow(ratio), _mm512_sub_epi16(bot.x, top.x)));
-    const Words divisor = clampWhole(width);
+    width = _mm512_add_epi16(_mm512_slli_epi16(_mm512_sub_epi16(top.x, mid.x), 6),
+                             _mm512_mullo_epi16(narrow(ratio), _mm512_sub_epi16(bot.x, top.x)));
     // Heights beyond 16 bits wrap, and the filler's own walk handles them.
     const __mmask32 walk = _mm512_cmpneq_epi16_mask(height, zero) & _mm512_cmpneq_epi16_mask(width, zero);
-    Words action = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(walk, _mm512_set1_epi16(raster::kWalkFace)),
-                                         _mm512_cmpgt_epu16_mask(height, _mm512_set1_epi16(32767)),
-                                         _mm512_set1_epi16(raster::kFaceByFiller));
-    const __mmask32 leftIsLong = _mm512_cmplt_epi16_mask(width, zero);
-    perFirstLines[0] = _mm512_mask_blend_ps(__mmask16(leftIsLong), perLinesA[0], perHeight[0]);
-    perFirstLines[1] = _mm512_mask_blend_ps(__mmask16(leftIsLong >> 16), perLinesA[1], perHeight[1]);
-
-    storeUnsigned(r.leftIsLong + j0, _mm512_maskz_mov_epi16(leftIsLong, one));
-    storeUnsigned(r.row + j0, _mm512_mullo_epi16(top.y, _mm512_set1_epi16(320)));
-    storeUnsigned(r.linesA + j0, linesA);
-    storeUnsigned(r.linesB + j0, linesB);
-    const Words topX = _mm512_slli_epi16(top.x, 6), midX = _mm512_slli_epi16(mid.x, 6);
-    storeSigned(r.longX + j0, topX);
-    storeSigned(r.aX + j0, topX);
-    storeSigned(r.bX + j0, midX);
-    __m512i q[2];
-    quotients(_mm512_slli_epi16(_mm512_sub_epi16(bot.x, top.x), 6), perHeight, q);
-    storeQuotients(r.longStep + j0, q);
-    const Words longStep = narrow(q);
-    quotients(_mm512_slli_epi16(_mm512_sub_epi16(mid.x, top.x), 6), perLinesA, q);
-    storeQuotients(r.aStep + j0, q);
-    const Words aStep = narrow(q);
-    quotients(_mm512_slli_epi16(_mm512_sub_epi16(bot.x, mid.x), 6), perLinesB, q);
-    storeQuotients(r.bStep + j0, q);
-    const Words bStep = narrow(q);
+    action = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(walk, _mm512_set1_epi16(raster::kWalkFace)),
+                                   _mm512_cmpgt_epu16_mask(height, _mm512_set1_epi16(32767)),
+                                   _mm512_set1_epi16(raster::kFaceByFiller));
+    leftIsLong = _mm512_cmplt_epi16_mask(width, zero);
+    topX = _mm512_slli_epi16(top.x, 6), midX = _mm512_slli_epi16(mid.x, 6);
+    quotients(_mm512_slli_epi16(_mm512_sub_epi16(bot.x, top.x), 6), perHeight, longStep);
+    quotients(_mm512_slli_epi16(_mm512_sub_epi16(mid.x, top.x), 6), perLinesA, aStep);
+    quotients(_mm512_slli_epi16(_mm512_sub_epi16(bot.x, mid.x), 6), perLinesB, bStep);
 
     // A face of a few scanlines whose every span is empty (far away, most of them) is
     // skipped: its spans as the walk finds them.
+    const Words longDx = narrow(longStep), aDx = narrow(aStep), bDx = narrow(bStep);
     __mmask32 drawsPixels = 0;
     for (int line = 0; line < kCheckedLines; ++line) {
       const Words k = _mm512_set1_epi16(int16_t(line));
-      const Words longX = _mm512_add_epi16(topX, _mm512_mullo_epi16(k, longStep));
-      const Words shortX = _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(k, linesA),
-                                                   _mm512_add_epi16(midX, _mm512_mullo_epi16(_mm512_sub_epi16(k, linesA), bStep)),
-                                                   _mm512_add_epi16(topX, _mm512_mullo_epi16(k, aStep)));
-      const Words left = _mm512_srai_epi16(_mm512_mask_blend_epi16(leftIsLong, shortX, longX), 6);
-      const Words right = _mm512_srai_epi16(_mm512_mask_blend_epi16(leftIsLong, longX, shortX), 6);
+      const Words longAt = _mm512_add_epi16(topX, _mm512_mullo_epi16(k, longDx));
+      const Words shortAt = _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(k, linesA),
+                                                    _mm512_add_epi16(midX, _mm512_mullo_epi16(_mm512_sub_epi16(k, linesA), bDx)),
+                                                    _mm512_add_epi16(topX, _mm512_mullo_epi16(k, aDx)));
+      const Words left = _mm512_srai_epi16(_mm512_mask_blend_epi16(leftIsLong, shortAt, longAt), 6);
+      const Words right = _mm512_srai_epi16(_mm512_mask_blend_epi16(leftIsLong, longAt, shortAt), 6);
       drawsPixels |= _mm512_mask_cmpgt_epi16_mask(_mm512_cmplt_epu16_mask(k, height), right, left);
     }
     const __mmask32 checked = _mm512_cmple_epu16_mask(height, _mm512_set1_epi16(kCheckedLines));
     action = _mm512_mask_mov_epi16(action, checked & ~drawsPixels, zero);
+  }
+};
+
+template <FaceSetup Setup>
+void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
+  VertexBlocks vertices;
+  vertices.read(faces, order, count);
+
+  constexpr bool kTexture = Setup != FaceSetup::Env, kBump = Setup == FaceSetup::Bump;
+  constexpr int coords = kTexture ? 4 : 2;
+  const SmallReciprocals& small = smallReciprocals();
+  const Words zero = _mm512_setzero_si512(), one = _mm512_set1_epi16(1);
+  for (int j0 = 0; j0 < count; j0 += 32) {
+    Corners top, mid, bot;
+    vertices.corners<coords>(j0, top, mid, bot);
+    const Shape shape(top, mid, bot, small);
+    const __mmask32 leftIsLong = shape.leftIsLong;
+    Words action = shape.action;
+    const Words divisor = clampWhole(shape.width);
+    __m512 perFirstLines[2];
+    perFirstLines[0] = _mm512_mask_blend_ps(__mmask16(leftIsLong), shape.perLinesA[0], shape.perHeight[0]);
+    perFirstLines[1] = _mm512_mask_blend_ps(__mmask16(leftIsLong >> 16), shape.perLinesA[1], shape.perHeight[1]);
+    const __m512* const perLinesB = shape.perLinesB;
+    __m512i ratio[2] = {shape.ratio[0], shape.ratio[1]};
+
+    storeUnsigned(r.leftIsLong + j0, _mm512_maskz_mov_epi16(leftIsLong, one));
+    storeUnsigned(r.row + j0, _mm512_mullo_epi16(top.y, _mm512_set1_epi16(320)));
+    storeUnsigned(r.linesA + j0, shape.linesA);
+    storeUnsigned(r.linesB + j0, shape.linesB);
+    storeSigned(r.longX + j0, shape.topX);
+    storeSigned(r.aX + j0, shape.topX);
+    storeSigned(r.bX + j0, shape.midX);
+    storeQuotients(r.longStep + j0, shape.longStep);
+    storeQuotients(r.aStep + j0, shape.aStep);
+    storeQuotients(r.bStep + j0, shape.bStep);
+    __m512i q[2];
 
     __m512d perDivisor[4];
     wideReciprocals(divisor, perDivisor);
@@ -306,6 +337,32 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
 }
 
 }  // namespace
+
+int raster::keepDrawnFacesAvx512(const Face* faces, const uint16_t* order, int count, uint16_t* kept) {
+  const SmallReciprocals& small = smallReciprocals();
+  VertexBlocks vertices;
+  int n = 0;
+  for (int first = 0; first < count; first += kFaceBatch) {
+    const int batch = count - first < kFaceBatch ? count - first : kFaceBatch;
+    vertices.read(faces, order + first, batch);
+    for (int j0 = 0; j0 < batch; j0 += 32) {
+      Corners top, mid, bot;
+      vertices.corners<0>(j0, top, mid, bot);
+      const Shape shape(top, mid, bot, small);
+      const __mmask32 inBatch = batch - j0 >= 32 ? ~__mmask32(0) : (__mmask32(1) << (batch - j0)) - 1;
+      const __mmask32 keep = _mm512_mask_cmpneq_epi16_mask(inBatch, shape.action, _mm512_setzero_si512());
+      const Words entries = _mm512_maskz_loadu_epi16(inBatch, order + first + j0);
+      const __mmask16 low = __mmask16(keep), high = __mmask16(keep >> 16);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + n),
+                          _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(low, lowWideUnsigned(entries))));
+      n += __builtin_popcount(low);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + n),
+                          _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(high, highWideUnsigned(entries))));
+      n += __builtin_popcount(high);
+    }
+  }
+  return n;
+}
 
 void raster::setUpFacesAvx512(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records) {
   switch (setup) {

@@ -2,6 +2,7 @@
 // edges are walked with fixed line counts, A from top to mid, then B from mid to bot,
 // while the long edge goes on, so no scanline tests whether an edge has ended.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "raster/face_setup.h"
@@ -72,6 +73,12 @@ inline void walkFace(const FaceRecords& r, int j, uint8_t* target, const Pixels&
   }
 }
 
+#if defined(__x86_64__)
+// Of the faces faces[order[0..count)], those the AVX-512 set-up would not skip as drawing
+// nothing: their order entries, in order, to kept (room for count + 16); their number.
+int keepDrawnFacesAvx512(const Face* faces, const uint16_t* order, int count, uint16_t* kept);
+#endif
+
 // Runs the faces faces[order[0..count)] in batches: each record the walk draws with the
 // pixels that makePixels(record, j) gives, or the face goes to byFiller(face).
 // On the AVX-512 path a small face takes the vector walk.
@@ -85,33 +92,65 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
     for (int j = 0; j < count; ++j) byFiller(faces[order[j]]);
     return;
   }
-  int first = 0;
-  // The face j of this batch that the small-face walk leaves to the scalar one or the filler.
-  [[maybe_unused]] auto other = [&](int j) {
-    if (r.action[j] == kWalkFace)
-      walkFace<Coords>(r, j, maps.target, makePixels(r, j));
-    else
-      byFiller(faces[order[first + j]]);
-  };
-  for (; first < count; first += kFaceBatch) {
-    const int n = count - first < kFaceBatch ? count - first : kFaceBatch;
-    setUp(faces, order + first, n, Setup, r);
+  // The faces ord[0..n) in batches of the set-up.
+  int drawn = 0;  // of the batches' faces, those not skipped (counted only where it decides)
+  auto runBatches = [&](const uint16_t* ord, int n, bool countDrawn) {
+    int first = 0;
+    // The face j of this batch that the small-face walk leaves to the scalar one or the filler.
+    [[maybe_unused]] auto other = [&](int j) {
+      if (r.action[j] == kWalkFace)
+        walkFace<Coords>(r, j, maps.target, makePixels(r, j));
+      else
+        byFiller(faces[ord[first + j]]);
+    };
+    for (; first < n; first += kFaceBatch) {
+      const int batch = n - first < kFaceBatch ? n - first : kFaceBatch;
+      setUp(faces, ord + first, batch, Setup, r);
+      if (countDrawn)
+        for (int j = 0; j < batch; ++j) drawn += r.action[j] != kSkipFace;
 #if defined(__x86_64__)
-    if constexpr (Small != SmallFaceFiller::None) {
-      if (path == SimdPath::Avx512) {
-        walkFacesAvx512<Small>(
-            r, n, maps, [](void* context, int j) { (*static_cast<decltype(other)*>(context))(j); }, &other);
-        continue;
+      if constexpr (Small != SmallFaceFiller::None) {
+        if (path == SimdPath::Avx512) {
+          walkFacesAvx512<Small>(
+              r, batch, maps, [](void* context, int j) { (*static_cast<decltype(other)*>(context))(j); }, &other);
+          continue;
+        }
+      }
+#endif
+      for (int j = 0; j < batch; ++j) {
+        if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j]))
+          walkFace<Coords>(r, j, maps.target, makePixels(r, j));
+        else if (r.action[j] == kFaceByFiller)
+          byFiller(faces[ord[first + j]]);
       }
     }
-#endif
-    for (int j = 0; j < n; ++j) {
-      if (r.action[j] == kWalkFace && !(Setup == FaceSetup::Bump && r.bumpDrops[j]))
-        walkFace<Coords>(r, j, maps.target, makePixels(r, j));
-      else if (r.action[j] == kFaceByFiller)
-        byFiller(faces[order[first + j]]);
+  };
+#if defined(__x86_64__)
+  // Far away most faces draw nothing: a first pass that finds them spares the set-up of
+  // their map coordinates, and the walk their records. Near by it costs more than it
+  // spares; the share of faces drawn in the last run (the object moves little from one
+  // frame to the next) decides.
+  if constexpr (Setup != FaceSetup::Bump && Small != SmallFaceFiller::None) {
+    if (path == SimdPath::Avx512) {
+      static std::atomic<bool> fewDrawn{false};
+      if (fewDrawn.load(std::memory_order_relaxed)) {
+        constexpr int kChunk = 16 * kFaceBatch;
+        alignas(64) uint16_t kept[kChunk + 16];
+        for (int from = 0; from < count; from += kChunk) {
+          const int n = count - from < kChunk ? count - from : kChunk;
+          const int k = keepDrawnFacesAvx512(faces, order + from, n, kept);
+          drawn += k;
+          runBatches(kept, k, false);
+        }
+      } else {
+        runBatches(order, count, true);
+      }
+      fewDrawn.store(3 * drawn < 2 * count, std::memory_order_relaxed);
+      return;
     }
   }
+#endif
+  runBatches(order, count, false);
 }
 
 }  // namespace raster

@@ -22,6 +22,8 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"mesh-sized faces on and around the screen", -10, 330, -10, 210, 6, 0, 244, 500},
+    // Runs in which most faces draw nothing, so that the later ones drop them before the set-up.
+    {"far-away slivers of one to three rows, most drawing nothing", -10, 330, -10, 210, 1, 0, 255, 500},
     {"large faces", -60, 380, -60, 260, 0, 0, 255, 30},
     {"tiny faces of at most four rows, crowded on top of each other", 100, 140, 80, 100, 2, 0, 244, 500},
     {"a grid of four rows and columns (flat, degenerate and one-row faces)", 100, 121, 80, 95, 0, 0, 255, 500},
