@@ -9,6 +9,7 @@
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "raster/small_faces.h"
 #include "raster/small_faces_avx512.h"
 
 namespace raster {
