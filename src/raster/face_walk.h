@@ -129,8 +129,9 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
   // Far away most faces draw nothing: a first pass that finds them spares the set-up of
   // their map coordinates, and the walk their records. Near by it costs more than it
   // spares; the share of faces drawn in the last run (the object moves little from one
-  // frame to the next) decides.
-  if constexpr (Setup != FaceSetup::Bump && Small != SmallFaceFiller::None) {
+  // frame to the next) decides. The bump fillers take it too: a face it drops has no
+  // pixel on any of its scanlines, so their own walk would draw nothing of it either.
+  if constexpr (Small != SmallFaceFiller::None) {
     if (path == SimdPath::Avx512) {
       static std::atomic<bool> fewDrawn{false};
       if (fewDrawn.load(std::memory_order_relaxed)) {
