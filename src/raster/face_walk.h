@@ -93,7 +93,7 @@ inline void fillFaceRun(const Face* faces, const uint16_t* order, int count, con
     return;
   }
   // The faces ord[0..n) in batches of the set-up.
-  int drawn = 0;  // of the batches' faces, those not skipped (counted only where it decides)
+  [[maybe_unused]] int drawn = 0;  // of the batches' faces, those not skipped (counted only where it decides)
   auto runBatches = [&](const uint16_t* ord, int n, bool countDrawn) {
     int first = 0;
     // The face j of this batch that the small-face walk leaves to the scalar one or the filler.
