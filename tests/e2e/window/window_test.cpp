@@ -50,6 +50,8 @@ bool buildHasWindow() {
   return has;
 }
 
+bool endsWithTheStatistics(const std::string& out);
+
 // The demo in a window on its own virtual display, in its own directory.
 class WindowRun : public testing::Test {
  protected:
@@ -83,6 +85,14 @@ class WindowRun : public testing::Test {
   }
 
   std::string out() const { return readText(dir.file("out.txt")); }
+
+  // Quits from the frame loop: the statistics, then a key ends the program with status 0.
+  void quitThroughTheStatistics() {
+    ASSERT_TRUE(x->keys(window, {"q"}));
+    ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
+    x->keys(window, {"Return"});
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+  }
 
   // Waits until the window shows the screen; says what it showed last otherwise.
   ::testing::AssertionResult windowShows(const IndexedPng& screen, int timeoutMs = kPictureMs) {
@@ -297,10 +307,7 @@ TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
       << out();
   EXPECT_EQ(readBytes(shot), readBytes(dir.file("still-4x3.png"))) << "the headless shot at 4:3, byte for byte";
   EXPECT_FALSE(std::filesystem::exists(dir.file("lumivo-0001.png"))) << "nothing in the current directory";
-  ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
-  x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
 TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePass) {
@@ -348,10 +355,7 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
   ASSERT_TRUE(x->keys(window, {"Pause"}));
   EXPECT_TRUE(eventually([&] { return !showsScaled(compareScaled(x->capture(window), pass2)); }, kWaitMs, 100))
       << "the object turns again";
-  ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
-  x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
 TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43PictureCentred) {
@@ -370,10 +374,7 @@ TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43Pi
   ASSERT_TRUE(x->keys(window, {"alt+Return"}));
   ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, kWaitMs));
   EXPECT_TRUE(windowShows(still));
-  ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
-  x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
 TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
@@ -433,10 +434,7 @@ TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestor
   ASSERT_TRUE(x->keys(window, {"F11"}));
   ASSERT_TRUE(eventually([&] { return x->capture(window).width == 1280; }, kWaitMs));
   EXPECT_TRUE(windowShows(still));
-  ASSERT_TRUE(x->keys(window, {"q"}));
-  ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
-  x->keys(window, {"Return"});
-  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
 TEST_F(WindowRun, TheTextCursorBlinksAfterThePrompt) {
