@@ -32,5 +32,7 @@ inline bool isFrontFace(const Face& face) {
 
 // Puts every front face of the object into its depth bin in binBuffer.
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins);
-// Fills the binned faces far to near with the filler of the view's style and bump flag; empties the bins.
-void drawBins(const View& view, const Object& object, const Buffers& buffers, DepthBins& bins);
+// Fills the binned faces far to near with the run filler of the view's style and bump
+// flag (state::faceRunFillers); empties the bins. shadeTable: ShadeTable, for the textured fillers.
+void drawBins(const View& view, const Object& object, const Buffers& buffers, const uint8_t* shadeTable,
+              DepthBins& bins);

@@ -1,17 +1,9 @@
-// The filler dispatch table of drawBins: one entry per renderStyle and bumpOn,
-// each handing a face's V1, V2, V3 and the maps its style reads to one of the four fillers.
+// The run fillers of drawBins, one per renderStyle and bumpOn: drawBins hands the frame's
+// whole run of faces to the entry of the view.
 #pragma once
-#include "platform/buffers.h"
-#include "platform/types.h"
-
-using FaceFiller = void (*)(const Face& face, const Buffers& buffers);
+#include "raster/fillers.h"
 
 namespace state {
 // Indexed [renderStyle][bumpOn]. Writable so that a test can put a recorder in an entry.
-extern FaceFiller faceFillers[3][2];
+extern FaceRunFiller faceRunFillers[3][2];
 }  // namespace state
-
-void drawEnvFace(const Face& face, const Buffers& buffers);           // fillEnvTriangle: envMap, drawBuffer
-void drawBumpEnvFace(const Face& face, const Buffers& buffers);       // fillBumpEnvTriangle: envMap, bumpMap, drawBuffer
-void drawTexturedFace(const Face& face, const Buffers& buffers);      // fillTexturedTriangle: envMap, textureMap, drawBuffer
-void drawBumpTexturedFace(const Face& face, const Buffers& buffers);  // fillBumpTexturedTriangle: all three maps, drawBuffer

@@ -43,16 +43,18 @@ ScreenVertex randomVertex(Random& r, const Kind& k, int cx, int cy) {
   return vertex(x, y, coord(), coord(), coord(), coord());
 }
 
-void fillRun(Filler f, const Face* faces, const uint16_t* order, int count) {
-  const Buffers& b = state::buffers;
+FaceRunFiller runFiller(Filler f) {
   switch (f) {
-    case Filler::Env: fillEnvFaces(faces, order, count, b.envMap, b.drawBuffer); break;
-    case Filler::Textured: fillTexturedFaces(faces, order, count, b.envMap, b.textureMap, b.drawBuffer); break;
-    case Filler::BumpEnv: fillBumpEnvFaces(faces, order, count, b.envMap, b.bumpMap, b.drawBuffer); break;
-    case Filler::BumpTextured:
-      fillBumpTexturedFaces(faces, order, count, b.envMap, b.textureMap, b.bumpMap, b.drawBuffer);
-      break;
+    case Filler::Env: return fillEnvFaces;
+    case Filler::Textured: return fillTexturedFaces;
+    case Filler::BumpEnv: return fillBumpEnvFaces;
+    case Filler::BumpTextured: break;
   }
+  return fillBumpTexturedFaces;
+}
+
+void fillRun(Filler f, const Face* faces, const uint16_t* order, int count) {
+  runFiller(f)(FaceRun{faces, order, count}, demoFillMaps());
 }
 
 class FaceRun : public RasterTest, public testing::WithParamInterface<Filler> {};
@@ -94,14 +96,14 @@ TEST_P(FaceRun, DrawsWhatTheFillerDrawsFaceByFace) {
       std::memset(state::buffers.drawBuffer, background, kBlockSize);
       for (int i = 0; i < count; ++i) fillWith(filler, *faces[order[i]].v[0], *faces[order[i]].v[1], *faces[order[i]].v[2]);
       std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
-      for (raster::SimdPath path : runnableSimdPaths()) {
+      for (SimdPath path : runnableSimdPaths()) {
         const ScopedSimdPath scoped(path);
         std::memset(state::buffers.drawBuffer, background, kBlockSize);
         fillRun(filler, faces, order, count);
         if (std::memcmp(state::buffers.drawBuffer, expected, kBlockSize) != 0) {
           uint32_t at = 0;
           while (state::buffers.drawBuffer[at] == expected[at]) ++at;
-          FAIL() << fillerName(filler) << " on " << raster::simdPathName(path) << ", " << kind.name << ", run " << run
+          FAIL() << fillerName(filler) << " on " << simdPathName(path) << ", " << kind.name << ", run " << run
                  << ": first difference at offset " << at << ": drew " << int(state::buffers.drawBuffer[at])
                  << ", face by face " << int(expected[at]);
         }
@@ -145,12 +147,12 @@ TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
   uint32_t drawn = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) drawn += expected[i] != 0;
   ASSERT_GT(drawn, uint32_t(kColumns * 8 * kRows * 7 / 2));
-  for (raster::SimdPath path : runnableSimdPaths()) {
+  for (SimdPath path : runnableSimdPaths()) {
     const ScopedSimdPath scoped(path);
     std::memset(state::buffers.drawBuffer, 0, kBlockSize);
     fillRun(filler, faces.data(), order.data(), count);
     EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
-        << fillerName(filler) << " on " << raster::simdPathName(path);
+        << fillerName(filler) << " on " << simdPathName(path);
   }
 }
 
