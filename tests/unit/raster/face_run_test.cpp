@@ -1,9 +1,11 @@
 // The frame's run of faces (set up in batches on each SIMD path, then walked) against
 // the fillers called face by face: runs of overlapping random faces of several kinds,
-// with random maps, must leave every byte of the 64 KB target the same.
+// with random maps, must leave every byte of the 64 KB target the same. And each path's
+// set-up records against those of the portable set-up.
 #include <random>
 #include <vector>
 
+#include "raster/raster_kernels.h"
 #include "raster_fixture.h"
 #include "support/simd_paths.h"
 
@@ -158,5 +160,92 @@ TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(AllFillers, FaceRun, testing::ValuesIn(kAllFillers),
                          [](const testing::TestParamInfo<Filler>& test) { return std::string(fillerName(test.param)); });
+
+// One span of a record's walk: its first pixel's offset, its length and the accumulators there.
+struct LoggedSpan {
+  uint32_t offset;
+  int count;
+  uint16_t tu, tv, eu, ev;
+  bool operator==(const LoggedSpan&) const = default;
+};
+
+struct SpanLog {
+  std::vector<LoggedSpan>* spans;
+  const uint8_t* base;
+  void operator()(uint8_t* out, int count, raster::Accumulators& a) const {
+    spans->push_back({uint32_t(out - base), count, a.tu, a.tv, a.eu, a.ev});
+  }
+};
+
+template <unsigned Coords>
+std::vector<LoggedSpan> spansOf(const raster::FaceRecords& r, int j) {
+  std::vector<LoggedSpan> spans;
+  raster::walkFace<Coords>(r, j, state::buffers.drawBuffer, SpanLog{&spans, state::buffers.drawBuffer});
+  return spans;
+}
+
+// Every path's records walk as the portable set-up's do: the same spans with the same
+// coordinates and steps. A vector set-up may skip a face the portable one walks only
+// when that walk draws no pixel.
+TEST_P(FaceRun, EveryPathSetsUpTheRecordsOfThePortableSetUp) {
+  using namespace raster;
+  const FillerKind kind = kFillerKinds[int(GetParam())];
+  const FaceSetup setup = setUpOf(kind);
+  constexpr unsigned kCoords = kAllCoords;  // the walk reads only the filler's coordinates;
+  const int firstCoord = setup == FaceSetup::Env ? 2 : 0;  // eu and ev are 2 and 3
+  Random random(500 + int(kind));
+  static ScreenVertex vertices[3 * kFaceBatch];
+  Face faces[kFaceBatch];
+  uint16_t order[kFaceBatch];
+  static FaceRecords expected, actual;
+  int compared = 0, skipped = 0;
+  for (const Kind& k : kKinds) {
+    for (int batch = 0; batch < 20; ++batch) {
+      const int count = between(random, 1, kFaceBatch);
+      for (int i = 0; i < count; ++i) {
+        const int cx = between(random, k.xMin, k.xMax), cy = between(random, k.yMin, k.yMax);
+        for (int n = 0; n < 3; ++n) vertices[3 * i + n] = randomVertex(random, k, cx, cy);
+        faces[i] = Face{{&vertices[3 * i], &vertices[3 * i + 1], &vertices[3 * i + 2]}};
+        order[i] = uint16_t(count - 1 - i);
+      }
+      setUpFacesPortable(faces, order, count, setup, expected);
+      for (SimdPath path : runnableSimdPaths()) {
+        const FaceSetupKernel setUp = rasterKernels(path).setUpFaces;
+        if (setUp == nullptr) continue;
+        setUp(faces, order, count, setup, actual);
+        for (int j = 0; j < count; ++j) {
+          const std::string where = std::string(simdPathName(path)) + ", " + k.name + ", face " +
+                                    describe(*faces[order[j]].v[0]) + describe(*faces[order[j]].v[1]) +
+                                    describe(*faces[order[j]].v[2]);
+          const int want = expected.action[j], got = actual.action[j];
+          const bool bumpDrops = setup == FaceSetup::Bump && expected.bumpDrops[j];
+          if (want == kWalkFace && got == kSkipFace) {
+            ASSERT_TRUE(bumpDrops || spansOf<kCoords>(expected, j).empty()) << "skipped a face that draws: " << where;
+            ++skipped;
+            continue;
+          }
+          ASSERT_EQ(got, want) << where;
+          if (want != kWalkFace) continue;
+          if (setup == FaceSetup::Bump) {
+            ASSERT_EQ(actual.bumpDrops[j], expected.bumpDrops[j]) << where;
+          }
+          if (bumpDrops) continue;
+          ASSERT_EQ(spansOf<kCoords>(actual, j), spansOf<kCoords>(expected, j)) << where;
+          for (int c = firstCoord; c < 4; ++c) {
+            ASSERT_EQ(int16_t(actual.pixelStep[c][j]), int16_t(expected.pixelStep[c][j])) << "coordinate " << c << ", " << where;
+            ASSERT_EQ(actual.firstStart[c][j] & 0xFFFF, expected.firstStart[c][j] & 0xFFFF) << where;
+          }
+          if (setup == FaceSetup::Bump) {
+            for (int c = 0; c < 2; ++c) ASSERT_EQ(int16_t(actual.downStep[c][j]), int16_t(expected.downStep[c][j])) << where;
+          }
+          ++compared;
+        }
+      }
+    }
+  }
+  if (runnableSimdPaths().size() > 1) {
+    EXPECT_GT(compared, 1000) << "skipped " << skipped;
+  }
+}
 
 }  // namespace
