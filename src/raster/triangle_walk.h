@@ -32,11 +32,11 @@ struct TriangleSetup {
   const ScreenVertex* mid;
   const ScreenVertex* bot;
   Steps stepX;         // per pixel, 8.8; only those in the filler's Coords are set
-  uint16_t rowOffset;  // R = 320 x top.y, 16 bits
+  uint16_t rowOffset;  // 320 x top.y, 16 bits
 };
 
 // The set-up: ordering, height, middle ratio and width, chains, per-pixel steps
-// and R. Returns false when the triangle is not drawn.
+// and rowOffset. Returns false when the triangle is not drawn.
 template <unsigned Coords>
 inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
                           TriangleSetup& t, EdgeWalk& walk) {
