@@ -3,11 +3,17 @@
 
 #include <cstring>
 
-#include "geometry/filler_dispatch.h"
 #include "geometry/geometry_kernels.h"
 #include "platform/pc.h"
 
 DepthBins state::bins;
+
+// PhongPlastic and Metal share the environment fillers; they differ only in envMap and the palette.
+FaceRunFiller state::faceRunFillers[3][2] = {
+    /* PhongPlastic */ {fillEnvFaces, fillBumpEnvFaces},
+    /* Metal        */ {fillEnvFaces, fillBumpEnvFaces},
+    /* PhongTexture */ {fillTexturedFaces, fillBumpTexturedFaces},
+};
 
 namespace {
 

@@ -9,11 +9,21 @@
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+#include <cstdint>
+
 #include "raster/record_walk.h"
-#include "raster/small_faces_avx512.h"
 
 namespace raster {
 namespace {
+
+// The low 16 bits of each lane, sign-extended.
+inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
+
+// The lanes of use, packed to the front, stored at p with the rest of the vector after
+// them (a compressing store straight to memory is far slower on some CPUs).
+inline void packStore(int32_t* p, __mmask16 use, __m512i v) { _mm512_storeu_si512(p, _mm512_maskz_compress_epi32(use, v)); }
 
 // Pixels waiting to be drawn, in order: the target offset, then the environment map's
 // offset; the texture map's offset beside them.

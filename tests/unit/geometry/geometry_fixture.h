@@ -12,7 +12,6 @@
 #include "platform/buffers.h"
 #include "platform/pc.h"
 #include "geometry/bins.h"
-#include "geometry/filler_dispatch.h"
 #include "machine/host_setup.h"
 #include "shading/maps.h"
 #include "shell/demo_state.h"
