@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/xray/xray_files.h"
+
 namespace host {
 
 bool BackendChain::wrap(const Options& o, machine::Backend& shown,
@@ -12,7 +14,8 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     top_ = panel_.get();
   }
   if (script) {
-    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour);
+    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour,
+                                                      writeXrayOfLastFrame);
     top_ = script_.get();
   }
   if (!o.record.empty()) {
