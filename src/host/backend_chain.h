@@ -8,7 +8,7 @@
 
 #include "host/options.h"
 #include "host/status_panel.h"
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/recording/recording_backend.h"
 #include "machine/script.h"
 #include "machine/script_driver.h"

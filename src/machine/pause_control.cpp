@@ -1,6 +1,6 @@
 #include "machine/pause_control.h"
 
-#include "machine/pc_hardware.h"
+#include "machine/pc/pc_hardware.h"
 #include "machine/seen_screen.h"
 
 namespace machine {

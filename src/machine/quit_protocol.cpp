@@ -1,7 +1,7 @@
 #include "machine/quit_protocol.h"
 
-#include "machine/backend_interface.h"
-#include "machine/program_services.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/program_services.h"
 
 namespace machine {
 

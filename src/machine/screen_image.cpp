@@ -1,7 +1,7 @@
 #include "machine/screen_image.h"
 
-#include "machine/backend_interface.h"
 #include "machine/capture_shape.h"
+#include "machine/pc/backend_interface.h"
 
 extern const uint8_t consoleFont[256][16];
 

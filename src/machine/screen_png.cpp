@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/backend_interface.h"
 #include "machine/capture_shape.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/screen_image.h"
 
 namespace machine {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "machine/pc_hardware.h"
+#include "machine/pc/pc_hardware.h"
 
 namespace machine {
 namespace {

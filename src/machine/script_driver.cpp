@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "machine/program_services.h"
+#include "machine/pc/program_services.h"
 
 namespace machine {
 namespace {

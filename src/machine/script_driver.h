@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/screen_image.h"
 #include "machine/script.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "machine/backend_interface.h"
-#include "machine/pc_hardware.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/pc_hardware.h"
 #include "machine/screen_image.h"
 
 extern const uint8_t consoleFont[256][16];

@@ -4,7 +4,7 @@
 #pragma once
 #include <functional>
 
-#include "machine/clocks.h"
+#include "machine/pc/clocks.h"
 
 namespace machine {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/status_panel.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "machine/script.h"
 #include "machine/script_driver.h"
 #include "machine/web/page_bridge.h"

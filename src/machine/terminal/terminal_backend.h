@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "machine/backend_interface.h"
 #include "machine/pause_control.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/quit_protocol.h"
 #include "machine/serving_clock.h"
 #include "machine/terminal/terminal_picture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/screen_image.h"
 #include "machine/seen_screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/screen_image.h"
 #include "machine/seen_screen.h"
 #include "machine/web/page_bridge.h"

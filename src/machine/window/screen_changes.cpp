@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/seen_screen.h"
 
 namespace machine::window {

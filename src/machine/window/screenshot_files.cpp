@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/screen_image.h"
 
 namespace machine::window {

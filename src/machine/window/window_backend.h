@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "machine/backend_interface.h"
 #include "machine/capture_shape.h"
 #include "machine/pause_control.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/quit_protocol.h"
 #include "machine/serving_clock.h"
 #include "machine/window/present_schedule.h"

@@ -8,9 +8,9 @@
 #include <map>
 #include <numeric>
 
-#include "machine/backend_interface.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 #include "machine/screen_image.h"
 #include "machine/screenshot_folder.h"
 #include "support/run_lumivo.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "machine/clocks.h"
 #include "machine/headless/headless_backend.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 #include "machine/recording/recording_backend.h"
 #include "support/gif_frames.h"
 #include "support/run_lumivo.h"

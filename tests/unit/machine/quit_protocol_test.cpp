@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/backend_interface.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // A real clock wakes late from its sleeps; the retrace bit must still be seen.
 #include <gtest/gtest.h>
 
-#include "machine/backend_interface.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 
 namespace {
 

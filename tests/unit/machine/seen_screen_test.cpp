@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/host_setup.h"
 #include "machine/pause_control.h"
-#include "machine/pc_hardware.h"
-#include "machine/program_services.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/pc_hardware.h"
+#include "machine/pc/program_services.h"
 #include "machine/screen_image.h"
 
 namespace {

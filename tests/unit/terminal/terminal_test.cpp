@@ -3,10 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "machine/backend_interface.h"
-#include "machine/clocks.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 #include "machine/terminal/terminal_keys.h"
 #include "machine/terminal/terminal_picture.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "fake_page.h"
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 using fake_page::page;
 using machine::refreshStartMicros;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_page.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 
 using fake_page::page;
 using machine::web::PageTime;

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 #include "machine/window/window_backend.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 using machine::window::PresentSchedule;
 using machine::window::refreshIntervalMicros;

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "machine/backend_interface.h"
-#include "machine/clocks.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "machine/state.h"
+#include "machine/pc/state.h"
 
 namespace machine {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/state.h"
+#include "machine/pc/state.h"
 
 namespace machine {
 

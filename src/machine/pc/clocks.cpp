@@ -1,4 +1,4 @@
-#include "machine/clocks.h"
+#include "machine/pc/clocks.h"
 
 #include <ctime>
 #include <thread>

@@ -2,7 +2,7 @@
 #pragma once
 #include <chrono>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/clocks.h"
-#include "machine/state.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/state.h"
 
 namespace machine {
 namespace {

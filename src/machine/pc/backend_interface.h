@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/pc_hardware.h"
+#include "machine/pc/pc_hardware.h"
 
 namespace machine {
 

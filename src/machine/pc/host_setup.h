@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine {
 
