@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
-#include "machine/screen_image.h"
 #include "machine/script.h"
 
 namespace machine {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 #include "machine/pc/backend_interface.h"
 #include <memory>
 

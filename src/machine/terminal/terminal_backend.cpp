@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "machine/interrupt.h"
+#include "machine/backend/interrupt.h"
 #include "machine/pc/pc_hardware.h"
 #include "machine/terminal/terminal_keys.h"
 

@@ -1,6 +1,6 @@
 // Captures at 4:3: the sizes asked for, every screen pixel a whole block of output
 // pixels, and where F12's screenshots go.
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <map>
 #include <numeric>
 
+#include "machine/backend/screen_image.h"
+#include "machine/backend/screenshot_folder.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/pc/host_setup.h"
 #include "machine/pc/program_services.h"
-#include "machine/screen_image.h"
-#include "machine/screenshot_folder.h"
 #include "support/run_lumivo.h"
 
 namespace {

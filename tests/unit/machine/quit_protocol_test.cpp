@@ -1,5 +1,5 @@
 // How the window and terminal backends answer Ctrl+C and closing the window.
-#include "machine/quit_protocol.h"
+#include "machine/backend/quit_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // What a person sees of the machine: the text printed in mode 13h over the picture
 // until the next mode set, the host's panel, pause and step.
-#include "machine/seen_screen.h"
+#include "machine/backend/seen_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "machine/pause_control.h"
+#include "machine/backend/pause_control.h"
+#include "machine/backend/screen_image.h"
 #include "machine/pc/host_setup.h"
 #include "machine/pc/pc_hardware.h"
 #include "machine/pc/program_services.h"
-#include "machine/screen_image.h"
 
 namespace {
 

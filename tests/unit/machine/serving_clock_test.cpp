@@ -1,5 +1,5 @@
 // The clock of the window and terminal backends: real time that serves the backend while it waits.
-#include "machine/serving_clock.h"
+#include "machine/backend/serving_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "machine/pause_control.h"
+#include "machine/backend/pause_control.h"
 
+#include "machine/backend/seen_screen.h"
 #include "machine/pc/pc_hardware.h"
-#include "machine/seen_screen.h"
 
 namespace machine {
 

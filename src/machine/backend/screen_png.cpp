@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
+#include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
-#include "machine/screen_image.h"
 
 namespace machine {
 

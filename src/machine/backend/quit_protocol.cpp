@@ -1,4 +1,4 @@
-#include "machine/quit_protocol.h"
+#include "machine/backend/quit_protocol.h"
 
 #include "machine/pc/backend_interface.h"
 #include "machine/pc/program_services.h"

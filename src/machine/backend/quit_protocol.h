@@ -5,7 +5,7 @@
 // program ends at once with status 0. A second Ctrl+C ends it at once wherever it is.
 // SIGINT, SIGTERM and SIGHUP are requests as Ctrl+C is, on every backend.
 #pragma once
-#include "machine/serving_clock.h"
+#include "machine/backend/serving_clock.h"
 
 namespace machine {
 

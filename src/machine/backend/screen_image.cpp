@@ -1,6 +1,6 @@
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
 
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 #include "machine/pc/backend_interface.h"
 
 extern const uint8_t consoleFont[256][16];

@@ -1,4 +1,4 @@
-#include "machine/screenshot_folder.h"
+#include "machine/backend/screenshot_folder.h"
 
 #include <cstdlib>
 #include <fstream>

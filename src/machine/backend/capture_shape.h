@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
 
 namespace machine {
 

@@ -1,10 +1,10 @@
-#include "machine/seen_screen.h"
+#include "machine/backend/seen_screen.h"
 
 #include <algorithm>
 
+#include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/pc/pc_hardware.h"
-#include "machine/screen_image.h"
 
 extern const uint8_t consoleFont[256][16];
 

@@ -1,4 +1,4 @@
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 
 #include <charconv>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "machine/serving_clock.h"
+#include "machine/backend/serving_clock.h"
 
 #include <algorithm>
 

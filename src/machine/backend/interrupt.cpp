@@ -1,4 +1,4 @@
-#include "machine/interrupt.h"
+#include "machine/backend/interrupt.h"
 
 #include <signal.h>
 
