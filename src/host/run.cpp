@@ -18,7 +18,7 @@
 #include "machine/backend/screenshot_folder.h"
 #include "machine/headless/headless_backend.h"
 #include "machine/pc/host_setup.h"
-#include "machine/script.h"
+#include "machine/headless/script.h"
 #include "machine/terminal/terminal_backend.h"
 #include "shell/program.h"
 #ifdef LUMIVO_HAVE_WINDOW

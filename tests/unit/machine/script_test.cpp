@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/script.h"
+#include "machine/headless/script.h"
 
 using machine::parseScript;
 using machine::ScriptCommand;

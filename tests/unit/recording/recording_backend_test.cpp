@@ -7,10 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "machine/headless/script_driver.h"
 #include "machine/pc/clocks.h"
 #include "machine/pc/host_setup.h"
 #include "machine/pc/program_services.h"
-#include "machine/script_driver.h"
 #include "support/gif_frames.h"
 #include "support/run_lumivo.h"
 

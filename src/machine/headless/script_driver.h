@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "machine/backend/screen_image.h"
+#include "machine/headless/script.h"
 #include "machine/pc/backend_interface.h"
-#include "machine/script.h"
 
 namespace machine {
 

@@ -1,4 +1,4 @@
-#include "machine/script.h"
+#include "machine/headless/script.h"
 
 #include <cctype>
 #include <cstdlib>

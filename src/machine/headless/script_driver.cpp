@@ -1,4 +1,4 @@
-#include "machine/script_driver.h"
+#include "machine/headless/script_driver.h"
 
 #include <cstdio>
 
