@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "geometry_fixture.h"
+#include "unit/geometry/geometry_fixture.h"
 
 namespace {
 

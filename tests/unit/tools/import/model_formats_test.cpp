@@ -12,12 +12,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "demo_view.h"
 #include "import/import_tool.h"
 #include "import/mesh_import.h"
 #include "make_assets/asset_format.h"
 #include "support/model_fixtures.h"
 #include "support/processes.h"
+#include "unit/tools/demo_view.h"
 
 namespace {
 

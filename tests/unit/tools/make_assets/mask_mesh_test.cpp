@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <set>
 
-#include "demo_view.h"
 #include "make_assets/asset_format.h"
+#include "unit/tools/demo_view.h"
 
 namespace {
 
