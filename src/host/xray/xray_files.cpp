@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
 #include "shell/demo_state.h"
 
 namespace host {
