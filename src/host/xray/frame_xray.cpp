@@ -22,19 +22,20 @@ void placeInBins(FrameXray& x, std::array<std::vector<int>, 80>& bins) {
     if (!f.front) continue;
     if (f.wantedBin < 0 || f.wantedBin >= kBinCount) {
       f.outOfRange = true;
-      ++x.dropped;
+      ++x.dropped, ++x.droppedOutOfRange;
       continue;
     }
     int bin = f.wantedBin;
     while (bin < kBinCount && int(bins[size_t(bin)].size()) >= kBinCapacity) ++bin;
     if (bin == kBinCount) {
       f.noRoom = true;
-      ++x.dropped;
+      ++x.dropped, ++x.droppedNoRoom;
       continue;
     }
     f.bin = bin;
     f.movedOn = bin != f.wantedBin;
     x.movedOn += f.movedOn;
+    x.movedOnPerBin[size_t(bin)] += f.movedOn;
     bins[size_t(bin)].push_back(f.index);
     ++x.facesPerBin[size_t(bin)];
   }
@@ -66,12 +67,13 @@ FrameXray gatherFrameXray(const View& view, const FrameRects& rects) {
     (f.front ? x.frontFaces : x.backFaces) += 1;
   }
   x.binsMap.assign(kScreenBytes, uint8_t(kNoBin));
+  x.movedMap.assign(kScreenBytes, 0);
   if (!x.filled) return x;
 
   std::array<std::vector<int>, 80> bins;
   placeInBins(x, bins);
   // Far to near, each bin in insertion order; each face's pixels painted with its bin.
-  std::vector<uint8_t> painted(kBlockSize, uint8_t(kNoBin));
+  std::vector<uint8_t> painted(kBlockSize, uint8_t(kNoBin)), moved(kBlockSize, 0);
   const char* filler = fillerName(view);
   int order = 0;
   for (int bin = kBinCount - 1; bin >= 0; --bin)
@@ -80,9 +82,11 @@ FrameXray gatherFrameXray(const View& view, const FrameRects& rects) {
       f.order = order++;
       f.filler = filler;
       coverTriangle(f.vertices[0], f.vertices[1], f.vertices[2], view.bumpOn != 0, uint8_t(bin), painted.data());
+      coverTriangle(f.vertices[0], f.vertices[1], f.vertices[2], view.bumpOn != 0, f.movedOn, moved.data());
     }
   x.drawnFaces = order;
   std::copy(painted.begin(), painted.begin() + kScreenBytes, x.binsMap.begin());
+  std::copy(moved.begin(), moved.begin() + kScreenBytes, x.movedMap.begin());
   return x;
 }
 

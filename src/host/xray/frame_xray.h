@@ -31,9 +31,11 @@ constexpr int kNoBin = 255;  // in the bins map: no face drew the pixel
 struct FrameXray {
   std::vector<FaceXray> faces;  // in file order
   int frontFaces = 0, backFaces = 0, drawnFaces = 0, movedOn = 0, dropped = 0;
-  std::array<int, 80> facesPerBin{};
-  // Each screen pixel's bin of the face that drew it last, or kNoBin.
-  std::vector<uint8_t> binsMap;
+  int droppedOutOfRange = 0, droppedNoRoom = 0;
+  std::array<int, 80> facesPerBin{}, movedOnPerBin{};
+  // Each screen pixel's bin of the face that drew it last, or kNoBin; and whether that
+  // face was moved on by a full bin.
+  std::vector<uint8_t> binsMap, movedMap;
   ScreenRect restored{};  // the background copied back under the last object
   ScreenRect copied{};    // the rectangle copied to video memory
   bool filled = true;     // false in dot mode, which draws no face

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/xray/xray_views.h"
 #include "machine/backend/screen_image.h"
 #include "shell/demo_state.h"
 
@@ -105,7 +106,11 @@ bool writeXrayFiles(const std::string& name, const FrameXray& x, const View& vie
 
 bool writeXrayOfLastFrame(const std::string& name, std::string& error) {
   const FrameXray x = gatherFrameXray(state::demo.view, state::demo.rects);
-  return writeXrayFiles(name, x, state::demo.view, error);
+  if (!writeXrayFiles(name, x, state::demo.view, error)) return false;
+  for (XrayView view : kXrayViews)
+    if (!writeCanvasPng(name + "-" + xrayViewName(view) + ".png", renderXrayView(view, x, state::demo.view), error))
+      return false;
+  return true;
 }
 
 }  // namespace host
