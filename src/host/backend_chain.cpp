@@ -13,6 +13,10 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window);
     top_ = panel_.get();
   }
+  if (panel == Panel::Window) {
+    xray_ = std::make_unique<XrayShow>(*top_);
+    top_ = xray_.get();
+  }
   if (script) {
     script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour,
                                                       writeXrayOfLastFrame);

@@ -54,6 +54,7 @@ StatusPanel::StatusPanel(machine::Backend& shown, bool windowKeys) : shown_(show
       "F10   one pass while paused",
   };
   if (windowKeys) keys.push_back("F11   fullscreen, F12 screenshot");
+  if (windowKeys) keys.push_back("F2    X-ray: the next view, then off");
   machine::setHostPanelKeys(std::move(keys));
 }
 

@@ -8,6 +8,7 @@ namespace machine {
 HostKey hostKeyForScanCode(uint8_t scanCode) {
   switch (scanCode) {
     case scan::kF1: return HostKey::Help;
+    case scan::kF2: return HostKey::NextView;
     case scan::kF9: return HostKey::Pause;
     case scan::kF10: return HostKey::Step;
     default: return HostKey::None;
@@ -18,6 +19,9 @@ void PauseControl::press(HostKey key) {
   switch (key) {
     case HostKey::Help:
       toggleHostPanel();
+      break;
+    case HostKey::NextView:
+      ++hostView().nextViewPresses;
       break;
     case HostKey::Pause:
       paused_ = !paused_;

@@ -218,6 +218,9 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
         case window::WindowCommand::Help:
           if (!event.key.repeat) pause_.press(HostKey::Help);
           break;
+        case window::WindowCommand::NextView:
+          if (!event.key.repeat) pause_.press(HostKey::NextView);
+          break;
         case window::WindowCommand::Pause:
           if (!event.key.repeat) pause_.press(HostKey::Pause);
           break;
