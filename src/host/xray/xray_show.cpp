@@ -8,8 +8,21 @@
 
 namespace host {
 
+XrayShow::XrayShow(machine::Backend& shown) : shown_(shown) {
+  machine::hostView().remake = [this] { update(); };
+}
+
+XrayShow::~XrayShow() {
+  machine::hostView().remake = nullptr;
+  machine::clearHostView();
+}
+
 void XrayShow::loopPass() {
   shown_.loopPass();
+  update();
+}
+
+void XrayShow::update() {
   machine::HostView& shownView = machine::hostView();
   const int presses = shownView.nextViewPresses;
   shownView.nextViewPresses = 0;

@@ -9,7 +9,10 @@ namespace host {
 
 class XrayShow : public machine::Backend {
  public:
-  explicit XrayShow(machine::Backend& shown) : shown_(shown) {}
+  explicit XrayShow(machine::Backend& shown);
+  ~XrayShow() override;
+  XrayShow(const XrayShow&) = delete;
+  XrayShow& operator=(const XrayShow&) = delete;
 
   void loopPass() override;
   void waitForKey() override { shown_.waitForKey(); }
@@ -19,6 +22,9 @@ class XrayShow : public machine::Backend {
   void finish(int status) override { shown_.finish(status); }
 
  private:
+  // Takes the F2 presses and makes the view of the frame last drawn, if one is on.
+  void update();
+
   machine::Backend& shown_;
   int view_ = -1;  // an index into kXrayViews, or -1: off
 };
