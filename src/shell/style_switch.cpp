@@ -23,7 +23,7 @@ struct StyleSteps {
   Palette* palette;
 };
 
-void switchStyle(const StyleSteps& steps) {
+void buildStyleBehindBlack(const StyleSteps& steps) {
   Buffers& b = state::buffers;
   DemoState& demo = state::demo;
   // The new style's first frame is composed in drawBuffer.
@@ -46,12 +46,12 @@ void switchStyle(const StyleSteps& steps) {
 
 }  // namespace
 
-void selectMetal() { switchStyle({false, buildGreyRamp, loadReflectionImage, Metal, &state::tables.stylePalette}); }
+void selectMetal() { buildStyleBehindBlack({false, buildGreyRamp, loadReflectionImage, Metal, &state::tables.stylePalette}); }
 
 void selectPhongPlastic() {
-  switchStyle({false, buildPhongPlasticPalette, buildPhongMap, PhongPlastic, &state::tables.stylePalette});
+  buildStyleBehindBlack({false, buildPhongPlasticPalette, buildPhongMap, PhongPlastic, &state::tables.stylePalette});
 }
 
 void selectPhongTexture() {
-  switchStyle({true, nullptr, buildLightMap, PhongTexture, &state::tables.shadePalette});
+  buildStyleBehindBlack({true, nullptr, buildLightMap, PhongTexture, &state::tables.shadePalette});
 }
