@@ -220,7 +220,7 @@ TEST_F(BinsTest, TheFillerIsChosenByRenderStyleAndBumpOn) {
   }
 }
 
-TEST_F(BinsTest, TheTableHoldsTheFillersOfPart42) {
+TEST_F(BinsTest, TheTableHoldsTheFillerOfEachStyleAndBump) {
   // Plastic and metal share the environment fillers; the bump entries add bumpMap.
   EXPECT_EQ(savedFillers[PhongPlastic][0], drawEnvFace);
   EXPECT_EQ(savedFillers[PhongPlastic][1], drawBumpEnvFace);
@@ -230,9 +230,10 @@ TEST_F(BinsTest, TheTableHoldsTheFillersOfPart42) {
   EXPECT_EQ(savedFillers[PhongTexture][1], drawBumpTexturedFace);
 }
 
-// Each table entry hands V1, V2, V3 and the maps its style reads to its filler: drawing the face
-// through drawBins gives the same pixels as calling the filler directly with those maps.
-TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
+// Each table entry hands the face's three corners and the maps its style reads to its filler:
+// drawing the face through drawBins gives the same pixels as calling the filler directly with
+// those maps.
+TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfItsStyle) {
   std::memcpy(state::faceFillers, savedFillers, sizeof savedFillers);
   for (uint32_t k = 0; k < kBlockSize; ++k) {
     state::buffers.envMap[k] = uint8_t(1 + k % 253);

@@ -53,7 +53,7 @@ TEST_P(ConstantBump, DrawsExactlyThePlainFillersPixels) {
   EXPECT_GT(dropped, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part53, ConstantBump,
+INSTANTIATE_TEST_SUITE_P(BumpFillers, ConstantBump,
                          testing::Values(Pair{Filler::Env, Filler::BumpEnv}, Pair{Filler::Textured, Filler::BumpTextured}),
                          [](const testing::TestParamInfo<Pair>& test) { return std::string(fillerName(test.param.bumped)); });
 
@@ -137,7 +137,7 @@ TEST_P(PushedPositions, OutsideZeroTo255AreDrawnAs0) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part53, PushedPositions, testing::ValuesIn(kPushCases));
+INSTANTIATE_TEST_SUITE_P(BumpFillers, PushedPositions, testing::ValuesIn(kPushCases));
 
 // The texture is not displaced: wherever the bump filler draws a texel, it is the
 // plain filler's texel; only the light level moves (and somewhere it does).

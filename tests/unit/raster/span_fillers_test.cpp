@@ -81,7 +81,7 @@ TEST_P(Probes, ReadTheExpectedMapBytes) {
   for (auto [offset, expected] : c.probes) EXPECT_EQ(state::buffers.drawBuffer[offset], expected) << c.what << ", offset " << offset;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part52, Probes, testing::ValuesIn(kProbeCases));
+INSTANTIATE_TEST_SUITE_P(SpanFillers, Probes, testing::ValuesIn(kProbeCases));
 
 struct ShadeCase {
   uint8_t texel, level;
@@ -113,7 +113,7 @@ TEST_P(ShadeEntries, TexturedFillerReadsShadeTableAtTexelTimes128PlusLevel) {
   for (uint16_t o : drawn) ASSERT_EQ(state::buffers.drawBuffer[o], 0xCC);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part52, ShadeEntries, testing::ValuesIn(kShadeCases));
+INSTANTIATE_TEST_SUITE_P(SpanFillers, ShadeEntries, testing::ValuesIn(kShadeCases));
 
 // The texel follows tu, tv and the light level eu, ev, each on its own map.
 TEST_F(RasterTest, TexelAndLevelAreLookedUpIndependently) {

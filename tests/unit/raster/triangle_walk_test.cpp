@@ -69,7 +69,7 @@ TEST_P(Coverage, DrawsExactlyTheseSpans) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part51, Coverage, testing::ValuesIn(kCoverageCases));
+INSTANTIATE_TEST_SUITE_P(TriangleWalk, Coverage, testing::ValuesIn(kCoverageCases));
 
 // The same coverage whatever the face order: the rules depend only on the ordered vertices.
 TEST_P(Coverage, EveryFaceOrderDrawsTheSame) {
@@ -225,7 +225,7 @@ TEST_P(Offsets, WrapModulo65536) {
   EXPECT_EQ(drawnOffsets(), expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part51, Offsets, testing::ValuesIn(kOffsetCases));
+INSTANTIATE_TEST_SUITE_P(TriangleWalk, Offsets, testing::ValuesIn(kOffsetCases));
 
 // A coordinate rising by 1 over 3 scanlines steps by 4 x (64 / 3) = 84 per scanline,
 // not 85. The left edge (0,0)-(0,3) takes eu from 0 to 1; eu rises by exactly 1/256
