@@ -17,7 +17,7 @@ namespace {
 
 struct StyleSteps {
   bool remapBackground;
-  void (*buildPalette)();  // nullptr: the style's palette already exists
+  void (*buildPalette)(Palette& palette);  // into `palette`; nullptr: the style's palette already exists
   void (*fillEnvMap)(ByteMap envMap);
   RenderStyle style;
   Palette* palette;
@@ -28,9 +28,9 @@ void buildStyleBehindBlack(const StyleSteps& steps) {
   DemoState& demo = state::demo;
   // The new style's first frame is composed in drawBuffer.
   loadBackground(b.backgroundBuffer);
-  if (steps.remapBackground) remapTexturedBackground(b.backgroundBuffer);
+  if (steps.remapBackground) remapTexturedBackground(b.backgroundBuffer, state::tables.ShadeTable);
   copyScreen(b.backgroundBuffer, b.drawBuffer);
-  if (steps.buildPalette) steps.buildPalette();
+  if (steps.buildPalette) steps.buildPalette(*steps.palette);
   steps.fillEnvMap(b.envMap);
   demo.view.renderStyle = steps.style;
   renderFrame(demo.view, demo.rects);
