@@ -49,7 +49,8 @@ CLI::Option* addShapeOption(CLI::App& app, const std::string& name, std::optiona
 // tour, the benchmark) are the command line's alone, the rest can be configured.
 void defineOptions(CLI::App& app, Options& o) {
   app.set_version_flag("--version", std::string("lumivo ") + LUMIVO_VERSION);
-  addWordOption(app, "--backend", o.backend, kBackendWords, "How the screen is shown: auto, window, terminal or headless");
+  addWordOption(app, "--backend", o.backend, kBackendWords,
+                "How the screen is shown: auto, window, terminal or headless");
   app.add_option("--data", o.dataDirectory, "Directory the demo reads its files from (default: the built-in assets)")
       ->check(CLI::ExistingDirectory);
   auto* script = app.add_option("--script", o.script, "Headless commands: key K; frames N; shot FILE.png");

@@ -32,7 +32,8 @@ void buildColourList(ShadingTables& tables, ColourList& colourList) {
     for (int n = 0; n < kShadeLevels; ++n) {
       // Level 127 faces the viewer (theta 0), level 0 gets (127/128) x (pi/2).
       const float theta = static_cast<float>((double(127 - n) / 128) * kHalfPi);
-      colourList[tables.colourListCount] = {litComponent(red, theta), litComponent(green, theta), litComponent(blue, theta)};
+      colourList[tables.colourListCount] = {litComponent(red, theta), litComponent(green, theta),
+                                            litComponent(blue, theta)};
       ++tables.colourListCount;
     }
   }

@@ -46,7 +46,9 @@ void buildStyleBehindBlack(const StyleSteps& steps) {
 
 }  // namespace
 
-void selectMetal() { buildStyleBehindBlack({false, buildGreyRamp, loadReflectionImage, Metal, &state::tables.stylePalette}); }
+void selectMetal() {
+  buildStyleBehindBlack({false, buildGreyRamp, loadReflectionImage, Metal, &state::tables.stylePalette});
+}
 
 void selectPhongPlastic() {
   buildStyleBehindBlack({false, buildPhongPlasticPalette, buildPhongMap, PhongPlastic, &state::tables.stylePalette});
