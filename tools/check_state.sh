@@ -13,7 +13,9 @@ shift
 # Objects in writable memory that are no state of the program:
 #   DW.ref.__gxx_personality_v0  the compiler's pointer to the C++ unwinder, in every
 #                                object file that can throw or unwind
-allowed='^DW\.ref\.__gxx_personality_v0$'
+#   __odr_asan.NAME              AddressSanitizer's marker byte beside each global
+#                                (the sanitizer builds); the global itself is checked
+allowed='^(DW\.ref\.__gxx_personality_v0$|__odr_asan\.)'
 # A name with its template arguments and parameter lists elided: the lambdas of a
 # template's arguments make the full name run to hundreds of characters.
 shortened() {
