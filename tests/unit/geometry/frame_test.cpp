@@ -204,21 +204,23 @@ TEST_F(RenderFrameTest, AMovingObjectLeavesNoTrail) {
   expectRect(state::demo.rects.blitRect, 150, 90, 110, 180);  // the screen copy covers the old and the new position
 }
 
-// A stand-in filler: paints the face's bounding box without its right column, like a span.
-void paintBox(const Face& face, const Buffers&) {
-  int minX = 320, maxX = -1, minY = 200, maxY = -1;
-  for (const ScreenVertex* v : face.v) {
-    minX = std::min<int>(minX, v->x);
-    maxX = std::max<int>(maxX, v->x);
-    minY = std::min<int>(minY, v->y);
-    maxY = std::max<int>(maxY, v->y);
+// A stand-in run filler: paints each face's bounding box without its right column, like a span.
+void paintBoxes(const FaceRun& run, const FillMaps& maps) {
+  for (int j = 0; j < run.count; ++j) {
+    int minX = 320, maxX = -1, minY = 200, maxY = -1;
+    for (const ScreenVertex* v : run.faces[run.order[j]].v) {
+      minX = std::min<int>(minX, v->x);
+      maxX = std::max<int>(maxX, v->x);
+      minY = std::min<int>(minY, v->y);
+      maxY = std::max<int>(maxY, v->y);
+    }
+    for (int y = minY; y <= maxY; ++y)
+      for (int x = minX; x < maxX; ++x) maps.target[y * 320 + x] = 0x77;
   }
-  for (int y = minY; y <= maxY; ++y)
-    for (int x = minX; x < maxX; ++x) state::buffers.drawBuffer[y * 320 + x] = 0x77;
 }
 
 TEST_F(RenderFrameTest, FillingBinsAndDrawsTheFacesThenDotModeErasesThem) {
-  for (auto& entry : state::faceFillers) entry[0] = entry[1] = paintBox;
+  for (auto& entry : state::faceRunFillers) entry[0] = entry[1] = paintBoxes;
   state::demo.rects.frameRect = fullScreenRect;
   state::demo.view.fillOn = 1;
   renderFrame(state::demo.view, state::demo.rects);
@@ -236,7 +238,7 @@ TEST_F(RenderFrameTest, FillingBinsAndDrawsTheFacesThenDotModeErasesThem) {
 }
 
 TEST_F(RenderFrameTest, FillOnOtherThan1MeansDots) {
-  for (auto& entry : state::faceFillers) entry[0] = entry[1] = paintBox;
+  for (auto& entry : state::faceRunFillers) entry[0] = entry[1] = paintBoxes;
   state::demo.rects.frameRect = fullScreenRect;
   state::demo.view.fillOn = 2;
   renderFrame(state::demo.view, state::demo.rects);

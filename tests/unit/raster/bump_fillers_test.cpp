@@ -153,10 +153,10 @@ TEST_F(RasterTest, BumpTexturedKeepsTheTexelAndMovesOnlyTheLevel) {
   static uint8_t plain[kBlockSize];
 
   for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i >> 7) + 1);  // the texel + 1, never 0
-  fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  fillTexturedTriangle(a, b, c, demoFillMaps());
   std::memcpy(plain, state::buffers.drawBuffer, kBlockSize);
   clearTarget();
-  fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer);
+  fillBumpTexturedTriangle(a, b, c, demoFillMaps());
   int drawn = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) {
     if (state::buffers.drawBuffer[i] == 0) continue;
@@ -167,10 +167,10 @@ TEST_F(RasterTest, BumpTexturedKeepsTheTexelAndMovesOnlyTheLevel) {
 
   for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i & 127) + 1);  // the level + 1
   clearTarget();
-  fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  fillTexturedTriangle(a, b, c, demoFillMaps());
   std::memcpy(plain, state::buffers.drawBuffer, kBlockSize);
   clearTarget();
-  fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer);
+  fillBumpTexturedTriangle(a, b, c, demoFillMaps());
   int moved = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) moved += state::buffers.drawBuffer[i] != 0 && state::buffers.drawBuffer[i] != plain[i];
   EXPECT_GT(moved, 1000);

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/transform_kernels.h"
+#include "geometry/transform_loops.h"
 
 namespace {
 

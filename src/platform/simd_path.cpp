@@ -1,9 +1,10 @@
-#include "raster/simd_path.h"
+#include "platform/simd_path.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace raster {
+std::optional<SimdPath> state::simdPath;
+
 namespace {
 
 SimdPath widestPath() {
@@ -25,11 +26,6 @@ SimdPath startPath() {
     std::exit(2);
   }
   return *path;
-}
-
-SimdPath& currentPath() {
-  static SimdPath path = startPath();
-  return path;
 }
 
 }  // namespace
@@ -64,8 +60,17 @@ bool cpuRuns(SimdPath path) {
 #endif
 }
 
-SimdPath activeSimdPath() { return currentPath(); }
+bool cpuCompressesBytes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx512vbmi2");
+#else
+  return false;
+#endif
+}
 
-void useSimdPath(SimdPath path) { currentPath() = path; }
+SimdPath activeSimdPath() {
+  if (!state::simdPath) state::simdPath = startPath();
+  return *state::simdPath;
+}
 
-}  // namespace raster
+void useSimdPath(SimdPath path) { state::simdPath = path; }

@@ -1,10 +1,9 @@
-// The vertex loop of transformObject: the integer rules as they stand, and the
-// same loop compiled once per SIMD path.
+// The vertex loop of transformObject: the integer rules as they stand, and the loop in
+// two passes compiled once per SIMD path (transform_two_passes.h).
 #pragma once
 #include <cstdint>
 
 #include "platform/types.h"
-#include "raster/simd_path.h"
 
 struct TransformInputs {
   const ModelVertex* vertices;
@@ -23,4 +22,3 @@ void transformVerticesAvx2(const TransformInputs& in, ScreenVertex* out, ScreenR
 void transformVerticesAvx512(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 
 using TransformKernel = void (*)(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
-TransformKernel transformKernel(raster::SimdPath path);

@@ -1,5 +1,6 @@
-// The batch set-up of face_setup.h as array code, included by the file of the
-// instruction set that compiles it (everything here has internal linkage). The loops over
+// The batch set-up of face_setup.h as array code, included by each file that compiles it
+// for a path (face_setup_portable.cpp, face_setup_avx2.cpp; everything here has internal
+// linkage, so no copy can stand in for another). The loops over
 // the batch are straight-line arithmetic on arrays, which the compiler vectorises:
 // choices are selects, and every division is a floating-point division truncated
 // toward zero. That is exact when the dividend is below 2^24 in float (or 2^53 in
@@ -159,6 +160,17 @@ inline void setUpFaceBatch(const Face* faces, const uint16_t* order, int count, 
     for (int j = 0; j < count; ++j)
       r.downStep[c][j] = pixelStep(w16(leftmost.c[c][j] - centre.c[c][j]), ratio[j],
                                    w16(rightmost.c[c][j] - leftmost.c[c][j]), divisor[j]);
+}
+
+// The set-up the filler asks for, for the path that includes this file.
+inline void setUpFaces(const Face* faces, const uint16_t* order, int count, raster::FaceSetup setup,
+                       FaceRecords& records) {
+  switch (setup) {
+    case raster::FaceSetup::Env: return setUpFaceBatch<raster::FaceSetup::Env>(faces, order, count, records);
+    case raster::FaceSetup::Textured:
+      return setUpFaceBatch<raster::FaceSetup::Textured>(faces, order, count, records);
+    case raster::FaceSetup::Bump: return setUpFaceBatch<raster::FaceSetup::Bump>(faces, order, count, records);
+  }
 }
 
 }  // namespace
