@@ -16,7 +16,7 @@
 #include "platform/buffers.h"
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "platform/simd_path.h"
 #include "raster/fillers.h"
 #include "raster/raster_state.h"

@@ -19,9 +19,9 @@
 
 #include "platform/buffers.h"
 #include "platform/simd_path.h"
-#include "machine/clocks.h"
-#include "machine/host_setup.h"
-#include "machine/backend_interface.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/backend_interface.h"
 #include "shell/style_switch.h"
 #include "shell/controls.h"
 #include "shell/demo_state.h"

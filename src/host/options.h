@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/option_values.h"
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 
 namespace host {
 

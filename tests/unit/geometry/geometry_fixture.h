@@ -12,7 +12,7 @@
 #include "platform/buffers.h"
 #include "platform/pc.h"
 #include "geometry/bins.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "shading/maps.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"
