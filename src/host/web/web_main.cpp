@@ -2,8 +2,10 @@
 // --script TEXT (the headless script language, on virtual time), --speed vga|max, --memory KB.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "host/option_values.h"
 #include "host/status_panel.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
@@ -20,7 +22,7 @@ constexpr const char* kAssetDirectory = "/share/lumivo";  // packed into the bui
 struct PageOptions {
   std::string script;
   bool scripted = false;
-  bool maxSpeed = false;
+  host::Speed speed = host::Speed::Vga;
   uint32_t memoryKb = 600;
 };
 
@@ -36,11 +38,12 @@ bool parsePageOptions(int argc, char** argv, PageOptions& o, std::string& error)
       o.script = value;
       o.scripted = true;
     } else if (name == "--speed") {
-      if (value != "vga" && value != "max") {
+      const std::optional<host::Speed> speed = host::valueOfWord(host::kSpeedWords, value);
+      if (!speed) {
         error = "speed must be vga or max, not '" + value + "'";
         return false;
       }
-      o.maxSpeed = value == "max";
+      o.speed = *speed;
     } else if (name == "--memory") {
       char* end = nullptr;
       const unsigned long kb = std::strtoul(value.c_str(), &end, 10);
@@ -75,10 +78,11 @@ int main(int argc, char** argv) {
   // A script runs on virtual time, so that its shots are those of the headless program;
   // --speed max runs on the page's clock, so that the statistics show the real rate.
   machine::web::WebSettings settings;
-  settings.time = o.maxSpeed ? machine::web::PageTime::Real
+  const bool maxSpeed = o.speed == host::Speed::Max;
+  settings.time = maxSpeed ? machine::web::PageTime::Real
                   : o.scripted ? machine::web::PageTime::Virtual
                                : machine::web::PageTime::Frames;
-  settings.paced = !o.maxSpeed;
+  settings.paced = !maxSpeed;
   settings.keysFromPage = !o.scripted;
   machine::web::WebBackend backend(settings);
   machine::ScriptDriver driver(backend, std::move(script.commands), [](const std::string& name, std::string&) {
