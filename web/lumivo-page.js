@@ -2,14 +2,15 @@
 // buttons, and window.lumivo for whoever watches the page (a person's console, a test):
 //   state   "loading", "running" or "ended"; status the exit status once ended
 //   output  what the program printed on standard output; errors what it said on standard error
-//   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text}
+//   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text},
+//           by name in an object without a prototype, so that any name is a shot's own
 //   passes  the passes of the frame loop so far
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
 
   const kKeyQueueLimit = 64;
-  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: {}, passes: 0 };
+  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null), passes: 0 };
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
@@ -79,8 +80,10 @@
   }
   lumivo.scripted = query.has('script');
 
+  // The program asks for them (page_bridge.h): a command line would end each at a NUL.
+  page.arguments = args;
+
   window.Module = {
-    arguments: args,
     canvas: canvas,
     // Byte by byte, so that a line the program leaves open ("press a key") is there too.
     stdout(byte) { lumivo.output += String.fromCharCode(byte); },

@@ -30,17 +30,19 @@ async function runScriptInPage(query) {
   const { page, problems } = await browser.open(query);
   await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 180000 });
   const result = await page.evaluate(() => {
-    const shots = {};
-    for (const [name, shot] of Object.entries(window.lumivo.shots)) {
-      shots[name] = {
-        width: shot.width, height: shot.height, indices: Array.from(shot.indices), dac: Array.from(shot.dac), text: shot.text,
-      };
-    }
+    // As [name, shot] pairs, so that any name comes across as itself.
+    const shots = Object.entries(window.lumivo.shots).map(([name, shot]) => [name, {
+      width: shot.width, height: shot.height, indices: Array.from(shot.indices), dac: Array.from(shot.dac), text: shot.text,
+    }]);
+    // Names an ordinary object would take from its prototype, read the way a test reads a shot.
+    const ownShots = ['__proto__', 'constructor', 'toString'].filter(name =>
+      Object.prototype.hasOwnProperty.call(window.lumivo.shots, name) && window.lumivo.shots[name].indices);
     return {
-      status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots,
+      status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots, ownShots,
       notice: document.getElementById('notice').textContent,
     };
   });
+  result.shots = Object.fromEntries(result.shots);
   await page.close();
   return { ...result, problems };
 }
@@ -79,15 +81,45 @@ test('a script gives the native shots in every style, with and without bump mapp
   assert.deepEqual(browser.outside, []);
 });
 
+// Each is refused before the program starts, with status 2 and the reason on the page;
+// where the command line can carry the script, with the native message to the letter.
+const refusedScripts = [
+  { why: 'an unknown command', script: 'frames 10; jump 3', native: true },
+  // The address carries a NUL where a command line cannot: nothing of it is lost.
+  { why: 'a NUL byte', script: 'frames 2\0dance', message: /^lumivo: script command 1 \("frames 2\\x00dance"\): .*NUL/ },
+  { why: 'a NUL byte in the memory size', script: 'frames 1', memory: '300\0x',
+    message: /^lumivo: memory must be a number of KB from 0 to 1024, not '300\\x00x'$/m },
+  // A long command is quoted in part: the message stays a line, whatever the script (an
+  // address longer than this is more than many servers take).
+  { why: 'a 10 KB command', script: 'frames 10; jump ' + 'x'.repeat(10000), native: true, longest: 200 },
+];
+
 test('a script with an error is refused with the native message and status', async () => {
-  const bad = 'frames 10; jump 3';
-  const native = runNative(bad, []);
-  assert.equal(native.status, 2);
-  const page = await runScriptInPage('?script=' + encodeURIComponent(bad));
-  assert.equal(page.status, 2);
-  assert.equal(page.errors, native.errors);
-  assert.equal(page.output, '');
-  assert.ok(page.notice.includes(native.errors.trim()), `the page says "${page.notice}"`);
+  for (const { why, script, memory, native: comparable, message, longest } of refusedScripts) {
+    const query = (memory === undefined ? '' : 'memory=' + encodeURIComponent(memory) + '&') + 'script=' + encodeURIComponent(script);
+    const page = await runScriptInPage('?' + query);
+    assert.deepEqual(page.problems, [], why);
+    assert.equal(page.status, 2, `${why}: ${page.errors}`);
+    assert.equal(page.output, '', why);
+    assert.ok(page.notice.includes(page.errors.trim()), `${why}: the page says "${page.notice}"`);
+    if (comparable) {
+      const native = runNative(script, []);
+      assert.equal(native.status, 2, why);
+      assert.equal(page.errors, native.errors, why);
+    }
+    if (message) assert.match(page.errors, message, why);
+    if (longest) assert.ok(page.errors.length <= longest, `${why}: a message of ${page.errors.length} characters`);
+  }
+});
+
+test('a shot keeps any name as its own, __proto__ included', async () => {
+  const page = await runScriptInPage('?script=' + encodeURIComponent('frames 3; shot __proto__; key t; frames 20; shot constructor'));
+  assert.equal(page.status, 0, page.errors);
+  assert.deepEqual(Object.keys(page.shots).sort(), ['__proto__', 'constructor']);
+  assert.equal(page.shots.__proto__.width, 320);
+  assert.notEqual(firstDifference(page.shots.__proto__.indices, page.shots.constructor.indices), -1,
+    'two shots of two styles');
+  assert.deepEqual(page.ownShots, ['__proto__', 'constructor']);
 });
 
 test('a start without enough memory fails as natively, its last line and status included', async () => {

@@ -3,6 +3,11 @@
 #include <emscripten.h>
 
 // The page's side lives in window.lumivoPage (web/lumivo-page.js).
+EM_JS(int, lumivo_page_argument_count, (), { return window.lumivoPage.arguments.length; });
+EM_JS(int, lumivo_page_argument_size, (int index), { return lengthBytesUTF8(window.lumivoPage.arguments[index]); });
+EM_JS(void, lumivo_copy_page_argument, (int index, char* out, int size), {
+  stringToUTF8(window.lumivoPage.arguments[index], out, size + 1);
+});
 EM_JS(double, lumivo_page_millis, (), { return performance.now(); });
 EM_ASYNC_JS(double, lumivo_await_animation_frame, (), {
   return await new Promise(resolve => requestAnimationFrame(resolve));
@@ -38,6 +43,19 @@ EM_JS(void, lumivo_announce_state, (const char* state, int status), {
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
 
 namespace machine::web {
+
+std::vector<std::string> pageArguments() {
+  std::vector<std::string> arguments(static_cast<size_t>(lumivo_page_argument_count()));
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const int size = lumivo_page_argument_size(index);
+    std::string text(static_cast<size_t>(size) + 1, '\0');  // room for the NUL the copy ends with
+    lumivo_copy_page_argument(index, text.data(), size);
+    text.resize(static_cast<size_t>(size));
+    arguments[i] = std::move(text);
+  }
+  return arguments;
+}
 
 double pageMillis() { return lumivo_page_millis(); }
 double awaitAnimationFrame() { return lumivo_await_animation_frame(); }

@@ -2,8 +2,14 @@
 // The waits hand the browser its thread back; the program goes on where it stopped.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace machine::web {
+
+// What the page's address asks for: options and their values, each byte for byte as the
+// address has it (a NUL included, where a C string of the command line would end).
+std::vector<std::string> pageArguments();
 
 double pageMillis();             // the page's clock (performance.now)
 double awaitAnimationFrame();    // until the next animation frame; its time on the page's clock
