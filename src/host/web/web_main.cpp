@@ -87,7 +87,7 @@ int main() {
   });
 
   // A person at the page gets the host's panel (F1); the page keeps F11 and F12 for itself.
-  host::StatusPanel panel(backend, false);
+  host::StatusPanel panel(backend, host::PanelPlace::Page);
   machine::attach(&backend.clock(), o.scripted ? static_cast<machine::Backend*>(&driver) : &panel);
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(kAssetDirectory);
