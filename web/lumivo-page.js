@@ -1,6 +1,7 @@
 // The page around the program: what its address asks for, the canvas, the keys, the
 // buttons, and window.lumivo for whoever watches the page (a person's console, a test):
 //   state   "loading", "running" or "ended"; status the exit status once ended
+//   activity while running with the page's keys: "waiting" (for a key), "running" or "paused"
 //   output  what the program printed on standard output; errors what it said on standard error
 //   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text},
 //           by name in an object without a prototype, so that any name is a shot's own
@@ -51,7 +52,7 @@
     announceState(state, status) {
       lumivo.state = state;
       if (state === 'running') {
-        say(lumivo.scripted ? 'Running the script from the address.' : 'Running: press a key or a button to start.');
+        say(lumivo.scripted ? 'Running the script from the address.' : 'Running.');
       } else {
         lumivo.status = status;
         const why = lumivo.errors.trim().split('\n').pop();
@@ -60,9 +61,21 @@
         document.body.classList.add('ended');
       }
     },
-    countLoopPass() {
-      if (++lumivo.passes === 1 && !lumivo.scripted) say('Running.');
+    // The status line says what the program does now: what it asks for while it waits
+    // for a key (its last line: the start prompt, or a failure's), or that it is paused.
+    announceActivity(activity) {
+      lumivo.activity = activity;
+      if (lumivo.state !== 'running') return;
+      if (activity === 'waiting') {
+        const asked = lumivo.output.split('\n').map(line => line.trim()).filter(line => line).pop();
+        say('The program waits for a key' + (asked ? ': "' + asked + '"' : '.') + ' Any key or button answers.');
+      } else if (activity === 'paused') {
+        say('Paused: F9 resumes, F10 runs one pass (the keys or their buttons).');
+      } else {
+        say('Running.');
+      }
     },
+    countLoopPass() { ++lumivo.passes; },
   };
   window.lumivoPage = page;
 

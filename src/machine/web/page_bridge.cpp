@@ -40,6 +40,9 @@ EM_JS(void, lumivo_offer_screen, (const uint8_t* videoMemory, const uint8_t* dac
 EM_JS(void, lumivo_announce_state, (const char* state, int status), {
   window.lumivoPage.announceState(UTF8ToString(state), status);
 });
+EM_JS(void, lumivo_announce_activity, (const char* activity), {
+  window.lumivoPage.announceActivity(UTF8ToString(activity));
+});
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
 
 namespace machine::web {
@@ -69,6 +72,7 @@ void keepShot(const char* name, const uint8_t* indices, int width, int height, c
 }
 void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_screen(videoMemory, dac); }
 void announceState(const char* state, int status) { lumivo_announce_state(state, status); }
+void announceActivity(const char* activity) { lumivo_announce_activity(activity); }
 void countLoopPass() { lumivo_count_loop_pass(); }
 
 }  // namespace machine::web

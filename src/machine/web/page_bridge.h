@@ -30,6 +30,9 @@ void offerScreen(const uint8_t* videoMemory, const uint8_t* dac);
 
 // The program's state for the page: "running" or "ended" (with its exit status).
 void announceState(const char* state, int status);
+// What a running program does, for the page's status line: "waiting" (for a key),
+// "running" or "paused".
+void announceActivity(const char* activity);
 void countLoopPass();
 
 }  // namespace machine::web

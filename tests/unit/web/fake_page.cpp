@@ -70,6 +70,8 @@ void announceState(const char* state, int status) {
   page().status = status;
 }
 
+void announceActivity(const char* activity) { page().activities.push_back(activity); }
+
 void countLoopPass() { ++page().loopPasses; }
 
 }  // namespace machine::web

@@ -27,6 +27,7 @@ struct Page {
   std::vector<std::string> shots;
   std::string state;
   int status = -1;
+  std::vector<std::string> activities;  // what the program said it does, in order
   unsigned loopPasses = 0;
 };
 

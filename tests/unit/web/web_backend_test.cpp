@@ -97,6 +97,34 @@ TEST_F(WebBackendTest, PacedPassesTakeOneRefreshEachAndAreCounted) {
   EXPECT_EQ(page().loopPasses, 70u);
 }
 
+// The page's status line follows the program: waiting for a key, running, paused (a
+// step while paused stays paused), running again.
+TEST_F(WebBackendTest, ThePageIsToldWhenTheProgramWaitsIsPausedAndRunsAgain) {
+  using Activities = std::vector<std::string>;
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().keysAtFrame = {{3, 'x'}};
+  EXPECT_EQ(machine::readKey(), 'x');
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running"}));
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running"})) << "a pass says nothing new";
+
+  // F9, and two frames later F10: one pass, still paused; F9 two frames after that.
+  page().keys = {0, 0x43};
+  page().keysAtFrame = {{page().frames + 2, 0}, {page().frames + 2, 0x44}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running", "paused"}));
+  page().keysAtFrame = {{page().frames + 2, 0}, {page().frames + 2, 0x43}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running", "paused", "running"}));
+
+  // A key already queued is no wait.
+  page().keys = {'y'};
+  machine::keyWaiting();
+  EXPECT_EQ(machine::readKey(), 'y');
+  EXPECT_EQ(page().activities.size(), 4u);
+}
+
 TEST_F(WebBackendTest, TheEndShowsTheLastScreenAndTellsThePage) {
   WebBackend backend(keyboardSettings());
   start(backend);
