@@ -144,24 +144,31 @@
     else if (wholePage.requestFullscreen) wholePage.requestFullscreen();
   });
 
-  // The screenshot in the shape a 4:3 monitor gave it: 320 x 200 as 1600 x 1200 (each
-  // pixel 5 x 6), text mode's 720 x 400 as 1440 x 1080.
+  // The Screenshot button saves what the window's F12 would: the screen without the panel,
+  // at 4:3 (320 x 200 as 1600 x 1200, text mode as 1440 x 1080), as an indexed PNG whose
+  // palette is the DAC. The program makes the picture when it next has the thread; at its
+  // end it leaves the last one, for the button after it.
+  let screenshotWanted = false;
+  let lastScreenshot = null;
   let shotNumber = 0;
+  async function download(image) {
+    const bytes = await window.lumivoPng.encodeIndexedPng(image);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    link.download = 'lumivo-' + String(++shotNumber).padStart(4, '0') + '.png';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  page.screenshotWanted = () => screenshotWanted;
+  page.saveScreenshot = image => {
+    lastScreenshot = image;
+    if (!screenshotWanted) return;
+    screenshotWanted = false;
+    download(image);
+  };
   document.getElementById('screenshot').addEventListener('click', () => {
-    const graphics = canvas.width === 320;
-    const shaped = document.createElement('canvas');
-    shaped.width = graphics ? 1600 : 1440;
-    shaped.height = graphics ? 1200 : 1080;
-    const shapedContext = shaped.getContext('2d');
-    shapedContext.imageSmoothingEnabled = false;
-    shapedContext.drawImage(canvas, 0, 0, shaped.width, shaped.height);
-    shaped.toBlob(blob => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'lumivo-' + String(++shotNumber).padStart(4, '0') + '.png';
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }, 'image/png');
+    if (lumivo.state === 'ended' && lastScreenshot) download(lastScreenshot);
+    else if (lumivo.state === 'running') screenshotWanted = true;
   });
 
   say('Loading...');

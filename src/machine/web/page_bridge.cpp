@@ -31,6 +31,19 @@ EM_JS(void, lumivo_keep_shot,
     text: text ? UTF8ToString(text) : null
   });
 });
+EM_JS(int, lumivo_screenshot_wanted, (), { return window.lumivoPage.screenshotWanted() ? 1 : 0; });
+EM_JS(void, lumivo_give_screenshot,
+      (const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize, uint32_t perUnitX,
+       uint32_t perUnitY), {
+  window.lumivoPage.saveScreenshot({
+    width: width,
+    height: height,
+    pixels: HEAPU8.slice(pixels, pixels + width * height),
+    palette: HEAPU8.slice(palette, palette + paletteSize * 3),
+    pixelsPerUnitX: perUnitX >>> 0,
+    pixelsPerUnitY: perUnitY >>> 0
+  });
+});
 EM_JS(void, lumivo_offer_screen, (const uint8_t* videoMemory, const uint8_t* dac), {
   window.lumivoPage.offerScreen(() => ({
     indices: HEAPU8.slice(videoMemory, videoMemory + 64000),
@@ -69,6 +82,11 @@ int takePageKey() { return lumivo_take_page_key(); }
 void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_picture(rgba, width, height); }
 void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text) {
   lumivo_keep_shot(name, indices, width, height, dac, text);
+}
+bool screenshotWanted() { return lumivo_screenshot_wanted() != 0; }
+void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+                    uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY) {
+  lumivo_give_screenshot(pixels, width, height, palette, paletteSize, pixelsPerUnitX, pixelsPerUnitY);
 }
 void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_screen(videoMemory, dac); }
 void announceState(const char* state, int status) { lumivo_announce_state(state, status); }

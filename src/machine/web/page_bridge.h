@@ -25,6 +25,13 @@ void showPicture(const uint32_t* rgba, int width, int height);
 // The screen kept for a script's `shot NAME`: indices of the pixels, and the DAC (6-bit).
 void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text);
 
+// Whether the page's Screenshot button waits for a picture (giveScreenshot answers it).
+bool screenshotWanted();
+// The screenshot for the page to save: an indexed image (width x height palette indices,
+// paletteSize colours of 8-bit red, green, blue) and its pixel shape for the PNG's pHYs.
+void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+                    uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY);
+
 // Where the page reads the screen as it is (window.lumivo.screen()): video memory and the DAC.
 void offerScreen(const uint8_t* videoMemory, const uint8_t* dac);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "machine/backend_interface.h"
+#include "machine/capture_shape.h"
 #include "machine/screen_image.h"
 #include "machine/seen_screen.h"
 #include "machine/web/page_bridge.h"
@@ -38,6 +39,12 @@ void PageScreen::show(SeenScreen what) {
     rgba_[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
   }
   showPicture(rgba_.data(), seen.width, seen.height);
+}
+
+void giveScreenshotToPage() {
+  const IndexedImage image = shapeImage(captureScreen(), kFourThreeCapture);
+  giveScreenshot(image.pixels.data(), image.width, image.height, &image.palette[0][0], image.paletteSize,
+                 image.pixelsPerUnitX, image.pixelsPerUnitY);
 }
 
 bool keepShotInPage(const char* name) {

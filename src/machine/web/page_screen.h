@@ -25,6 +25,10 @@ class PageScreen {
   std::vector<uint32_t> rgba_;
 };
 
+// The Screenshot button's picture, as the window's F12 makes it: the screen without the
+// panel or text over the picture, indexed with the DAC's palette, at 4:3 (capture_shape.h).
+void giveScreenshotToPage();
+
 // A script's shot: the screen's indices and DAC, kept in the page under `name`.
 bool keepShotInPage(const char* name);
 

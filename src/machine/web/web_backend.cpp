@@ -33,17 +33,20 @@ void WebBackend::waitForKey() {
   announce(Activity::Running);
 }
 
+// The last screen stays, and so does the Screenshot button: the page is given its picture now.
 void WebBackend::finish(int status) {
   if (finished_) return;
   finished_ = true;
   screen_.showLast();
+  giveScreenshotToPage();
   announceState("ended", status);
 }
 
-// Whenever the browser gets its thread: the keys that came, and the screen once per
-// animation frame at most.
+// Whenever the browser gets its thread: the keys that came, a screenshot asked for, and
+// the screen once per animation frame at most.
 void WebBackend::serve(bool frameNext) {
   takeKeys();
+  if (screenshotWanted()) giveScreenshotToPage();
   const unsigned frames = animationFramesSeen();
   if (frameNext || frames != framesAtLastShow_) {
     framesAtLastShow_ = frames;
