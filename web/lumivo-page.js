@@ -47,7 +47,10 @@
       }
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
     },
-    keepShot(name, shot) { lumivo.shots[name] = shot; },
+    keepShot(name, shot, image) {
+      lumivo.shots[name] = shot;
+      showShot(name, image);
+    },
     offerScreen(read) { lumivo.screen = read; },
     announceState(state, status) {
       lumivo.state = state;
@@ -59,6 +62,7 @@
         say('The program has ended (exit status ' + status + ').' + (why ? ' ' + why : '') +
             ' Reload the page to run it again.', 'ended');
         document.body.classList.add('ended');
+        if (shotsKept) document.getElementById('shots').scrollIntoView({ block: 'nearest' });
       }
     },
     // The status line says what the program does now: what it asks for while it waits
@@ -79,6 +83,40 @@
   };
   window.lumivoPage = page;
 
+  // A script's shots under the screen, each with a link that saves it as the native
+  // program's `shot` writes it (the first kShotsShown; the rest are in window.lumivo.shots).
+  const kShotsShown = 64;
+  const shotList = document.getElementById('shot-list');
+  let shotsKept = 0;
+  function showShot(name, image) {
+    document.getElementById('shots').hidden = false;
+    if (++shotsKept > kShotsShown) {
+      document.getElementById('shots-left').textContent =
+        (shotsKept - kShotsShown) + ' more in window.lumivo.shots';
+      return;
+    }
+    const figure = document.createElement('figure');
+    const picture = document.createElement('canvas');
+    picture.width = image.width;
+    picture.height = image.height;
+    const rgba = new Uint8ClampedArray(image.width * image.height * 4);
+    image.pixels.forEach((index, i) => {
+      rgba.set(image.palette.subarray(index * 3, index * 3 + 3), i * 4);
+      rgba[i * 4 + 3] = 255;
+    });
+    picture.getContext('2d').putImageData(new ImageData(rgba, image.width, image.height), 0, 0);
+    const link = document.createElement('a');
+    link.textContent = name;
+    link.download = (name.split('/').pop() || 'shot') + (/\.png$/i.test(name) ? '' : '.png');
+    window.lumivoPng.encodeIndexedPng(image).then(bytes => {
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    });
+    const caption = document.createElement('figcaption');
+    caption.append(link);
+    figure.append(picture, caption);
+    shotList.append(figure);
+  }
+
   function countFrames() {
     ++page.animationFrames;
     requestAnimationFrame(countFrames);
@@ -92,6 +130,8 @@
     if (query.has(name)) args.push('--' + name, query.get(name));
   }
   lumivo.scripted = query.has('script');
+  // A script gives the keys: the page's own are left out while it runs.
+  if (lumivo.scripted) document.body.classList.add('scripted');
 
   // The program asks for them (page_bridge.h): a command line would end each at a NUL.
   page.arguments = args;

@@ -1,9 +1,11 @@
 // A script in the page's address drives the page as it drives the native headless
 // program: the same shots, index for index and colour for colour, and the same output.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import { startBrowser } from './support/browser.mjs';
+import { readIndexedPng } from './support/indexed-png.mjs';
 import { dacTo8Bit, runNative } from './support/native.mjs';
 
 // The text screen before the start; every style with bump mapping off and on, and
@@ -79,6 +81,43 @@ test('a script gives the native shots in every style, with and without bump mapp
   // The banner, the initialisation's dots and the statistics on virtual time.
   assert.equal(page.output, native.output);
   assert.deepEqual(browser.outside, []);
+});
+
+test('each shot is shown under the screen, and its link saves the PNG of the native shot', async () => {
+  const shown = 'shot power-on.png; frames 40; key t; frames 25; shot textured';
+  const native = runNative(shown, ['power-on.png', 'textured']);
+  assert.equal(native.status, 0, native.errors);
+  const { page, problems } = await browser.open('?script=' + encodeURIComponent(shown));
+  await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 180000 });
+  assert.deepEqual(await page.$$eval('#shot-list a', links => links.map(link => [link.textContent, link.download])),
+    [['power-on.png', 'power-on.png'], ['textured', 'textured.png']]);
+
+  for (const name of ['power-on.png', 'textured']) {
+    const expected = native.shots[name];
+    const link = page.locator('#shot-list a', { hasText: name });
+    await page.waitForFunction(n => [...document.querySelectorAll('#shot-list a')]
+      .some(a => a.textContent === n && a.href.startsWith('blob:')), name, { timeout: 60000 });
+    const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+    const saved = readIndexedPng(readFileSync(await download.path()));
+    assert.deepEqual([saved.width, saved.height], [expected.width, expected.height], name);
+    // libpng splits the data into several IDAT chunks; the kinds and their order agree.
+    assert.deepEqual([...new Set(saved.chunks)], [...new Set(expected.chunks)], name);
+    assert.deepEqual(saved.pixelShape, expected.pixelShape, `${name}: the pixel shape`);
+    assert.deepEqual(Array.from(saved.palette), Array.from(expected.palette), `${name}: the palette`);
+    assert.equal(firstDifference(Array.from(saved.indices), Array.from(expected.indices)), -1, `${name}: the pixels`);
+
+    // The picture under the screen: each pixel the colour of the native shot's.
+    const drawn = await page.evaluate(n => {
+      const figure = [...document.querySelectorAll('#shot-list figure')].find(f => f.textContent === n);
+      const canvas = figure.querySelector('canvas');
+      return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+    }, name);
+    const colours = Array.from(expected.indices).flatMap(index =>
+      [...Array.from(expected.palette.subarray(index * 3, index * 3 + 3)), 255]);
+    assert.equal(firstDifference(drawn, colours), -1, `${name}: the picture shown`);
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
 });
 
 // Each is refused before the program starts, with status 2 and the reason on the page;

@@ -22,13 +22,22 @@ EM_JS(void, lumivo_show_picture, (const uint32_t* rgba, int width, int height), 
   window.lumivoPage.showPicture(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 EM_JS(void, lumivo_keep_shot,
-      (const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text), {
+      (const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+       uint32_t perUnitX, uint32_t perUnitY, const uint8_t* dac, const char* text), {
+  const indices = HEAPU8.slice(pixels, pixels + width * height);
   window.lumivoPage.keepShot(UTF8ToString(name), {
     width: width,
     height: height,
-    indices: HEAPU8.slice(indices, indices + width * height),
+    indices: indices,
     dac: HEAPU8.slice(dac, dac + 768),
     text: text ? UTF8ToString(text) : null
+  }, {
+    width: width,
+    height: height,
+    pixels: indices,
+    palette: HEAPU8.slice(palette, palette + paletteSize * 3),
+    pixelsPerUnitX: perUnitX >>> 0,
+    pixelsPerUnitY: perUnitY >>> 0
   });
 });
 EM_JS(int, lumivo_screenshot_wanted, (), { return window.lumivoPage.screenshotWanted() ? 1 : 0; });
@@ -80,8 +89,9 @@ void awaitMillis(double millis) { lumivo_await_millis(millis); }
 unsigned animationFramesSeen() { return lumivo_animation_frames_seen(); }
 int takePageKey() { return lumivo_take_page_key(); }
 void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_picture(rgba, width, height); }
-void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text) {
-  lumivo_keep_shot(name, indices, width, height, dac, text);
+void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+              uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text) {
+  lumivo_keep_shot(name, pixels, width, height, palette, paletteSize, pixelsPerUnitX, pixelsPerUnitY, dac, text);
 }
 bool screenshotWanted() { return lumivo_screenshot_wanted() != 0; }
 void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,

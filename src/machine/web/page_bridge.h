@@ -22,8 +22,10 @@ int takePageKey();  // the next key code from the page, or -1
 // Puts width x height RGBA pixels into the page's canvas.
 void showPicture(const uint32_t* rgba, int width, int height);
 
-// The screen kept for a script's `shot NAME`: indices of the pixels, and the DAC (6-bit).
-void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text);
+// The screen kept for a script's `shot NAME`: the indexed image as giveScreenshot has it,
+// the DAC (6-bit) and, in text mode, the text's lines (else null).
+void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+              uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text);
 
 // Whether the page's Screenshot button waits for a picture (giveScreenshot answers it).
 bool screenshotWanted();

@@ -9,13 +9,6 @@
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {
-namespace {
-
-constexpr int kGraphicsWidth = 320;
-constexpr int kGraphicsHeight = 200;
-
-}  // namespace
-
 bool PageScreen::showIfChanged() {
   const uint64_t now = clock().nowMicros();
   if (!changes_.takeChange(now)) return false;
@@ -48,13 +41,10 @@ void giveScreenshotToPage() {
 }
 
 bool keepShotInPage(const char* name) {
-  if (videoMode() == kGraphicsMode) {
-    keepShot(name, videoRam, kGraphicsWidth, kGraphicsHeight, dac(), nullptr);
-  } else {
-    std::vector<uint8_t> pixels(size_t(kTextPixelWidth) * kTextPixelHeight);
-    renderTextScreen(pixels.data());
-    keepShot(name, pixels.data(), kTextPixelWidth, kTextPixelHeight, dac(), textScreenLines().c_str());
-  }
+  const IndexedImage image = shapeImage(captureScreen(), shotShape());
+  const std::string text = videoMode() == kGraphicsMode ? std::string() : textScreenLines();
+  keepShot(name, image.pixels.data(), image.width, image.height, &image.palette[0][0], image.paletteSize,
+           image.pixelsPerUnitX, image.pixelsPerUnitY, dac(), videoMode() == kGraphicsMode ? nullptr : text.c_str());
   return true;
 }
 

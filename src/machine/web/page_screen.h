@@ -29,7 +29,8 @@ class PageScreen {
 // panel or text over the picture, indexed with the DAC's palette, at 4:3 (capture_shape.h).
 void giveScreenshotToPage();
 
-// A script's shot: the screen's indices and DAC, kept in the page under `name`.
+// A script's shot, kept in the page under `name`: the picture the native `shot` writes,
+// and the DAC.
 bool keepShotInPage(const char* name);
 
 }  // namespace machine::web
