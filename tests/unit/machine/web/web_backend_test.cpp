@@ -1,0 +1,171 @@
+// The web backend against a fake page: keys from the page, the script's space, the
+// canvas's pictures and the end of the program.
+#include "machine/web/web_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "fake_page.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
+
+using fake_page::page;
+using machine::web::PageTime;
+using machine::web::WebBackend;
+using machine::web::WebSettings;
+
+namespace {
+
+class WebBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake_page::resetPage(); }
+  void TearDown() override {
+    machine::attach(nullptr, nullptr);
+    machine::setEchoToStandardOutput(true);
+  }
+
+  void start(WebBackend& backend) {
+    machine::setEchoToStandardOutput(false);
+    machine::attach(&backend.clock(), &backend);
+    machine::reset();
+  }
+};
+
+WebSettings keyboardSettings() { return {PageTime::Frames, true, true}; }
+WebSettings scriptSettings() { return {PageTime::Virtual, true, false}; }
+
+TEST_F(WebBackendTest, AWaitForAKeyLastsUntilThePageGivesOne) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().keysAtFrame = {{4, 0}, {4, 0x48}};  // an arrow key: 0, then its scan code
+  EXPECT_EQ(machine::readKey(), 0);
+  EXPECT_EQ(page().frames, 4u);
+  EXPECT_EQ(machine::readKey(), 0x48);
+  EXPECT_EQ(page().frames, 4u);
+}
+
+TEST_F(WebBackendTest, AScriptedRunDropsThePagesKeysAndAnswersAWaitWithASpace) {
+  WebBackend backend(scriptSettings());
+  start(backend);
+  page().keys = {'q'};
+  EXPECT_EQ(machine::readKey(), ' ');
+  EXPECT_EQ(page().frames, 0u);
+  EXPECT_FALSE(machine::keyWaiting());
+  EXPECT_TRUE(page().keys.empty());
+}
+
+TEST_F(WebBackendTest, TheCanvasIsDrawnOnlyWhenTheScreenChanged) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().keysAtFrame = {{5, 'x'}};
+  machine::readKey();
+  EXPECT_EQ(page().pictures, 1u);  // five frames of the same text screen
+  EXPECT_EQ(page().pictureWidth, 720);
+  EXPECT_EQ(page().pictureHeight, 400);
+
+  // One frame later, still within the first 8 refreshes in which the cursor is lit.
+  machine::putText("A");
+  page().keysAtFrame = {{page().frames + 1, 'y'}};
+  machine::readKey();
+  EXPECT_EQ(page().pictures, 2u);
+  // The cursor's blink is a change: dark from the 8th refresh (114 ms) on.
+  page().keysAtFrame = {{page().frames + 3, 'z'}};
+  machine::readKey();
+  EXPECT_EQ(page().pictures, 3u);
+}
+
+TEST_F(WebBackendTest, ModeThirteenIsVideoMemoryThroughTheDacInTheCanvasByteOrder) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  machine::setVideoMode(machine::kGraphicsMode);
+  machine::outPort(0x3C8, 7);
+  for (const uint8_t component : {uint8_t{63}, uint8_t{32}, uint8_t{1}}) machine::outPort(0x3C9, component);
+  machine::videoRam[321] = 7;
+  page().keysAtFrame = {{page().frames + 1, 'x'}};
+  machine::readKey();
+  ASSERT_EQ(page().pictureWidth, 320);
+  ASSERT_EQ(page().pictureHeight, 200);
+  // Red, green, blue, alpha in memory: each 6-bit c as (c x 255 + 31) / 63.
+  EXPECT_EQ(page().lastPicture[321], 0xFF000000u | 4u << 16 | 130u << 8 | 255u);
+  EXPECT_EQ(page().lastPicture[0], 0xFF000000u);
+}
+
+TEST_F(WebBackendTest, PacedPassesTakeOneRefreshEachAndAreCounted) {
+  WebBackend backend(scriptSettings());
+  start(backend);
+  for (int pass = 0; pass < 70; ++pass) machine::keyWaiting();
+  EXPECT_EQ(backend.clock().nowMicros(), machine::refreshStartMicros(70));
+  EXPECT_EQ(page().loopPasses, 70u);
+}
+
+// The page's status line follows the program: waiting for a key, running, paused (a
+// step while paused stays paused), running again.
+TEST_F(WebBackendTest, ThePageIsToldWhenTheProgramWaitsIsPausedAndRunsAgain) {
+  using Activities = std::vector<std::string>;
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().keysAtFrame = {{3, 'x'}};
+  EXPECT_EQ(machine::readKey(), 'x');
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running"}));
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running"})) << "a pass says nothing new";
+
+  // F9, and two frames later F10: one pass, still paused; F9 two frames after that.
+  page().keys = {0, 0x43};
+  page().keysAtFrame = {{page().frames + 2, 0}, {page().frames + 2, 0x44}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running", "paused"}));
+  page().keysAtFrame = {{page().frames + 2, 0}, {page().frames + 2, 0x43}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running", "paused", "running"}));
+
+  // A key already queued is no wait.
+  page().keys = {'y'};
+  machine::keyWaiting();
+  EXPECT_EQ(machine::readKey(), 'y');
+  EXPECT_EQ(page().activities.size(), 4u);
+}
+
+// The Screenshot button, served while the program waits: the window's F12 picture, 4:3
+// and indexed through the DAC; and once more at the end, for the button after it.
+TEST_F(WebBackendTest, AScreenshotIsTheScreenAtFourThreeIndexedThroughTheDac) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  machine::setVideoMode(machine::kGraphicsMode);
+  machine::outPort(0x3C8, 7);
+  for (const uint8_t component : {uint8_t{63}, uint8_t{32}, uint8_t{1}}) machine::outPort(0x3C9, component);
+  machine::videoRam[321] = 7;  // pixel 1, 1: output pixels 5..9, 6..11
+  page().screenshotWanted = true;
+  page().keysAtFrame = {{page().frames + 2, 'x'}};
+  machine::readKey();
+  ASSERT_EQ(page().screenshots.size(), 1u);
+  const auto& shot = page().screenshots[0];
+  EXPECT_EQ(shot.width, 1600);
+  EXPECT_EQ(shot.height, 1200);
+  EXPECT_EQ(shot.paletteSize, 256);
+  EXPECT_EQ(shot.perUnitX, shot.perUnitY) << "square pixels once scaled";
+  EXPECT_EQ(std::vector<uint8_t>(shot.palette.begin() + 21, shot.palette.begin() + 24), (std::vector<uint8_t>{255, 130, 4}));
+  for (const auto& [x, y, index] : {std::tuple{5, 6, 7}, {9, 11, 7}, {4, 6, 0}, {10, 11, 0}, {5, 12, 0}})
+    EXPECT_EQ(shot.pixels[size_t(y) * 1600 + size_t(x)], index) << x << ", " << y;
+
+  machine::setVideoMode(machine::kTextMode);
+  machine::finish(0);
+  ASSERT_EQ(page().screenshots.size(), 2u);
+  EXPECT_EQ(page().screenshots[1].width, 1440);
+  EXPECT_EQ(page().screenshots[1].height, 1080);
+  EXPECT_EQ(page().screenshots[1].paletteSize, 16);
+}
+
+TEST_F(WebBackendTest, TheEndShowsTheLastScreenAndTellsThePage) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  machine::putText("Runtime Stats:");
+  machine::finish(3);
+  EXPECT_EQ(page().state, "ended");
+  EXPECT_EQ(page().status, 3);
+  EXPECT_EQ(page().pictures, 1u);
+}
+
+}  // namespace
