@@ -27,7 +27,9 @@ std::string quoted(const std::string& text) {
   std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (out.size() >= kQuotedLimit && (byte & 0xC0) != 0x80) return out + "...";
+    // A UTF-8 character has at most 3 bytes after its first: a longer run is no text.
+    const bool continuing = (byte & 0xC0) == 0x80 && out.size() < kQuotedLimit + 3;
+    if (out.size() >= kQuotedLimit && !continuing) return out + "...";
     if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);

@@ -73,6 +73,9 @@ TEST(Script, MessagesQuoteACommandShortAndPrintable) {
       // Cut after a whole character: the two bytes of the e with an acute accent stay together.
       {"jump " + std::string(54, 'a') + "\xc3\xa9\xc3\xa9",
        "script command 1 (\"jump " + std::string(54, 'a') + "\xc3\xa9...\"): unknown command 'jump' (known: key, frames, shot)"},
+      // Bytes that only ever continue a character are cut all the same, at most 3 late.
+      {"jump " + std::string(100, '\x80'),
+       "script command 1 (\"jump " + std::string(58, '\x80') + "...\"): unknown command 'jump' (known: key, frames, shot)"},
       // Exactly at the limit: nothing cut.
       {"jump " + std::string(55, 'b'),
        "script command 1 (\"jump " + std::string(55, 'b') + "\"): unknown command 'jump' (known: key, frames, shot)"},
