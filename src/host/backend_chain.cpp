@@ -8,7 +8,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
                         std::optional<std::vector<machine::ScriptCommand>> script, Panel panel) {
   top_ = &shown;
   if (panel != Panel::None) {
-    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window);
+    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
     top_ = panel_.get();
   }
   if (script) {
