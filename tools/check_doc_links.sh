@@ -47,7 +47,9 @@ for page in README.md docs/*.md; do
     file=${path%%:*}
     name=${path#"$file"}
     name=${name#:}
-    if [[ ! -e $file ]]; then
+    if [[ $file == *[*?]* ]]; then
+      compgen -G "$file" >/dev/null || report "$page" "'$file' matches nothing"
+    elif [[ ! -e $file ]]; then
       report "$page" "'$file' does not exist"
     elif [[ -n $name ]] && ! grep -qw -- "$name" "$file"; then
       report "$page" "'$file' has no '$name'"
