@@ -13,7 +13,8 @@ report() { echo "$1: $2"; broken=$((broken + 1)); }
 # The anchors of a page's headings, as the page's renderer makes them: lower case, spaces
 # to dashes, punctuation other than - and _ dropped (code spans keep their text).
 anchors() {
-  grep -E '^#{1,6} ' "$1" | sed -E 's/^#+ +//; s/`//g' | tr '[:upper:]' '[:lower:]' |
+  awk '/^```/ { code = !code; next } !code' "$1" | grep -E '^#{1,6} ' | sed -E 's/^#+ +//; s/`//g' |
+    tr '[:upper:]' '[:lower:]' |
     sed -E 's/[^a-z0-9 _-]//g; s/ /-/g'
 }
 
