@@ -136,11 +136,30 @@ int writeDefaultConfig(const CLI::App& app, const std::string& path) {
   return 0;
 }
 
+// The end of --help: the keys, then two runs to start from.
+constexpr const char* kHelpFooter =
+    "\nKeys:\n"
+    "  a / z         object farther / nearer\n"
+    "  d / f, c / v  x, y rotation speed up / down\n"
+    "  space         stop / resume the rotation\n"
+    "  p, m or r, t  phong plastic, metal, phong texture\n"
+    "  b             bump mapping on / off\n"
+    "  s             filled polygons / vertex dots\n"
+    "  q or Esc      quit and show the statistics\n"
+    "  F1 help panel, F9 pause, F10 one frame while paused (window and terminal);\n"
+    "  F11 or Alt+Enter fullscreen, F12 screenshot (window)\n"
+    "\nExamples:\n"
+    "  lumivo --tour --record tour.gif\n"
+    "      play the built-in tour of the styles and keys, and record it\n"
+    "  lumivo --backend headless --script 'frames 100; key t; frames 50; shot textured.png'\n"
+    "      no screen: 100 frames, phong texture, 50 more, then a picture of the screen\n";
+
 }  // namespace
 
 ParsedOptions parseOptions(int argc, char** argv) {
   ParsedOptions parsed;
   CLI::App app{"lumivo: a real-time 3D rendering demo on an emulated VGA PC", "lumivo"};
+  app.footer(kHelpFooter);
   defineOptions(app, parsed.options);
   bool writeConfig = false;
   app.add_flag("--write-config", writeConfig,
