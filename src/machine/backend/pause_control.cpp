@@ -8,7 +8,6 @@ namespace machine {
 HostKey hostKeyForScanCode(uint8_t scanCode) {
   switch (scanCode) {
     case scan::kF1: return HostKey::Help;
-    case scan::kF2: return HostKey::NextView;
     case scan::kF9: return HostKey::Pause;
     case scan::kF10: return HostKey::Step;
     default: return HostKey::None;
