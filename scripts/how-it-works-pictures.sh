@@ -11,8 +11,9 @@ if [[ -n ${LUMIVO_BIN:-} ]]; then
   bin=$(cd "$LUMIVO_BIN" && pwd)
 else
   bin=$root/build/release/bin
-  if [[ ! -x $bin/lumivo ]]; then
-    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j"$(nproc)" --target lumivo)
+  if [[ ! -x $bin/lumivo || ! -f $bin/../share/lumivo/mask.vtx ]]; then
+    (cd "$root" && cmake --preset release >/dev/null &&
+      cmake --build --preset release -j"$(nproc)" --target lumivo lumivo_default_assets)
   fi
 fi
 assets=$bin/../share/lumivo
@@ -21,6 +22,8 @@ command -v convert >/dev/null || { echo "ImageMagick's convert is needed (script
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# ImageMagick's convert, leaving out the dates it would write, so the same run makes the same bytes.
+picture() { convert "${@:1:$#-1}" -define png:exclude-chunk=date,time "${@: -1}"; }
 lumivo() { (cd "$work" && "$bin/lumivo" --backend headless "$@" >/dev/null); }
 
 # --- A mesh of the script's own, in the demo's four mesh files --------------------------
@@ -58,22 +61,22 @@ write_mesh() {  # DIR: the default assets with this mesh in place of the mask
 steer='frames 1; key f; frames 1; key f; frames 1; key f; frames 1; key f; frames 5; key d; frames 1; key space; frames 2'
 
 # --- The built-in mask: one frame, 20 frames after the fade-in --------------------------
-lumivo --script 'frames 20; xray mask; shot frame.png; key b; frames 1; xray bump; key b; frames 1; key t; frames 1; xray textured'
+lumivo --shot-size 640x480 --script 'frames 20; xray mask; shot frame.png; key b; frames 1; xray bump; key b; frames 1; key t; frames 1; xray textured'
 cp "$work/frame.png" "$out/frame.png"
-convert "$work/bump-maps.png" -crop 640x316+0+0 +repage "$out/maps.png"
-convert "$work/mask-faces.png" -crop 640x320+0+0 +repage "$out/faces.png"
+picture "$work/bump-maps.png" -crop 640x316+0+0 +repage "$out/maps.png"
+picture "$work/mask-faces.png" -crop 640x320+0+0 +repage "$out/faces.png"
 cp "$work/mask-depth.png" "$out/depth.png"
-convert "$work/textured-palette.png" -crop 640x312+0+0 +repage "$out/palette.png"
+picture "$work/textured-palette.png" -crop 640x312+0+0 +repage "$out/palette.png"
 # The four fillers: plastic, phong texture, metal with bump mapping, phong texture with it.
 lumivo --shot-size 640x480 --script 'frames 20; shot env.png; key t; frames 1; shot textured.png;
   key m; frames 1; key b; frames 1; shot bump-env.png; key t; frames 1; shot bump-textured.png'
 for f in env textured bump-env bump-textured; do
-  convert "$work/$f.png" -crop 210x280+220+72 +repage "$work/$f-cut.png"
+  picture "$work/$f.png" -crop 210x280+220+72 +repage "$work/$f-cut.png"
 done
-convert "$work"/{env,textured,bump-env,bump-textured}-cut.png +append "$out/fillers.png"
+picture "$work"/{env,textured,bump-env,bump-textured}-cut.png +append "$out/fillers.png"
 # The copies while the object comes nearer: this frame's rectangle outgrows the last one.
 lumivo --script 'frames 14; key a; frames 1; key a; frames 1; key a; frames 1; key z; frames 1; xray near'
-convert "$work/near-copies.png" -crop 640x488+0+0 +repage "$out/copies.png"
+picture "$work/near-copies.png" -crop 640x488+0+0 +repage "$out/copies.png"
 
 # --- Crowded bins -----------------------------------------------------------------------
 # Near: 10 x 14 squares (280 faces) at K = -5, all wanting bin 25: 128 stay, 128 go on to
@@ -129,6 +132,6 @@ while read -r line; do
     edges+=(-draw "circle $(((p[k] - ox) * zoom)),$(((p[k + 1] - oy) * zoom)) $(((p[k] - ox) * zoom + 3)),$(((p[k + 1] - oy) * zoom))")
   done
 done < <(grep '"vertices"' "$work/walk.json")
-convert "$work/walk-bins.png" -crop ${w}x${h}+${ox}+${oy} +repage -scale $((zoom * 100))% -type TrueColor \
+picture "$work/walk-bins.png" -crop ${w}x${h}+${ox}+${oy} +repage -scale $((zoom * 100))% -type TrueColor \
   -stroke '#505058' -strokewidth 1 "${draw[@]}" -stroke white -strokewidth 2 -fill white "${edges[@]}" "$out/walk.png"
 echo "pictures written to $out"
