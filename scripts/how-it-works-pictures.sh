@@ -38,7 +38,8 @@ at() {
   vertices=$((vertices + 1))
 }
 face() { faces+=("$1" "$2" "$3"); }
-# A square of two front faces (counter-clockwise on the screen) from its four corners.
+# A square of two front faces (counter-clockwise on the screen) from its corners: top left,
+# bottom left, bottom right, top right.
 square() { face "$1" "$2" "$4"; face "$4" "$2" "$3"; }
 
 write_mesh() {  # DIR: the default assets with this mesh in place of the mask
@@ -59,6 +60,10 @@ write_mesh() {  # DIR: the default assets with this mesh in place of the mask
 
 # Stops the rotation at angle x 128, angle y 0: one key a frame, each taking effect in it.
 steer='frames 1; key f; frames 1; key f; frames 1; key f; frames 1; key f; frames 5; key d; frames 1; key space; frames 2'
+steered() {  # NAME: the X-ray NAME.json was taken at those angles, or the meshes land elsewhere
+  grep -q '"angleX": 128, "angleY": 0,' "$work/$1.json" ||
+    { echo "the keys did not stop the rotation at angles 128 and 0 for $1" >&2; exit 1; }
+}
 
 # --- The built-in mask: one frame, 20 frames after the fade-in --------------------------
 lumivo --shot-size 640x480 --script 'frames 20; xray mask; shot frame.png; key b; frames 1; xray bump; key b; frames 1; key t; frames 1; xray textured'
@@ -101,6 +106,7 @@ for ((k = -4; k <= 12; k += 2)); do
 done
 write_mesh "$work/crowded"
 lumivo --data "$work/crowded" --script "$steer; xray crowded"
+steered crowded
 cp "$work/crowded-depth.png" "$out/crowded-depth.png"
 
 # --- The walk: a few triangles, 12 times enlarged ----------------------------------------
@@ -119,6 +125,7 @@ walk_face -2 24 2 27 8 30 14
 walk_face 10 33 3 35 16 42 7
 write_mesh "$work/walk"
 lumivo --data "$work/walk" --script "$steer; xray walk"
+steered walk
 zoom=12 w=44 h=19
 draw=()
 for ((c = 1; c < w; ++c)); do draw+=(-draw "line $((c * zoom)),0 $((c * zoom)),$((h * zoom))"); done
