@@ -171,7 +171,7 @@ uint64_t WindowBackend::serve() {
     pollEvents();
     nextPoll_ = clock_.nowMicros() + kPollMicros;
   }
-  // Before the frame loop (banner, initialisation, fade-in) a quit ends the program at once.
+  // Before the picture is up (the banner, the initialisation) a quit ends the program at once.
   quit_.endIfRequestedBeforeTheLoop();
   presentIfDue();
   return schedule_.nextMicros();
