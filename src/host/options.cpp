@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,6 +19,18 @@ const CLI::Validator kCaptureShape(
       return machine::parseCaptureShape(text, error) ? std::string() : error;
     },
     "raw|4:3|WIDTHxHEIGHT");
+
+// A recording is written as a GIF or an MP4; a name ending in any other extension is
+// refused rather than given a GIF. A name without one (a device such as /dev/null) gets a GIF.
+const CLI::Validator kRecordingName(
+    [](std::string& name) {
+      std::string extension = std::filesystem::path(name).extension().string();
+      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (extension.empty() || extension == ".gif" || extension == ".mp4") return std::string();
+      return "'" + name + "': recordings are written as .gif (an animated GIF) or .mp4 (an H.264 video), not as " +
+             std::filesystem::path(name).extension().string();
+    },
+    "FILE.gif|FILE.mp4");
 
 // Every option of the command line; those that choose a kind of run (a script, the
 // tour, the benchmark) are the command line's alone, the rest can be configured.
@@ -47,7 +60,8 @@ void defineOptions(CLI::App& app, Options& o) {
   app.add_option("--shot-dir", o.shotDir,
                  "Folder of F12's screenshots (default: the desktop's pictures folder, else "
                  "$XDG_DATA_HOME/lumivo/screenshots)");
-  auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file, or to an H.264 video when the name ends in .mp4");
+  auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file, or to an H.264 video when the name ends in .mp4")
+                     ->check(kRecordingName);
   app.add_option("--record-size", o.recordSize,
                  "Shape of the recording: raw (320 x 200, the default of a GIF), 4:3 (1600 x 1200; for an MP4, always 4:3, 1280 x 960) or a 4:3 WIDTHxHEIGHT")
       ->check(kCaptureShape)
