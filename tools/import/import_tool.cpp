@@ -85,6 +85,7 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
       "and PNG or JPEG images into the nine files the demo reads, within their limits.\n"
       "Whatever is not given comes from the built-in asset set."};
   app.name("lumivo-import");
+  app.set_version_flag("--version", std::string("lumivo-import ") + LUMIVO_VERSION);
   Inputs in;
   app.add_option("-o,--out", in.out, "Directory to write the nine files into (made if missing)")->required();
   app.add_option("--mesh", in.mesh,
@@ -105,9 +106,15 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
   app.add_flag("-q,--quiet", in.quiet, "Say nothing unless something goes wrong");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e, out, err);
-    return status == 0 ? 0 : 2;
+    err << "lumivo-import: " << e.what() << "\nRun 'lumivo-import --help' for the options.\n";
+    return 2;
   }
 
   std::ostringstream silenced;

@@ -46,13 +46,14 @@ class ImportTest : public ::testing::Test {
     return path;
   }
 
-  int run(std::vector<std::string> args, std::string* errText = nullptr) {
+  int run(std::vector<std::string> args, std::string* errText = nullptr, std::string* outText = nullptr) {
     args.insert(args.begin(), "lumivo-import");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     const int status = lumivo_import::runImport(static_cast<int>(argv.size()), argv.data(), out, err);
     if (errText) *errText = err.str();
+    if (outText) *outText = out.str();
     return status;
   }
 
@@ -247,6 +248,17 @@ TEST_F(ImportTest, CommandLineFillsWhatIsNotGivenFromTheDefaultSet) {
   EXPECT_EQ(fs::file_size(out / "mask.fct"), 2 + 6 * 1608u);
 }
 
+// --version and --help need no --out.
+TEST_F(ImportTest, VersionAndHelpAnswerWithoutAnOutputFolder) {
+  std::string err, out;
+  EXPECT_EQ(run({"--version"}, &err, &out), 0) << err;
+  EXPECT_EQ(out.rfind("lumivo-import ", 0), 0u) << out;
+  EXPECT_NE(out.find_first_of("0123456789"), std::string::npos) << out;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(run({"--help"}, &err, &out), 0) << err;
+  EXPECT_NE(out.find("--mesh"), std::string::npos) << out;
+}
+
 TEST_F(ImportTest, CommandLineFailuresNameTheFileAndExitNonZero) {
   std::string err;
   const std::string notImage = write("notes.txt", "hello\n");
@@ -254,9 +266,12 @@ TEST_F(ImportTest, CommandLineFailuresNameTheFileAndExitNonZero) {
   EXPECT_NE(err.find("lumivo-import: " + notImage + ": cannot read it as an image"), std::string::npos) << err;
 
   EXPECT_EQ(run({"--mesh", notImage}, &err), 2);  // --out missing
-  EXPECT_NE(err.find("--out"), std::string::npos) << err;
+  EXPECT_NE(err.find("lumivo-import: --out is required\nRun 'lumivo-import --help' for the options.\n"),
+            std::string::npos)
+      << err;
 
   EXPECT_EQ(run({"-o", (dir_ / "y").string(), "--radius", "20000"}, &err), 2);
+  EXPECT_EQ(err.rfind("lumivo-import: --radius", 0), 0u) << err;
 
   const std::string obj = write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   const std::string blocker = write("file", "");
