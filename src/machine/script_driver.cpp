@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/host_setup.h"
 #include "machine/program_services.h"
 
 namespace machine {
@@ -22,7 +23,7 @@ void ScriptDriver::runUntilFrames() {
       case ScriptCommand::Shot: {
         std::string error;
         if (!takeShot_(command.file, error)) {
-          std::fflush(stdout);
+          endOpenLine();
           std::fprintf(stderr, "lumivo: shot failed: %s\n", error.c_str());
           exitProgram(kScriptFailure);
         }

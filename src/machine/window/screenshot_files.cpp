@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/backend_interface.h"
+#include "machine/host_setup.h"
 #include "machine/screen_image.h"
 
 namespace machine::window {
@@ -23,19 +24,14 @@ void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& sha
   std::filesystem::create_directories(folder, made);
   const std::filesystem::path path = nextScreenshotPath(folder);
   std::string error;
-  std::fflush(stdout);
+  endOpenLine();
   if (!writeScreenshotAs(path.string(), shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
     return;
   }
-  // The message stands on a line of its own, even in the middle of the demo's prompt
-  // line; a second message before the demo prints again needs no new line break.
-  static uint64_t textVersionAfterMessage = UINT64_MAX;
-  const bool midLine = cursorColumn() != 0 && textVersion() != textVersionAfterMessage;
-  std::printf("%slumivo: screenshot written to %s\n", midLine ? "\n" : "", path.c_str());
+  std::printf("lumivo: screenshot written to %s\n", path.c_str());
   std::fflush(stdout);
-  textVersionAfterMessage = textVersion();
 }
 
 }  // namespace machine::window
