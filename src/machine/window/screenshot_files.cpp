@@ -19,7 +19,7 @@ std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory)
   }
 }
 
-void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   const std::filesystem::path path = nextScreenshotPath(folder);
@@ -28,10 +28,11 @@ void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& sha
   if (!writeScreenshotAs(path.string(), shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
-    return;
+    return error;
   }
   std::printf("lumivo: screenshot written to %s\n", path.c_str());
   std::fflush(stdout);
+  return {};
 }
 
 }  // namespace machine::window

@@ -213,7 +213,11 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
           if (!event.key.repeat) view_.toggleFullscreen();
           break;
         case window::WindowCommand::Screenshot:
-          if (!event.key.repeat) window::takeScreenshot(screenshotFolder_, screenshotShape_);
+          if (!event.key.repeat) {
+            // The person pressed F12 in the window: the window says so when it failed.
+            const std::string failure = window::takeScreenshot(screenshotFolder_, screenshotShape_);
+            if (!failure.empty()) view_.setTitle(("Lumivo - screenshot failed: " + failure).c_str());
+          }
           break;
         case window::WindowCommand::Help:
           if (!event.key.repeat) pause_.press(HostKey::Help);

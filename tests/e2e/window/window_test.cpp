@@ -524,6 +524,8 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
                          30000));
+  // The window says so too, in its title.
+  EXPECT_NE(x->waitForWindow("Lumivo - screenshot failed: cannot write '" + notAFolder.string(), 30), 0u);
   lumivo->signal(SIGINT);  // at the banner: the program ends at once, and the failure gives its status
   EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(2)) << readText(dir.file("err.txt"));
 }
