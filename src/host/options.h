@@ -18,6 +18,7 @@ struct Options {
   std::string shotSize;  // raw, 4:3 or WIDTHxHEIGHT; empty: raw for `shot`, 4:3 for F12
   std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
   std::string record;  // animated GIF of the screen; empty: none
+  bool recordIsTheTours = false;  // the record file was chosen for the tour, not given
   std::string recordSize;  // raw, 4:3 or WIDTHxHEIGHT; empty: raw
   int recordDelay = 2;  // the shortest delay between recorded images, in centiseconds
   uint32_t recordFrom = 0;  // the pass of the frame loop the recording begins with; 0: the start
