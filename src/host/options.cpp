@@ -11,7 +11,7 @@
 #include "host/config_file.h"
 #include "host/config_reader.h"
 
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "machine/screenshot_folder.h"
+#include "machine/backend/screenshot_folder.h"
 
 namespace host {
 

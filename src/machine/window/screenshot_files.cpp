@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "machine/backend_interface.h"
-#include "machine/host_setup.h"
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
 
 namespace machine::window {
 
