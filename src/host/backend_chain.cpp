@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/xray/xray_files.h"
+
 namespace host {
 
 bool BackendChain::wrap(const Options& o, machine::Backend& shown,
@@ -11,8 +13,13 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
     top_ = panel_.get();
   }
+  if (panel == Panel::Window) {
+    xray_ = std::make_unique<XrayShow>(*top_);
+    top_ = xray_.get();
+  }
   if (script) {
-    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour);
+    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour,
+                                                      writeXrayOfLastFrame);
     top_ = script_.get();
   }
   if (!o.record.empty()) {

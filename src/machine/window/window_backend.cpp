@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "machine/backend/interrupt.h"
+#include "machine/backend/seen_screen.h"
 #include "machine/window/key_translation.h"
 #include "machine/window/screenshot_files.h"
 #include "machine/window/x_errors.h"
@@ -113,6 +114,7 @@ void WindowBackend::holdWhilePaused() {
   const auto start = std::chrono::steady_clock::now();
   while (pause_.holds() && !quit_.requested() && !released_) {
     pollEvents();
+    if (hostView().nextViewPresses > 0 && hostView().remake) hostView().remake();
     view_.refresh(clock_.nowMicros());
     SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
   }
@@ -221,6 +223,9 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
           break;
         case window::WindowCommand::Help:
           if (!event.key.repeat) pause_.press(HostKey::Help);
+          break;
+        case window::WindowCommand::NextView:
+          if (!event.key.repeat) pause_.press(HostKey::NextView);
           break;
         case window::WindowCommand::Pause:
           if (!event.key.repeat) pause_.press(HostKey::Pause);
