@@ -306,4 +306,15 @@ TEST_F(HostileModelsTest, ATextureTheModelMayNotReadLeavesTheDefaultAndSaysWhich
   }
 }
 
+TEST_F(HostileModelsTest, FilesInTheModelsOwnFolderAndBelowAreRead) {
+  write(dir_ / "materials" / "m.mtl", "newmtl m\nmap_Kd textures/red.png\n");
+  write(dir_ / "textures" / "red.png", text(pngBytes(1, 1, {255, 0, 0})));
+  const std::string model = write(dir_ / "m.obj", std::string("mtllib materials/m.mtl\nusemtl m\n") + kTriangleObj);
+  const RunResult result = importIn(dir_, {"--mesh", model});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("texture: the model's own base colour"), std::string::npos) << result.out;
+  EXPECT_EQ(readAll(dir_ / "set" / "texture.pal").substr(0, 3), std::string("\x3f\0\0", 3));
+}
+
 }  // namespace
