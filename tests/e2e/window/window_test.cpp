@@ -92,7 +92,7 @@ class WindowRun : public testing::Test {
     ASSERT_TRUE(x->keys(window, {"q"}));
     ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
     x->keys(window, {"Return"});
-    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
   }
 
   // Waits until the window shows the screen; says what it showed last otherwise.
