@@ -40,6 +40,12 @@ printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n
   fail "the imported set did not run: $(cat "$work/set.txt")"
 grep -q "Faces in Object           - 4" "$work/set.txt" || fail "the imported set was not the one shown"
 
+# The README's links to its pages and pictures find them beside the installed README.
+doc=$root/usr/share/doc/lumivo
+for link in $(grep -oE '\]\(docs/[^)#]+' "$doc/README.md" | cut -c3-); do
+  [[ -e $doc/$link ]] || fail "the README links to $link, which the package does not have"
+done
+
 desktop-file-validate "$root/usr/share/applications/lumivo.desktop" || fail "the launcher is not valid"
 [[ $(dd if="$root/usr/share/icons/hicolor/256x256/apps/lumivo.png" bs=1 skip=16 count=8 2>/dev/null | od -An -tx1 |
      tr -d ' \n') == 0000010000000100 ]] || fail "the 256 x 256 icon is not 256 x 256"

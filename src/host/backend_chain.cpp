@@ -8,7 +8,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
                         std::optional<std::vector<machine::ScriptCommand>> script, Panel panel) {
   top_ = &shown;
   if (panel != Panel::None) {
-    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window);
+    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
     top_ = panel_.get();
   }
   if (script) {
@@ -18,9 +18,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
   if (!o.record.empty()) {
     recorder_ = std::make_unique<machine::RecordingBackend>(*top_);
     std::string error;
-    std::string ignored;
-    const machine::CaptureShape shape =
-        o.recordSize.empty() ? machine::kRawCapture : machine::parseCaptureShape(o.recordSize, ignored).value_or(machine::kRawCapture);
+    const machine::CaptureShape shape = o.recordSize.value_or(machine::kRawCapture);
     if (!recorder_->open(o.record, o.recordDelay, o.recordFrom, shape, error)) {
       std::fprintf(stderr, "lumivo: --record: %s\n", error.c_str());
       return false;

@@ -20,7 +20,7 @@ class BackendChain {
   // Wraps `shown` as the options ask, with a script driver when there is a script (an
   // empty one still quits after the first pass). Returns false, with the message
   // printed, when the recording cannot be written.
-  // panel: the screen is shown to a person, who gets the host's panel (windowKeys: in a window).
+  // panel: the screen is shown to a person, who gets the host's panel with the keys of that place.
   enum class Panel { None, Terminal, Window };
   bool wrap(const Options& o, machine::Backend& shown, std::optional<std::vector<machine::ScriptCommand>> script,
             Panel panel = Panel::None);

@@ -19,13 +19,38 @@ const CLI::Validator kCaptureShape(
     },
     "raw|4:3|WIDTHxHEIGHT");
 
+// An option whose words stand for values: the check refuses any other word (with the
+// list of words in its message), then the word becomes its value, here and only here.
+template <typename Value, size_t N>
+CLI::Option* addWordOption(CLI::App& app, const std::string& name, Value& value, const NamedValue<Value> (&words)[N],
+                           const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name, [&value, &words](const std::string& word) { value = *valueOfWord(words, word); }, description)
+      ->check(CLI::IsMember(wordsOf(words)))
+      ->default_str(wordOf(words, value));
+}
+
+// A capture shape, checked by kCaptureShape before it is parsed into the options.
+CLI::Option* addShapeOption(CLI::App& app, const std::string& name, std::optional<machine::CaptureShape>& shape,
+                            const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [&shape](const std::string& text) {
+            std::string ignored;
+            shape = machine::parseCaptureShape(text, ignored);
+          },
+          description)
+      ->check(kCaptureShape);
+}
+
 // Every option of the command line; those that choose a kind of run (a script, the
 // tour, the benchmark) are the command line's alone, the rest can be configured.
 void defineOptions(CLI::App& app, Options& o) {
   app.set_version_flag("--version", std::string("lumivo ") + LUMIVO_VERSION);
-  app.add_option("--backend", o.backend, "How the screen is shown: auto, window, terminal or headless")
-      ->check(CLI::IsMember({"auto", "window", "terminal", "headless"}))
-      ->capture_default_str();
+  addWordOption(app, "--backend", o.backend, kBackendWords,
+                "How the screen is shown: auto, window, terminal or headless");
   app.add_option("--data", o.dataDirectory, "Directory the demo reads its files from (default: the built-in assets)")
       ->check(CLI::ExistingDirectory);
   auto* script = app.add_option("--script", o.script, "Headless commands: key K; frames N; shot FILE.png");
@@ -35,22 +60,19 @@ void defineOptions(CLI::App& app, Options& o) {
   app.add_option("--memory", o.memoryKb, "Free conventional memory in KB for the six 64 KB buffers")
       ->check(CLI::Range(0u, 1024u))
       ->capture_default_str();
-  app.add_option("--speed", o.speed, "vga: one frame per 70 Hz refresh; max: as fast as possible on the real clock")
-      ->check(CLI::IsMember({"vga", "max"}))
-      ->capture_default_str();
+  addWordOption(app, "--speed", o.speed, kSpeedWords,
+                "vga: one frame per 70 Hz refresh; max: as fast as possible on the real clock");
   app.add_option("--scale", o.scale, "Window: starting size as a multiple of 320 x 240")->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", o.fullscreen, "Window: start in fullscreen");
-  app.add_option("--shot-size", o.shotSize,
+  addShapeOption(app, "--shot-size", o.shotSize,
                  "Shape of the script's shots and of F12: raw (320 x 200, text 720 x 400; the default for shots), "
-                 "4:3 (1600 x 1200, text 1440 x 1080; the default for F12) or a 4:3 WIDTHxHEIGHT")
-      ->check(kCaptureShape);
+                 "4:3 (1600 x 1200, text 1440 x 1080; the default for F12) or a 4:3 WIDTHxHEIGHT");
   app.add_option("--shot-dir", o.shotDir,
                  "Folder of F12's screenshots (default: the desktop's pictures folder, else "
                  "$XDG_DATA_HOME/lumivo/screenshots)");
   auto* record = app.add_option("--record", o.record, "Record the screen (mode 13h) to an animated GIF file, or to an H.264 video when the name ends in .mp4");
-  app.add_option("--record-size", o.recordSize,
+  addShapeOption(app, "--record-size", o.recordSize,
                  "Shape of the recording: raw (320 x 200, the default of a GIF), 4:3 (1600 x 1200; for an MP4, always 4:3, 1280 x 960) or a 4:3 WIDTHxHEIGHT")
-      ->check(kCaptureShape)
       ->needs(record);
   app.add_option("--record-delay", o.recordDelay,
                  "Shortest time between recorded images in centiseconds: 2, the default, is the shortest web "
@@ -114,11 +136,30 @@ int writeDefaultConfig(const CLI::App& app, const std::string& path) {
   return 0;
 }
 
+// The end of --help: the keys, then two runs to start from.
+constexpr const char* kHelpFooter =
+    "\nKeys:\n"
+    "  a / z         object farther / nearer\n"
+    "  d / f, c / v  x, y rotation speed up / down\n"
+    "  space         stop / resume the rotation\n"
+    "  p, m or r, t  phong plastic, metal, phong texture\n"
+    "  b             bump mapping on / off\n"
+    "  s             filled polygons / vertex dots\n"
+    "  q or Esc      quit and show the statistics\n"
+    "  F1 help panel, F9 pause, F10 one frame while paused (window and terminal);\n"
+    "  F11 or Alt+Enter fullscreen, F12 screenshot (window)\n"
+    "\nExamples:\n"
+    "  lumivo --tour --record tour.gif\n"
+    "      play the built-in tour of the styles and keys, and record it\n"
+    "  lumivo --backend headless --script 'frames 100; key t; frames 50; shot textured.png'\n"
+    "      no screen: 100 frames, phong texture, 50 more, then a picture of the screen\n";
+
 }  // namespace
 
 ParsedOptions parseOptions(int argc, char** argv) {
   ParsedOptions parsed;
   CLI::App app{"lumivo: a real-time 3D rendering demo on an emulated VGA PC", "lumivo"};
+  app.footer(kHelpFooter);
   defineOptions(app, parsed.options);
   bool writeConfig = false;
   app.add_flag("--write-config", writeConfig,

@@ -54,7 +54,7 @@ frames 140
 std::vector<machine::ScriptCommand> tourCommands() { return machine::parseScript(tourScript()).commands; }
 
 bool playTourWithoutDisplay(Options& o) {
-  if (o.backend != "auto" || !o.script.empty() || !o.scriptFile.empty()) return false;
+  if (o.backend != BackendChoice::Auto || !o.script.empty() || !o.scriptFile.empty()) return false;
   o.tour = true;
   if (o.record.empty()) o.record = kTourRecording;
   return true;

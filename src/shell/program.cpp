@@ -55,7 +55,7 @@ int runDemo() {
   selectPhongPlastic();
   fadeIn(*demo.currentPalette);
 
-  LoopSpeeds speeds{3, -2};
+  LoopSpeeds speeds = kStartSpeeds;
   uint32_t frameCount = 0;
   const uint32_t startTicks = readTicks();
   for (;;) {

@@ -1,5 +1,5 @@
 // The host's keys of a shown run, the same on every backend: F1 shows and hides the
-// panel, Pause (or F9, which terminals send) pauses and resumes, F10 runs one pass of
+// panel, F9 (and the window's Pause key) pauses and resumes, F10 runs one pass of
 // the frame loop while paused. A paused run waits in the frame loop's keyboard poll,
 // the machine's clock left standing, so fades and statistics never see the pause.
 #pragma once

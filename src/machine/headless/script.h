@@ -24,6 +24,11 @@ struct ScriptParse {
 
 ScriptParse parseScript(const std::string& text);
 
+// Text from the user as a message quotes it: control bytes (but tab) spelt \xNN, and
+// anything longer than 60 bytes cut there with "..." (never inside a UTF-8 character),
+// so that a message stays one short line whatever it quotes.
+std::string quoted(const std::string& text);
+
 // A key's code from its script spelling, or nothing when it names no key.
 std::optional<uint8_t> keyCode(const std::string& word);
 

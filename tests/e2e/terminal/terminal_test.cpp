@@ -168,6 +168,8 @@ TEST(TerminalRun, F1ShowsThePanelAndF9PausesTheRun) {
   EXPECT_TRUE(session.shows("distance 200, rotation speed x 3, y -2")) << session.pane();
   EXPECT_TRUE(session.shows("frame rate ")) << session.pane();
   EXPECT_EQ(session.pane().find("F11"), std::string::npos) << "the window's own keys are not listed";
+  EXPECT_TRUE(session.shows("F9    pause / resume")) << session.pane();
+  EXPECT_EQ(session.pane().find("Pause)"), std::string::npos) << "a terminal has no Pause key";
   session.keys({"b", "a"});
   EXPECT_TRUE(session.shows("bump mapping on")) << session.pane();
   EXPECT_TRUE(session.shows("distance 210")) << session.pane();

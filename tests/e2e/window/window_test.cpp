@@ -329,7 +329,9 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
       << "the panel never appeared";
   const RgbImage withPanel = x->capture(window);
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
+  // The path is printed once the file is complete; it exists, half written, before that.
+  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + dir.file("lumivo-0001.png")) != std::string::npos; },
+                         kWaitMs)) << out();
   EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
       << "the screenshot holds the screen without the panel";
   ASSERT_TRUE(x->keys(window, {"F1"}));
@@ -382,7 +384,9 @@ TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
   sizeOptions = {"--scale", "1"};
   start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
+  // The path is printed once the file is complete; it exists, half written, before that.
+  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + dir.file("lumivo-0001.png")) != std::string::npos; },
+                         kWaitMs)) << out();
   const IndexedPng banner = readIndexedPng(dir.file("lumivo-0001.png"));
   ASSERT_EQ(banner.width, 720);
   // 320 x 240 from 720 x 400: 9 source columns (one character) are 4 window columns, and
