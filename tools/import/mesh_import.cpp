@@ -52,7 +52,8 @@ size_t dropRepeatedFaces(SourceModel& mesh) {
   std::vector<unsigned int> kept;
   kept.reserve(mesh.indices.size());
   for (size_t f = 0; f < faces; ++f) {
-    if (!repeated[f]) kept.insert(kept.end(), mesh.indices.begin() + std::ptrdiff_t(3 * f), mesh.indices.begin() + std::ptrdiff_t(3 * f + 3));
+    const auto corners = mesh.indices.begin() + std::ptrdiff_t(3 * f);
+    if (!repeated[f]) kept.insert(kept.end(), corners, corners + 3);
   }
   const size_t dropped = faces - kept.size() / 3;
   mesh.indices.swap(kept);
@@ -235,7 +236,8 @@ bool place(const std::string& path, const MeshOptions& options, const SourceMode
 std::vector<Vec3> vertexNormals(const SourceModel& source, const std::vector<Vec3>& positions, MeshReport& report) {
   const size_t n = source.vertices.size();
   const auto hasNormal = [](const SourceVertex& v) { return v.hasNormal; };
-  const bool fileNormals = !source.faceNormalsOnly && std::all_of(source.vertices.begin(), source.vertices.end(), hasNormal);
+  const bool fileNormals =
+      !source.faceNormalsOnly && std::all_of(source.vertices.begin(), source.vertices.end(), hasNormal);
   const bool someNormals = std::any_of(source.vertices.begin(), source.vertices.end(), hasNormal);
   report.normals = fileNormals              ? NormalSource::File
                    : source.faceNormalsOnly ? NormalSource::ComputedFaceNormalsOnly
@@ -310,8 +312,8 @@ bool importMesh(const std::string& path, const MeshOptions& options, assetkit::M
   ProgressLine progress(options.progress, options.progressAfterSeconds, path);
   SourceModel source;
   Placement placed;
-  if (!readFaces(path, options, source, report, progress, error) || !fitToLimits(path, options, source, report, progress, error) ||
-      !place(path, options, source, placed, error)) {
+  if (!readFaces(path, options, source, report, progress, error) ||
+      !fitToLimits(path, options, source, report, progress, error) || !place(path, options, source, placed, error)) {
     return false;
   }
   const std::vector<Vec3> normals = vertexNormals(source, placed.positions, report);
