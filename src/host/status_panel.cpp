@@ -54,6 +54,7 @@ StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : shown_(sho
       "F10   one pass while paused",
   };
   if (place == PanelPlace::Window) keys.push_back("F11   fullscreen, F12 screenshot");
+  if (place == PanelPlace::Window) keys.push_back("F2    X-ray: the next view, then off");
   if (place == PanelPlace::Page) keys.push_back("F1, F9 and F10 are buttons too");
   machine::setHostPanelKeys(std::move(keys));
 }

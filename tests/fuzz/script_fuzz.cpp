@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(command.value <= 100000000, "frames stay in their range");
         break;
       case machine::ScriptCommand::Shot:
+      case machine::ScriptCommand::Xray:
         fuzz::check(!command.file.empty() && command.file.find_first_of(" \t;\n\r") == std::string::npos,
                     "a shot names one word");
         break;

@@ -95,8 +95,11 @@ ScriptParse parseScript(const std::string& text) {
     } else if (w[0] == "shot") {
       if (w.size() != 2) return fail("shot takes one file name"), result;
       result.commands.push_back({ScriptCommand::Shot, 0, w[1]});
+    } else if (w[0] == "xray") {
+      if (w.size() != 2) return fail("xray takes one name for its files"), result;
+      result.commands.push_back({ScriptCommand::Xray, 0, w[1]});
     } else {
-      return fail("unknown command '" + quoted(w[0]) + "' (known: key, frames, shot)"), result;
+      return fail("unknown command '" + quoted(w[0]) + "' (known: key, frames, shot, xray)"), result;
     }
   }
   return result;

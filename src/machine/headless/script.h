@@ -3,6 +3,8 @@
 //               tab, backspace) or a number 0..255
 //   frames N    let N passes of the frame loop run before the next command
 //   shot FILE   write the screen as it is now to FILE (a PNG)
+//   xray NAME   write how the frame last drawn was made: NAME.json, NAME-bins.png and
+//               the views as NAME-VIEW.png
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -12,7 +14,7 @@
 namespace machine {
 
 struct ScriptCommand {
-  enum Kind { Key, Frames, Shot } kind;
+  enum Kind { Key, Frames, Shot, Xray } kind;
   uint32_t value = 0;  // the key code or the number of passes
   std::string file;
 };

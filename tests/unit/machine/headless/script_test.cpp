@@ -67,18 +67,18 @@ TEST(Script, MessagesQuoteACommandShortAndPrintable) {
       {std::string("shot a.png\0b", 12), "script command 1 (\"shot a.png\\x00b\"): a NUL byte is part of no command"},
       {"key \x1b[2J", "script command 1 (\"key \\x1b[2J\"): unknown key '\\x1b[2J'"},
       {"key m; jump " + std::string(1000000, 'x'),
-       "script command 2 (\" jump " + std::string(54, 'x') + "...\"): unknown command 'jump' (known: key, frames, shot)"},
+       "script command 2 (\" jump " + std::string(54, 'x') + "...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
       {hundredBytes, "script command 1 (\"" + std::string(60, 'x') + "...\"): unknown command '" + std::string(60, 'x') +
-                         "...' (known: key, frames, shot)"},
+                         "...' (known: key, frames, shot, xray)"},
       // Cut after a whole character: the two bytes of the e with an acute accent stay together.
       {"jump " + std::string(54, 'a') + "\xc3\xa9\xc3\xa9",
-       "script command 1 (\"jump " + std::string(54, 'a') + "\xc3\xa9...\"): unknown command 'jump' (known: key, frames, shot)"},
+       "script command 1 (\"jump " + std::string(54, 'a') + "\xc3\xa9...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
       // Bytes that only ever continue a character are cut all the same, at most 3 late.
       {"jump " + std::string(100, '\x80'),
-       "script command 1 (\"jump " + std::string(58, '\x80') + "...\"): unknown command 'jump' (known: key, frames, shot)"},
+       "script command 1 (\"jump " + std::string(58, '\x80') + "...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
       // Exactly at the limit: nothing cut.
       {"jump " + std::string(55, 'b'),
-       "script command 1 (\"jump " + std::string(55, 'b') + "\"): unknown command 'jump' (known: key, frames, shot)"},
+       "script command 1 (\"jump " + std::string(55, 'b') + "\"): unknown command 'jump' (known: key, frames, shot, xray)"},
   };
   for (const auto& c : cases) EXPECT_EQ(parseScript(c.script).error, c.expected) << c.script.substr(0, 40);
 }
