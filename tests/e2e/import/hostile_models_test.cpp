@@ -262,8 +262,8 @@ TEST_F(HostileModelsTest, ATriangleRepeated40000TimesIsOneFaceAndNeedsNoSimplify
 }
 
 // What a model names outside its folder, or as a FIFO, for its texture: a warning naming the
-// reference, and the default texture kept (not the outside picture).
-TEST_F(HostileModelsTest, ATextureTheModelMayNotReadLeavesTheDefaultAndSaysWhichReference) {
+// reference, and the texture a model without one gets (not the outside picture).
+TEST_F(HostileModelsTest, ATextureTheModelMayNotReadIsLeftOutAndTheWarningNamesTheReference) {
   const std::string red = text(pngBytes(1, 1, {255, 0, 0}));
   const fs::path secret = dir_ / "secret.png";
   write(secret, red);
@@ -293,7 +293,10 @@ TEST_F(HostileModelsTest, ATextureTheModelMayNotReadLeavesTheDefaultAndSaysWhich
          return write(d / "m.gltf", texturedGltf("fifo.png"));
        }, "'fifo.png'", "not a regular file"},
   };
-  const std::string defaultTexture = readAll(fs::path(LUMIVO_ASSET_DIR) / "texture.raw");
+  // what a model without a texture of its own gets
+  ASSERT_EQ(importIn(dir_, {"--mesh", write(dir_ / "plain.obj", kTriangleObj)}).status, 0);
+  const std::string withoutTexture = readAll(dir_ / "set" / "texture.raw");
+  ASSERT_FALSE(withoutTexture.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path folder = dir_ / std::to_string(&c - cases);
@@ -302,7 +305,7 @@ TEST_F(HostileModelsTest, ATextureTheModelMayNotReadLeavesTheDefaultAndSaysWhich
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("it names " + c.reference), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
-    EXPECT_EQ(readAll(folder / "set" / "texture.raw"), defaultTexture);
+    EXPECT_EQ(readAll(folder / "set" / "texture.raw"), withoutTexture);  // nothing of the picture
   }
 }
 
