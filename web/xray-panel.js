@@ -24,7 +24,9 @@
     requestAnimationFrame(askEachFrame);
   }
 
+  // Once the program has ended nothing makes a view: the last picture stays until off.
   function choose(view) {
+    if (view >= 0 && window.lumivo.state === 'ended') return;
     shown = view;
     panel.hidden = view < 0;
     document.body.classList.toggle('xray-shown', view >= 0);
@@ -61,6 +63,7 @@
   };
 
   page.showXrayView = (view, rgba, width, height) => {
+    ++window.lumivo.xrayPictures;
     if (view !== shown) return;
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
@@ -68,6 +71,5 @@
     }
     context.putImageData(new ImageData(rgba, width, height), 0, 0);
     picture.dataset.view = names[view];
-    ++window.lumivo.xrayPictures;
   };
 })();

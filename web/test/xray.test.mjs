@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startBrowser } from './support/browser.mjs';
+import { readRgbPng } from './support/indexed-png.mjs';
 import { runNative, xrayViews } from './support/native.mjs';
 
 const kWait = { timeout: 120000 };
@@ -96,6 +97,8 @@ test('each view button shows its native view of the frame beside the screen, liv
   const native = runNative(still, [], [], ['still']);
   assert.equal(native.status, 0, native.errors);
   const { page, problems } = await browser.open('?script=' + encodeURIComponent(still + '; frames 10000000'));
+  // Wide enough for the view at its own size: what is seen of it is its every pixel.
+  await page.setViewportSize({ width: 1600, height: 900 });
   await page.waitForFunction(() => window.lumivo.xrays.still, null, kWait);
   assert.equal((await panelNow(page)).hidden, true, 'no view before a button is pressed');
   assert.deepEqual(await page.$$eval('#xray-buttons button', buttons => buttons.map(b => b.textContent)),
@@ -116,6 +119,13 @@ test('each view button shows its native view of the frame beside the screen, liv
     const at = Math.floor(pixel / 3);
     assert.equal(pixel, -1, `${view}: pixel ${at % expected.width}, ${Math.floor(at / expected.width)} differs from the native view`);
     assert.ok(picture.rgba.every((c, i) => i % 4 !== 3 || c === 255), `${view}: opaque`);
+    const box = await page.locator('#xray-view').boundingBox();
+    const seen = readRgbPng(await page.screenshot({ clip: {
+      x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) } }));
+    assert.deepEqual([seen.width, seen.height], [expected.width, expected.height], `${view}: seen at its own size`);
+    const seenPixel = firstDifference(seen.rgb, expected.rgb);
+    assert.equal(seenPixel, -1, `${view}: pixel ${Math.floor(seenPixel / 3) % expected.width}, ` +
+      `${Math.floor(seenPixel / 3 / expected.width)} is seen otherwise than the native view has it`);
   }
 
   // Live: asked for again as the loop goes on.

@@ -70,10 +70,14 @@ export function readIndexedPng(file) {
   return { width, height, indices: unfilter(raw, width, height, 1), palette, pixelShape, chunks };
 }
 
-// An 8-bit RGB PNG (the X-ray views): { width, height, rgb (Uint8Array, 3 bytes a pixel) }.
+// An 8-bit RGB PNG (the X-ray views), or an RGBA one (a browser's screenshot) without its
+// alpha: { width, height, rgb (Uint8Array, 3 bytes a pixel) }.
 export function readRgbPng(file) {
   const { header, raw } = readChunks(file);
   const width = header.readUInt32BE(0), height = header.readUInt32BE(4);
-  if (header[8] !== 8 || header[9] !== 2 || header[12] !== 0) throw new Error('not an 8-bit RGB, non-interlaced PNG');
-  return { width, height, rgb: unfilter(raw, width, height, 3) };
+  const channels = { 2: 3, 6: 4 }[header[9]];
+  if (header[8] !== 8 || !channels || header[12] !== 0) throw new Error('not an 8-bit RGB or RGBA, non-interlaced PNG');
+  const bytes = unfilter(raw, width, height, channels);
+  if (channels === 3) return { width, height, rgb: bytes };
+  return { width, height, rgb: bytes.filter((_, i) => i % 4 !== 3) };
 }
