@@ -34,7 +34,7 @@ test('xray NAME keeps the native X-ray of the same frame: faces, rectangles, cou
   assert.equal(native.status, 0, native.errors);
   const { page, problems } = await browser.open('?script=' + encodeURIComponent(script));
   await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 180000 });
-  const page_ = await page.evaluate(() => ({
+  const inPage = await page.evaluate(() => ({
     status: window.lumivo.status, errors: window.lumivo.errors,
     prototype: Object.getPrototypeOf(window.lumivo.xrays),
     // As [name, xray] pairs, so that any name comes across as itself.
@@ -42,9 +42,9 @@ test('xray NAME keeps the native X-ray of the same frame: faces, rectangles, cou
   }));
   await page.close();
   assert.deepEqual(problems, []);
-  assert.equal(page_.status, 0, page_.errors);
-  assert.equal(page_.prototype, null, 'xrays has no prototype');
-  const xrays = Object.fromEntries(page_.xrays);
+  assert.equal(inPage.status, 0, inPage.errors);
+  assert.equal(inPage.prototype, null, 'xrays has no prototype');
+  const xrays = Object.fromEntries(inPage.xrays);
   assert.deepEqual(Object.keys(xrays).sort(), [...names].sort());
 
   let previous = null;
