@@ -9,9 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include "child_process.h"
 #include "image_import.h"
 #include "make_assets/asset_format.h"
 #include "mesh_import.h"
+#include "model_files.h"
 
 namespace lumivo_import {
 
@@ -59,6 +61,8 @@ std::vector<assetkit::NamedFile> textureFiles(const RgbImage& image) {
 
 DropResult failed(const std::string& why) { return {false, "", "cannot import it: " + why}; }
 
+DropResult importHere(const std::string& dropped, const std::string& currentSet, const std::string& importsRoot);
+
 }  // namespace
 
 std::string importsDirectory() {
@@ -70,9 +74,26 @@ std::string importsDirectory() {
 }
 
 DropResult importDropped(const std::string& dropped, const std::string& currentSet, const std::string& importsRoot) {
+  // The whole import runs in a child: whatever the readers do, the window goes on.
+  const ChildLimits limits;
+  const ChildOutcome outcome = runInChild(limits, [&] {
+    const DropResult result = importHere(dropped, currentSet, importsRoot);
+    return std::string(1, result.ok ? '1' : '0') + result.setDirectory + '\0' + result.message;
+  });
+  const size_t split = outcome.answer.find('\0');
+  if (outcome.end != ChildOutcome::End::Answered || split == std::string::npos) {
+    return failed(describeChildEnd(outcome, limits, dropped));
+  }
+  return {outcome.answer[0] == '1', outcome.answer.substr(1, split - 1), outcome.answer.substr(split + 1)};
+}
+
+namespace {
+
+DropResult importHere(const std::string& dropped, const std::string& currentSet, const std::string& importsRoot) {
   if (importsRoot.empty()) return failed("neither XDG_DATA_HOME nor HOME names a data home");
   std::vector<assetkit::NamedFile> files;
   std::string error;
+  if (!isReadableRegularFile(dropped, kMaxModelFileBytes, error)) return failed(dropped + ": " + error);
   if (!readSet(currentSet, files, error)) return failed(error);
   int width = 0, height = 0, channels = 0;
   const bool image = stbi_info(dropped.c_str(), &width, &height, &channels) != 0;
@@ -107,5 +128,7 @@ DropResult importDropped(const std::string& dropped, const std::string& currentS
   if (!assetkit::writeFiles(out.string(), files, error)) return failed(error);
   return {true, out.string(), "imported " + fs::path(dropped).filename().string() + " (" + made + ") into " + out.string()};
 }
+
+}  // namespace
 
 }  // namespace lumivo_import

@@ -132,6 +132,7 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   std::ostringstream silenced;
   std::ostream& say = in.quiet ? silenced : out;
+  if (!in.quiet) in.meshOptions.progress = &err;
   const assetkit::MaskMesh mask = assetkit::buildMaskMesh();
   assetkit::AssetSet set{mask.mesh, assetkit::buildImages()};
   std::string error;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <algorithm>
 
@@ -91,7 +92,7 @@ class WindowRun : public testing::Test {
     ASSERT_TRUE(x->keys(window, {"q"}));
     ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
     x->keys(window, {"Return"});
-    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
   }
 
   // Waits until the window shows the screen; says what it showed last otherwise.
@@ -555,6 +556,29 @@ TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
   sizeOptions = {"--scale", "1"};
   start();
   EXPECT_EQ(x->capture(window).width, 320);
+}
+
+TEST_F(WindowRun, AModelTheReaderCrashesOnIsRefusedInTheTitleAndTheDemoGoesOn) {
+  // the system's PLY reader aborts on a face of no corners; dropped, it froze or ended the window
+  const std::string model = dir.file("no corners.ply");
+  std::ofstream(model) << "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                          "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                          "0 0 0\n1 0 0\n0 1 0\n0\n";
+  start({}, {"XDG_DATA_HOME=" + dir.file("data")});
+  ASSERT_TRUE(x->keys(window, {"x"}));
+  ASSERT_TRUE(x->dropFile(window, model, kWaitMs));
+  const std::string refusal = "cannot import it: the reader crashed on " + model + " (signal 6)";
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: " + refusal + "\n") != std::string::npos; }, kWaitMs))
+      << out();
+  EXPECT_TRUE(eventually([&] { return x->title(window) == "Lumivo - " + refusal; }, kWaitMs)) << x->title(window);
+  // the demo starts again on the set it showed: a second banner, and it runs and quits as before
+  ASSERT_TRUE(eventually([&] {
+    const std::string text = out();
+    return text.find(kPrompt, text.find(refusal)) != std::string::npos;
+  }, kWaitMs)) << out();
+  ASSERT_TRUE(x->keys(window, {"x"}));
+  quitThroughTheStatistics();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("data") + "/lumivo/imports/no_corners"));
 }
 
 TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
