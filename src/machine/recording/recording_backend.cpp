@@ -90,6 +90,7 @@ void RecordingBackend::capture() {
     return;
   }
   lastGraphicsMicros_ = now;
+  recorded_ = true;
   if (paletteVersion_ != dacVersion()) {
     paletteVersion_ = dacVersion();
     const uint8_t* colours = dac();
@@ -129,6 +130,16 @@ void RecordingBackend::finish(int status) {
   } else if (writer_ && writer_->isOpen()) {
     capture();
     std::fflush(stdout);
+    if (!recorded_) {
+      // The run never showed mode 13h from the pass the recording was to begin with.
+      writer_->discard();
+      std::fprintf(stderr, "lumivo: nothing recorded to %s: the run ended before %s\n", path_.c_str(),
+                   fromPass_ > 0 ? ("pass " + std::to_string(fromPass_) + " of the frame loop (--record-from)").c_str()
+                                 : "it showed any picture");
+      setFailureStatus(kCaptureFailure);
+      shown_.finish(status);
+      return;
+    }
     if (writer_->close(clock().nowMicros(), error_)) {
       std::fprintf(stderr, "lumivo: recorded %s to %s\n", writer_->summary().c_str(), path_.c_str());
     } else {
