@@ -3,10 +3,12 @@
 // the scaling), the keys typed into it, F12, closing it and Ctrl+C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <algorithm>
 
@@ -502,6 +504,39 @@ TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
   sizeOptions = {"--scale", "1"};
   start();
   EXPECT_EQ(x->capture(window).width, 320);
+}
+
+// A state file that cannot be used (a directory, a FIFO nobody writes, a size beyond what
+// the window system opens) gives the window its default place, and a size that could not
+// be had is not kept for the next run.
+TEST_F(WindowRun, AStateFileThatCannotBeUsedGivesTheDefaultWindow) {
+  sizeOptions = {};
+  const std::filesystem::path state = dir.path() / "lumivo" / "window";
+  std::filesystem::create_directories(state.parent_path());
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a directory", [&] { std::filesystem::create_directory(state); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(state.c_str(), 0600), 0); }},
+      {"a size too large to open",
+       [&] {
+         const std::string text = "position 0 0\nsize 32767 32767\nfullscreen no\n";
+         writeBytes(state.string(), std::vector<uint8_t>(text.begin(), text.end()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(state);
+    c.make();
+    ASSERT_NO_FATAL_FAILURE(start());
+    x->close(window);
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  }
+  // The last run kept the size its window had.
+  const std::string kept = readText(state);
+  EXPECT_NE(kept.find("size "), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("32767"), std::string::npos) << kept;
 }
 
 TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {
