@@ -130,12 +130,12 @@ void RecordingBackend::finish(int status) {
   } else if (writer_ && writer_->isOpen()) {
     capture();
     std::fflush(stdout);
-    if (!recorded_) {
-      // The run never showed mode 13h from the pass the recording was to begin with.
+    if (!recorded_ && fromPass_ > 0) {
+      // The run ended before the pass the recording was to begin with. (A run quit at the
+      // banner without --record-from still gets its one picture of the blank screen.)
       writer_->discard();
-      std::fprintf(stderr, "lumivo: nothing recorded to %s: the run ended before %s\n", path_.c_str(),
-                   fromPass_ > 0 ? ("pass " + std::to_string(fromPass_) + " of the frame loop (--record-from)").c_str()
-                                 : "it showed any picture");
+      std::fprintf(stderr, "lumivo: nothing recorded to %s: the run ended before pass %llu of the frame loop (--record-from)\n",
+                   path_.c_str(), static_cast<unsigned long long>(fromPass_));
       setFailureStatus(kCaptureFailure);
       shown_.finish(status);
       return;

@@ -33,8 +33,8 @@ class RecordingBackend : public Backend {
   void textPrinted() override { shown_.textPrinted(); }
   // Completes the file and says on standard error what it holds; a file that cannot be
   // completed makes the run end with status 2. After a program that failed (status not 0)
-  // the recording is dropped and the path keeps what it had; so it is when nothing was
-  // recorded (the run ended before the pass it was to begin with), with status 2.
+  // the recording is dropped and the path keeps what it had; so it is, with status 2, when
+  // the run ended before the pass the recording was to begin with.
   void finish(int status) override;
 
   const std::string& path() const { return path_; }
