@@ -1,30 +1,83 @@
 #include "machine/window/screenshot_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "machine/backend_interface.h"
 #include "machine/screen_image.h"
 
 namespace machine::window {
 
-std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory) {
+namespace {
+
+std::filesystem::path numbered(const std::filesystem::path& directory, unsigned n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "lumivo-%04u.png", n);
+  return directory / name;
+}
+
+// A file made here and now: never one that was there, nor through a link.
+std::FILE* createNew(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
+}
+
+unsigned firstFreeNumber(const std::filesystem::path& directory) {
   std::error_code ignored;
-  for (unsigned n = 1;; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "lumivo-%04u.png", n);
-    std::filesystem::path path = directory / name;
-    if (!std::filesystem::exists(path, ignored)) return path;
+  unsigned n = 1;
+  // A link takes its name, dangling or not.
+  while (std::filesystem::exists(std::filesystem::symlink_status(numbered(directory, n), ignored))) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory) {
+  return numbered(directory, firstFreeNumber(directory));
+}
+
+bool createScreenshotFiles(const std::filesystem::path& folder, bool withText, std::filesystem::path& path,
+                           std::FILE*& png, std::FILE*& text, std::string& error) {
+  png = text = nullptr;
+  for (unsigned n = firstFreeNumber(folder);; ++n) {
+    path = numbered(folder, n);
+    png = createNew(path.string());
+    if (!png && errno == EEXIST) continue;  // taken since it was looked at
+    if (!png) break;
+    if (!withText) return true;
+    text = createNew(textPathOf(path.string()));
+    if (text) return true;
+    const int why = errno;
+    std::fclose(png);
+    png = nullptr;
+    ::unlink(path.c_str());
+    if (why != EEXIST) {
+      error = "cannot write '" + textPathOf(path.string()) + "': " + std::strerror(why);
+      return false;
+    }
   }
+  error = "cannot write '" + path.string() + "': " + std::strerror(errno);
+  return false;
 }
 
 void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
-  const std::filesystem::path path = nextScreenshotPath(folder);
+  std::filesystem::path path;
+  std::FILE* png = nullptr;
+  std::FILE* text = nullptr;
   std::string error;
   std::fflush(stdout);
-  if (!writeScreenshotAs(path.string(), shape, error)) {
+  if (!createScreenshotFiles(folder, videoMode() != kGraphicsMode, path, png, text, error) ||
+      !writeScreenshotTo(png, path.string(), text, shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
     return;

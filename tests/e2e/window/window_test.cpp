@@ -312,6 +312,23 @@ TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
+// F12 makes each file new in the folder: a link there, even one to nothing, is skipped,
+// and nothing lands where it points.
+TEST_F(WindowRun, F12NeverWritesThroughALinkInTheFolder) {
+  const std::filesystem::path shots = dir.path() / "shots";
+  std::filesystem::create_directories(shots);
+  std::filesystem::create_symlink(dir.file("outside.png"), shots / "lumivo-0001.png");
+  start({"--shot-dir", shots.string()});
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, kWaitMs));
+  EXPECT_NE(out().find("screenshot written to " + (shots / "lumivo-0002.png").string() + "\n"), std::string::npos)
+      << out();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("outside.png")));
+  EXPECT_EQ(readIndexedPng((shots / "lumivo-0002.png").string()).width, 1440);
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
+}
+
 TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePass) {
   headlessShot("key x; frames 1", "pass1.png");
   headlessShot("key x; frames 2", "pass2.png");
