@@ -5,9 +5,12 @@
 #include <sstream>
 
 #include "machine/pc_hardware.h"
+#include "machine/quoted_text.h"
 
 namespace machine {
 namespace {
+
+constexpr size_t kLongestPath = 4096;  // PATH_MAX: no longer name can be opened
 
 std::optional<uint32_t> number(const std::string& word, uint32_t limit) {
   if (word.empty() || word.size() > 10) return std::nullopt;
@@ -46,7 +49,7 @@ ScriptParse parseScript(const std::string& text) {
   std::string piece;
   int index = 0;
   auto fail = [&](const std::string& why) {
-    result.error = "script command " + std::to_string(index) + " (\"" + piece + "\"): " + why;
+    result.error = "script command " + std::to_string(index) + " (\"" + quotedText(piece) + "\"): " + why;
   };
   std::string normalised = text;
   for (char& c : normalised)
@@ -59,7 +62,7 @@ ScriptParse parseScript(const std::string& text) {
     if (w[0] == "key") {
       if (w.size() != 2) return fail("key takes one key: a character, esc, space, enter, tab, backspace or 0..255"), result;
       const auto code = keyCode(w[1]);
-      if (!code) return fail("unknown key '" + w[1] + "'"), result;
+      if (!code) return fail("unknown key '" + quotedText(w[1], 20) + "'"), result;
       result.commands.push_back({ScriptCommand::Key, *code, {}});
     } else if (w[0] == "frames") {
       const auto n = w.size() == 2 ? number(w[1], 100000000) : std::nullopt;
@@ -67,9 +70,10 @@ ScriptParse parseScript(const std::string& text) {
       result.commands.push_back({ScriptCommand::Frames, *n, {}});
     } else if (w[0] == "shot") {
       if (w.size() != 2) return fail("shot takes one file name"), result;
+      if (w[1].size() > kLongestPath) return fail("shot's file name is longer than " + std::to_string(kLongestPath) + " bytes"), result;
       result.commands.push_back({ScriptCommand::Shot, 0, w[1]});
     } else {
-      return fail("unknown command '" + w[0] + "' (known: key, frames, shot)"), result;
+      return fail("unknown command '" + quotedText(w[0], 20) + "' (known: key, frames, shot)"), result;
     }
   }
   return result;

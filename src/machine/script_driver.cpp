@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "machine/program_services.h"
+#include "machine/quoted_text.h"
 
 namespace machine {
 namespace {
@@ -23,7 +24,7 @@ void ScriptDriver::runUntilFrames() {
         std::string error;
         if (!takeShot_(command.file, error)) {
           std::fflush(stdout);
-          std::fprintf(stderr, "lumivo: shot failed: %s\n", error.c_str());
+          std::fprintf(stderr, "lumivo: shot failed: %s\n", quotedText(error, 4 * 4096).c_str());
           exitProgram(kScriptFailure);
         }
         break;

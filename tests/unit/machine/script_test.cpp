@@ -56,6 +56,30 @@ TEST(Script, ErrorsNameTheCommand) {
   }
 }
 
+// A message quotes a bounded part of the script, and never a control byte as it is: an
+// escape sequence would act on the terminal, a NUL cut the message short.
+TEST(Script, ErrorsQuoteABoundedPrintablePartOfTheCommand) {
+  const std::string huge = "dance " + std::string(1 << 20, 'x');
+  const std::string withNul = std::string("dance\0on", 8);
+  const struct {
+    std::string script;
+    std::string expected;
+  } cases[] = {
+      {huge, "(\"dance xxxx"},
+      {huge, "... (1048582 bytes in all)\"): unknown command 'dance'"},
+      {"key " + std::string(5000, 'k'), "unknown key 'kkkkkkkkkkkkkkkkkkkk... (5000 bytes in all)'"},
+      {"\x1b[2J\x07", "(\"\\x1b[2J\\x07\"): unknown command '\\x1b[2J\\x07'"},
+      {withNul, "(\"dance\\x00on\"): unknown command 'dance\\x00on'"},
+      {"shot " + std::string(5000, 'p') + ".png", "shot's file name is longer than 4096 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = parseScript(c.script).error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 300);
+    EXPECT_LT(error.size(), 400u);
+    for (const char byte : error) EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) << error;
+  }
+}
+
 TEST(Script, EmptyScriptHasNoCommands) {
   const auto parsed = parseScript(" ;\n; ");
   EXPECT_EQ(parsed.error, "");
