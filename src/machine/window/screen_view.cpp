@@ -7,6 +7,7 @@
 
 #include "machine/screen_image.h"
 #include "machine/seen_screen.h"
+#include "machine/window/direct_rendering.h"
 #include "machine/window/window_manager.h"
 
 namespace machine::window {
@@ -36,14 +37,24 @@ bool glDrawsOnTheCpu(SDL_Renderer* renderer) {
   return false;
 }
 
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+  // The window's pixels go straight to the display, not through GL once more.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 SDL_Renderer* createRenderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (renderer && !(chosen && *chosen) && glDrawsOnTheCpu(renderer)) {
-    SDL_DestroyRenderer(renderer);
-    // The window's pixels go straight to the display, not through GL once more.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  const bool choose = !(chosen && *chosen);
+  SDL_Renderer* renderer = nullptr;
+  if (choose && !glMayReachAGpu(window)) {
+    renderer = softwareRenderer(window);
+  } else {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer && choose && glDrawsOnTheCpu(renderer)) {
+      SDL_DestroyRenderer(renderer);
+      renderer = softwareRenderer(window);
+    }
   }
   return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }

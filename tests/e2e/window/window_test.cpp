@@ -456,6 +456,19 @@ TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestor
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
+// Xvfb offers no direct rendering, so GL could only draw on the CPU: the window takes SDL's
+// software renderer without trying GL first. Trying it loaded Mesa's driver, which starts a
+// thread per core and compiles shaders, and had SDL remake the window twice; with every
+// core busy the window was not to be seen for over a minute.
+TEST_F(WindowRun, WithoutDirectRenderingNoGlDriverIsTried) {
+  start();
+  const std::string maps = readText("/proc/" + std::to_string(lumivo->pid()) + "/maps");
+  ASSERT_FALSE(maps.empty());
+  EXPECT_EQ(maps.find("_dri.so"), std::string::npos) << "a GL driver is loaded";
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+}
+
 TEST_F(WindowRun, TheTextCursorBlinksAfterThePrompt) {
   start();
   // The prompt is the banner's last line; the cursor stands after it, in the cell's two lowest lines.
