@@ -16,7 +16,7 @@
 #include "geometry/bins.h"
 #include "geometry/dots.h"
 #include "geometry/transform.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "shading/maps.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"

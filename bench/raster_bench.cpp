@@ -16,9 +16,10 @@
 #include "platform/buffers.h"
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
+#include "platform/simd_path.h"
 #include "raster/fillers.h"
-#include "raster/simd_path.h"
+#include "raster/raster_state.h"
 #include "raster/triangle_walk.h"
 #include "shading/maps.h"
 #include "shading/shade_table.h"
@@ -63,10 +64,10 @@ enum Filler { Env, Textured, BumpEnv, BumpTextured };
 
 void fill(Filler f, const Triangle& t) {
   switch (f) {
-    case Env: fillEnvTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.drawBuffer); break;
-    case Textured: fillTexturedTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer); break;
-    case BumpEnv: fillBumpEnvTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
-    case BumpTextured: fillBumpTexturedTriangle(t[0], t[1], t[2], state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
+    case Env: fillEnvTriangle(t[0], t[1], t[2], demoFillMaps()); break;
+    case Textured: fillTexturedTriangle(t[0], t[1], t[2], demoFillMaps()); break;
+    case BumpEnv: fillBumpEnvTriangle(t[0], t[1], t[2], demoFillMaps()); break;
+    case BumpTextured: fillBumpTexturedTriangle(t[0], t[1], t[2], demoFillMaps()); break;
   }
 }
 
@@ -143,13 +144,13 @@ BENCHMARK(BM_MeshFaces)->Apply(fillerNames);
 // The mesh-sized faces as one run of faces, as drawBins hands them over (set up in
 // batches, then walked), on each SIMD path this CPU runs (path 0 portable, 1 AVX2, 2 AVX-512).
 void BM_MeshFaceRun(benchmark::State& state) {
-  const auto path = raster::SimdPath(state.range(1));
-  if (!raster::cpuRuns(path)) {
+  const auto path = SimdPath(state.range(1));
+  if (!cpuRuns(path)) {
     state.SkipWithError("this CPU cannot run that path");
     return;
   }
-  const raster::SimdPath previous = raster::activeSimdPath();
-  raster::useSimdPath(path);
+  const SimdPath previous = activeSimdPath();
+  useSimdPath(path);
   const Filler f = Filler(state.range(0));
   setUpMaps();
   std::vector<Triangle> set = meshFaceTriangles();
@@ -159,22 +160,16 @@ void BM_MeshFaceRun(benchmark::State& state) {
     order.push_back(uint16_t(faces.size()));
     faces.push_back(Face{{&t[0], &t[1], &t[2]}});
   }
-  const Buffers& b = state::buffers;
-  const int count = int(order.size());
+  const FaceRun run{faces.data(), order.data(), int(order.size())};
+  const FillMaps maps = demoFillMaps();
+  const FaceRunFiller fill = f == Env ? fillEnvFaces : f == Textured ? fillTexturedFaces : f == BumpEnv ? fillBumpEnvFaces : fillBumpTexturedFaces;
   for (auto _ : state) {
-    switch (f) {
-      case Env: fillEnvFaces(faces.data(), order.data(), count, b.envMap, b.drawBuffer); break;
-      case Textured: fillTexturedFaces(faces.data(), order.data(), count, b.envMap, b.textureMap, b.drawBuffer); break;
-      case BumpEnv: fillBumpEnvFaces(faces.data(), order.data(), count, b.envMap, b.bumpMap, b.drawBuffer); break;
-      case BumpTextured:
-        fillBumpTexturedFaces(faces.data(), order.data(), count, b.envMap, b.textureMap, b.bumpMap, b.drawBuffer);
-        break;
-    }
+    fill(run, maps);
     benchmark::DoNotOptimize(state::buffers.drawBuffer);
     benchmark::ClobberMemory();
   }
-  state.counters["triangles"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
-  raster::useSimdPath(previous);
+  state.counters["triangles"] = benchmark::Counter(double(run.count) * double(state.iterations()), benchmark::Counter::kIsRate);
+  useSimdPath(previous);
 }
 BENCHMARK(BM_MeshFaceRun)->Apply([](benchmark::internal::Benchmark* b) {
   bestOf(b)->ArgNames({"filler", "path"})->ArgsProduct({{Env, Textured, BumpEnv, BumpTextured}, {0, 1, 2}});
@@ -202,9 +197,10 @@ struct EnvPixelCalls {
 };
 
 void fillEnvTrianglePerPixelCall(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3) {
+  raster::EdgeWalk& walk = state::raster.edgeWalk;
   raster::TriangleSetup t;
-  if (!raster::setUpTriangle<raster::kEnvCoords>(v1, v2, v3, t)) return;
-  raster::walkScanlines<raster::kEnvCoords>(t.rowOffset, state::buffers.drawBuffer, EnvPixelCalls{t.stepX});
+  if (!raster::setUpTriangle<raster::kEnvCoords>(v1, v2, v3, t, walk)) return;
+  raster::walkScanlines<raster::kEnvCoords>(t.rowOffset, state::buffers.drawBuffer, EnvPixelCalls{t.stepX}, walk);
 }
 
 void BM_LongSpansEnvPerPixelCall(benchmark::State& state) {

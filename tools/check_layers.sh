@@ -18,6 +18,10 @@ breach() { echo "layering: $*"; breaches=$((breaches + 1)); }
 while IFS=: read -r file _ line; do
   from=${file%%/*}
   to=$(sed -n 's/^#include "\([a-z_]*\)\/.*/\1/p' <<<"$line")
+  # The emulated PC stands without the backends that show it: machine/pc includes only itself.
+  if [[ $file == machine/pc/* && $line == '#include "machine/'* && $line != '#include "machine/pc/'* ]]; then
+    breach "$file includes ${line#\#include }: the emulated PC never sees its backends"
+  fi
   [[ -z $to || $to == "$from" ]] && continue
   rf=$(rank "$from"); rt=$(rank "$to")
   [[ -z $rt ]] && continue  # not a folder of src/

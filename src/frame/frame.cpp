@@ -18,7 +18,7 @@ void renderFrame(const View& view, FrameRects& rects) {
   transformObject(view, state::tables.SphereTable, object, rects.frameRect);
   if (view.fillOn == 1) {
     binFaces(object, buffers, state::bins);
-    drawBins(view, object, buffers, state::bins);
+    drawBins(view, object, buffers, state::tables.ShadeTable, state::bins);
   } else {
     drawDots(object, buffers);
   }

@@ -3,12 +3,17 @@
 
 #include <cstring>
 
-#include "geometry/filler_dispatch.h"
-#include "geometry/front_faces.h"
+#include "geometry/geometry_kernels.h"
 #include "platform/pc.h"
-#include "raster/fillers.h"
 
 DepthBins state::bins;
+
+// PhongPlastic and Metal share the environment fillers; they differ only in envMap and the palette.
+FaceRunFiller state::faceRunFillers[3][2] = {
+    /* PhongPlastic */ {fillEnvFaces, fillBumpEnvFaces},
+    /* Metal        */ {fillEnvFaces, fillBumpEnvFaces},
+    /* PhongTexture */ {fillTexturedFaces, fillBumpTexturedFaces},
+};
 
 namespace {
 
@@ -25,7 +30,7 @@ void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
   int16_t* const binCounts = bins.binCounts;
   uint32_t front[kFaceLimit + kFrontListSlack];
-  const int fronts = frontFaceLister(raster::activeSimdPath())(object.faces, object.faceCount, front);
+  const int fronts = geometryKernels(activeSimdPath()).listFrontFaces(object.faces, object.faceCount, front);
 
   for (int f = 0; f < fronts; ++f) {
     const uint16_t i = uint16_t(front[f]);
@@ -49,9 +54,8 @@ void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
   }
 }
 
-void drawBins(const View& view, const Object& object, const Buffers& buffers, DepthBins& bins) {
-  // renderStyle and bumpOn change only between frames, so one choice serves every face.
-  const FaceFiller fill = state::faceFillers[view.renderStyle][view.bumpOn != 0];
+void drawBins(const View& view, const Object& object, const Buffers& buffers, const uint8_t* shadeTable,
+              DepthBins& bins) {
   // The faces far to near, bin after bin, each bin in insertion order.
   uint16_t order[kBinCount * kBinCapacity];
   int count = 0;
@@ -60,17 +64,7 @@ void drawBins(const View& view, const Object& object, const Buffers& buffers, De
     count += bins.binCounts[bin];
     bins.binCounts[bin] = 0;
   }
-  // The four fillers of the table take the whole run at once; any other entry one face at a time.
-  if (fill == drawEnvFace) {
-    fillEnvFaces(object.faces, order, count, buffers.envMap, buffers.drawBuffer);
-  } else if (fill == drawTexturedFace) {
-    fillTexturedFaces(object.faces, order, count, buffers.envMap, buffers.textureMap, buffers.drawBuffer);
-  } else if (fill == drawBumpEnvFace) {
-    fillBumpEnvFaces(object.faces, order, count, buffers.envMap, buffers.bumpMap, buffers.drawBuffer);
-  } else if (fill == drawBumpTexturedFace) {
-    fillBumpTexturedFaces(object.faces, order, count, buffers.envMap, buffers.textureMap, buffers.bumpMap,
-                          buffers.drawBuffer);
-  } else {
-    for (int j = 0; j < count; ++j) fill(object.faces[order[j]], buffers);
-  }
+  // renderStyle and bumpOn change only between frames, so one filler takes the whole run.
+  const FillMaps maps{buffers.envMap, buffers.textureMap, buffers.bumpMap, shadeTable, buffers.drawBuffer};
+  state::faceRunFillers[view.renderStyle][view.bumpOn != 0](FaceRun{object.faces, order, count}, maps);
 }

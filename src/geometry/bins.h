@@ -1,10 +1,11 @@
-// Back faces, the 80 depth bins and the draw dispatch.
+// Back faces, the 80 depth bins and the run fillers they are drawn with.
 #pragma once
 #include <cstdint>
 
 #include "assets/object.h"
 #include "geometry/view.h"
 #include "platform/buffers.h"
+#include "raster/fillers.h"
 
 constexpr int kBinCount = 80;
 constexpr int kBinCapacity = 128;
@@ -18,7 +19,10 @@ struct DepthBins {
 
 namespace state {
 extern DepthBins bins;
-}
+// The run filler drawBins hands the frame's faces to, indexed [renderStyle][bumpOn].
+// Writable so that a test can put a recorder in an entry.
+extern FaceRunFiller faceRunFillers[3][2];
+}  // namespace state
 
 // A face is in front when its vertices run counter-clockwise on the screen or lie on one line.
 inline bool isFrontFace(const Face& face) {
@@ -32,5 +36,7 @@ inline bool isFrontFace(const Face& face) {
 
 // Puts every front face of the object into its depth bin in binBuffer.
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins);
-// Fills the binned faces far to near with the filler of the view's style and bump flag; empties the bins.
-void drawBins(const View& view, const Object& object, const Buffers& buffers, DepthBins& bins);
+// Fills the binned faces far to near with the run filler of the view's style and bump
+// flag (state::faceRunFillers); empties the bins. shadeTable: ShadeTable, for the textured fillers.
+void drawBins(const View& view, const Object& object, const Buffers& buffers, const uint8_t* shadeTable,
+              DepthBins& bins);

@@ -1,10 +1,10 @@
 // Dot mode, the three vertices of every front face as single pixels.
 #include "geometry/dots.h"
 
-#include "geometry/front_faces.h"
+#include "geometry/geometry_kernels.h"
 
 void drawDots(const Object& object, const Buffers& buffers) {
-  dotPlotter(raster::activeSimdPath())(object, buffers.envMap, buffers.drawBuffer);
+  geometryKernels(activeSimdPath()).plotFrontDots(object, buffers.envMap, buffers.drawBuffer);
 }
 
 void plotVertexDot(int16_t x, int16_t y, int16_t eu, int16_t ev, const uint8_t* map, uint8_t* target) {

@@ -1,4 +1,4 @@
-// The portable per-face loops and the choice of a copy for the SIMD path.
+// The portable per-face loops.
 #include "geometry/front_faces.h"
 
 #include "geometry/bins.h"
@@ -36,20 +36,4 @@ void plotFrontDotsOf(const Face* faces, int count, const uint8_t* map, uint8_t* 
   }
   for (int f = 0; f < fronts; ++f)
     for (const ScreenVertex* v : faces[front[f]].v) plotVertexDot(v->x, v->y, v->eu, v->ev, map, target);
-}
-
-FrontFaceLister frontFaceLister(raster::SimdPath path) {
-#if defined(__x86_64__)
-  if (path == raster::SimdPath::Avx512) return listFrontFacesAvx512;
-#endif
-  (void)path;
-  return listFrontFacesPortable;
-}
-
-DotPlotter dotPlotter(raster::SimdPath path) {
-#if defined(__x86_64__)
-  if (path == raster::SimdPath::Avx512) return plotFrontDotsAvx512;
-#endif
-  (void)path;
-  return plotFrontDotsPortable;
 }

@@ -5,7 +5,6 @@
 
 #include "assets/object.h"
 #include "platform/types.h"
-#include "raster/simd_path.h"
 
 // Room the vector kernels may write past the last front face of a list.
 constexpr int kFrontListSlack = 16;
@@ -29,6 +28,3 @@ void plotFrontDotsOf(const Face* faces, int count, const uint8_t* map, uint8_t* 
 int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front);
 void plotFrontDotsAvx512(const Object& object, const uint8_t* map, uint8_t* target);
 #endif
-
-FrontFaceLister frontFaceLister(raster::SimdPath path);
-DotPlotter dotPlotter(raster::SimdPath path);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/transform_kernels.h"
-#include "raster/simd_path.h"
+#include "geometry/geometry_kernels.h"
+#include "geometry/transform_loops.h"
 
 namespace {
 
@@ -77,16 +77,6 @@ void transformVerticesInIntegers(const TransformInputs& in, ScreenVertex* out, S
   frameRect = rect;
 }
 
-TransformKernel transformKernel(raster::SimdPath path) {
-#if defined(__x86_64__)
-  if (path == raster::SimdPath::Avx512) return transformVerticesAvx512;
-  if (path == raster::SimdPath::Avx2) return transformVerticesAvx2;
-#endif
-  (void)path;
-  // Without 32-bit vector multiplies (SSE2) the integer loop is the faster one.
-  return transformVerticesInIntegers;
-}
-
 void transformObject(const View& view, const int16_t* SphereTable, Object& object, ScreenRect& frameRect) {
   const auto [cosX, sinX] = sineCosine(view.angleX);
   const auto [cosY, sinY] = sineCosine(view.angleY);
@@ -95,7 +85,7 @@ void transformObject(const View& view, const int16_t* SphereTable, Object& objec
   // The kernels divide in float, which is exact for the divisors of the distances the
   // controls allow; any other distance takes the integer loop.
   if (view.viewDistance >= 200 && view.viewDistance <= 2000)
-    transformKernel(raster::activeSimdPath())(in, object.screenVertices, frameRect);
+    geometryKernels(activeSimdPath()).transformVertices(in, object.screenVertices, frameRect);
   else
     transformVerticesInIntegers(in, object.screenVertices, frameRect);
 }

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "geometry/transform_kernel.h"
+#include "geometry/transform_two_passes.h"
 
 namespace {
 

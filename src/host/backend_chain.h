@@ -8,10 +8,10 @@
 
 #include "host/options.h"
 #include "host/status_panel.h"
-#include "machine/backend_interface.h"
+#include "machine/headless/script.h"
+#include "machine/headless/script_driver.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/recording/recording_backend.h"
-#include "machine/script.h"
-#include "machine/script_driver.h"
 
 namespace host {
 

@@ -20,10 +20,10 @@
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
 #include "platform/pc.h"
-#include "raster/simd_path.h"
-#include "machine/clocks.h"
-#include "machine/host_setup.h"
-#include "machine/backend_interface.h"
+#include "platform/simd_path.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/backend_interface.h"
 #include "shell/style_switch.h"
 #include "shell/controls.h"
 #include "shell/demo_state.h"
@@ -218,7 +218,7 @@ void printTable(Counts counts, const std::vector<Result>& results, double initia
   std::printf("and the copy of blitRect to video memory, timed on the host's steady clock.\n");
   std::printf("The digest is of every frame drawn (warm-up included), all 64 KB of drawBuffer.\n\n");
   std::printf("cpu: %s\nbuild: %s\npath: %s\n\n", cpuModel().c_str(), LUMIVO_BUILD_TYPE,
-              raster::simdPathName(raster::activeSimdPath()));
+              simdPathName(activeSimdPath()));
   std::printf("initialisation: %.1f ms (initialise %.1f ms, first style switch %.1f ms)\n",
               initialiseMillis + firstStyleMillis, initialiseMillis, firstStyleMillis);
   std::printf("style switches:");
@@ -239,7 +239,7 @@ void printJson(Counts counts, const std::vector<Result>& results, double initial
                const std::vector<StyleSwitch>& switches) {
   std::printf("{\n  \"warm_up_frames\": %d,\n  \"frames\": %d,\n", counts.warmUp, counts.measured);
   std::printf("  \"cpu\": \"%s\",\n  \"build\": \"%s\",\n  \"path\": \"%s\",\n", cpuModel().c_str(), LUMIVO_BUILD_TYPE,
-              raster::simdPathName(raster::activeSimdPath()));
+              simdPathName(activeSimdPath()));
   std::printf("  \"initialisation_ms\": %.3f,\n  \"initialise_ms\": %.3f,\n  \"first_style_switch_ms\": %.3f,\n",
               initialiseMillis + firstStyleMillis, initialiseMillis, firstStyleMillis);
   std::printf("  \"style_switch_ms\": {");

@@ -6,7 +6,7 @@
 
 #include "host/config_file.h"
 
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 
 namespace host {
 

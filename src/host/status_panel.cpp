@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "machine/seen_screen.h"
+#include "machine/backend/seen_screen.h"
 #include "shell/demo_state.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "machine/script.h"
+#include "machine/headless/script.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "machine/program_services.h"
+#include "machine/pc/program_services.h"
 
 uint8_t* const videoMemory = machine::videoRam;
 

@@ -1,16 +1,12 @@
-// The edge-walk state and the two edge starts, private to the rasterizer.
+// The edge chains of the triangle walk and the two edge starts, private to the rasterizer.
 #pragma once
 #include <cstdint>
 
 #include "platform/types.h"
 #include "raster/fixed_point.h"
+#include "raster/span.h"
 
 namespace raster {
-
-// Which of the four map coordinates a filler interpolates.
-enum Coord : unsigned { kTu = 1, kTv = 2, kEu = 4, kEv = 8 };
-constexpr unsigned kEnvCoords = kEu | kEv;
-constexpr unsigned kAllCoords = kTu | kTv | kEu | kEv;
 
 // Edge k of a chain runs from slot k (upper vertex) down to slot k - 1.
 struct LeftChain {
@@ -33,9 +29,6 @@ struct EdgeWalk {
   LeftChain leftChain;
   RightChain rightChain;
 };
-
-// The one module-level instance, rewritten by every triangle (src/raster/edge_walk.cpp).
-extern EdgeWalk edgeWalk;
 
 // Per-scanline coordinate step: 4 x ((64 x difference) / dy), all in 16 bits, so it
 // carries 6 fraction bits scaled to 8.8 and is always a multiple of 4 (a rise of 1
@@ -61,8 +54,7 @@ inline int16_t startEdgeX(Chain& chain, const ScreenVertex& start, const ScreenV
 // rule sets all four coordinates; this one sets those in Coords, the only
 // ones the calling filler ever reads, which draws the same pixels.
 template <unsigned Coords>
-inline int16_t startLeftEdge() {
-  LeftChain& chain = edgeWalk.leftChain;
+inline int16_t startLeftEdge(LeftChain& chain) {
   const ScreenVertex& start = *chain.vertices[chain.edgesToGo];
   const ScreenVertex& end = *chain.vertices[chain.edgesToGo - 1];
   const int16_t dy = startEdgeX(chain, start, end);
@@ -74,8 +66,7 @@ inline int16_t startLeftEdge() {
   return dy;
 }
 
-inline int16_t startRightEdge() {
-  RightChain& chain = edgeWalk.rightChain;
+inline int16_t startRightEdge(RightChain& chain) {
   return startEdgeX(chain, *chain.vertices[chain.edgesToGo], *chain.vertices[chain.edgesToGo - 1]);
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "raster/simd_path.h"
 
 namespace raster {
 
@@ -39,14 +38,18 @@ struct FaceRecords {
 // What a filler needs set up: eu and ev; all four coordinates; all four and the bump values.
 enum class FaceSetup { Env, Textured, Bump };
 
-// Sets up count <= kFaceBatch faces: faces[order[0]], faces[order[1]], ...
+// Sets up count <= kFaceBatch faces: faces[order[0]], faces[order[1]], ... One per SIMD
+// path that has records (raster_kernels.cpp); every one fills the same fields the same way.
 using FaceSetupKernel = void (*)(const Face* faces, const uint16_t* order, int count, FaceSetup setup,
                                  FaceRecords& records);
-// None on the portable path: with 2 doubles or 4 floats to a vector the batch's
-// divisions cost more than the fillers' reciprocals, so each face goes to its filler.
-FaceSetupKernel faceSetupKernel(SimdPath path);
-
+// The array code of face_setup_arrays.h as plain C++: the reference of the vector ones.
+void setUpFacesPortable(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 void setUpFacesAvx2(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 void setUpFacesAvx512(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
+
+// Of the faces faces[order[0..count)], those the set-up would not skip as drawing
+// nothing: their order entries, in order, to kept (room for count + 16); their number.
+using DrawnFaceKeeper = int (*)(const Face* faces, const uint16_t* order, int count, uint16_t* kept);
+int keepDrawnFacesAvx512(const Face* faces, const uint16_t* order, int count, uint16_t* kept);
 
 }  // namespace raster

@@ -1,14 +1,9 @@
 // The batch set-up of triangles compiled for the avx2 path.
 #if defined(__x86_64__)
-#include "raster/face_setup_kernel.h"
+#include "raster/face_setup_arrays.h"
 
-using raster::FaceSetup;
-
-void raster::setUpFacesAvx2(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records) {
-  switch (setup) {
-    case FaceSetup::Env: return setUpFaceBatch<FaceSetup::Env>(faces, order, count, records);
-    case FaceSetup::Textured: return setUpFaceBatch<FaceSetup::Textured>(faces, order, count, records);
-    case FaceSetup::Bump: return setUpFaceBatch<FaceSetup::Bump>(faces, order, count, records);
-  }
+void raster::setUpFacesAvx2(const Face* faces, const uint16_t* order, int count, FaceSetup setup,
+                            FaceRecords& records) {
+  setUpFaces(faces, order, count, setup, records);
 }
 #endif

@@ -12,7 +12,6 @@
 #include <array>
 
 #include "raster/face_setup.h"
-#include "raster/face_walk.h"
 
 using raster::FaceRecords;
 using raster::FaceSetup;
@@ -94,13 +93,13 @@ constexpr float kRaise = 1.0f + 0x1p-20f;
 struct SmallReciprocals {
   __m512 low, high;  // divisors 1..16, 17..32
 };
-inline const SmallReciprocals& smallReciprocals() {
-  static const SmallReciprocals table = [] {
-    alignas(64) float r[32];
-    for (int d = 1; d <= 32; ++d) r[d - 1] = (1.0f / float(d)) * kRaise;
-    return SmallReciprocals{_mm512_load_ps(r), _mm512_load_ps(r + 16)};
-  }();
-  return table;
+alignas(64) constexpr std::array<float, 32> kSmallReciprocals = [] {
+  std::array<float, 32> r{};
+  for (int d = 1; d <= 32; ++d) r[d - 1] = (1.0f / float(d)) * kRaise;
+  return r;
+}();
+inline SmallReciprocals smallReciprocals() {
+  return {_mm512_load_ps(kSmallReciprocals.data()), _mm512_load_ps(kSmallReciprocals.data() + 16)};
 }
 inline __m512 reciprocals(__m512i d, const SmallReciprocals& small) {
   if (_mm512_cmpgt_epu32_mask(d, _mm512_set1_epi32(32)) == 0)

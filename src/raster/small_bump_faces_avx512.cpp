@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "raster/small_faces.h"
+#include "raster/record_walk.h"
 
 namespace raster {
 namespace {
@@ -206,7 +206,7 @@ inline __m512i lookUp(const uint32_t (&table)[kFaceBatch], __m512i face) {
 // with the texel at the undisplaced position. The map offsets come from vectors of 16
 // held pixels; the reads are scalar, which keeps the load ports busier than gathers do.
 template <bool kTextured>
-void drawHeld(HeldPixels& held, const BatchSteps& steps, const SmallFaceMaps& maps) {
+void drawHeld(HeldPixels& held, const BatchSteps& steps, const FillMaps& maps) {
   const int n = held.count;
   if (n == 0) return;
   for (int k = 0; k < n; k += 16) {
@@ -274,7 +274,7 @@ inline __m512i lookUp64(const void* table, __m512i at) {
 // face takes holdFace.
 template <bool kTextured>
 [[gnu::target("avx512vbmi2")]] void holdShallowGroup(const FaceGroup& g, int first, HeldPixels& held,
-                                                     const BatchSteps& steps, const SmallFaceMaps& maps) {
+                                                     const BatchSteps& steps, const FillMaps& maps) {
   const auto row = [&](int line) { return _mm512_load_si512(g.masks[line]); };
   __m512i bits = _mm512_or_si512(row(0), _mm512_slli_epi32(row(1), 8));
   if (g.lineEnd > 2)
@@ -324,24 +324,26 @@ template <bool kTextured>
 
 }  // namespace
 
-template <SmallFaceFiller Filler>
-void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
-  constexpr bool kTextured = Filler == SmallFaceFiller::BumpTextured;
-  static const bool compressesBytes = __builtin_cpu_supports("avx512vbmi2");
+template <FillerKind Kind, bool CompressBytes>
+void walkRecordsAvx512(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
+                       const FillMaps& maps) {
+  constexpr bool kTextured = Kind == FillerKind::BumpTextured;
   HeldPixels held;
   FaceGroup g;
   BatchSteps steps;
   for (int first = 0; first < count; first += 16) {
     layOutGroup(r, first, count, g, steps);
-    if (compressesBytes && (g.others | g.deep) == 0) {
-      if (g.held != 0) holdShallowGroup<kTextured>(g, first, held, steps, maps);
-      continue;
+    if constexpr (CompressBytes) {
+      if ((g.others | g.deep) == 0) {
+        if (g.held != 0) holdShallowGroup<kTextured>(g, first, held, steps, maps);
+        continue;
+      }
     }
-    for (unsigned faces = g.held | g.others; faces != 0; faces &= faces - 1) {
-      const int i = __builtin_ctz(faces);
+    for (unsigned drawn = g.held | g.others; drawn != 0; drawn &= drawn - 1) {
+      const int i = __builtin_ctz(drawn);
       if (g.others >> i & 1) {
         drawHeld<kTextured>(held, steps, maps);
-        other(context, first + i);
+        drawRecordAlone<Kind>(r, first + i, faces[order[first + i]], maps);
       } else {
         if (held.count > kHeld) drawHeld<kTextured>(held, steps, maps);
         holdFace(g, i, first + i, held);
@@ -351,9 +353,14 @@ void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps,
   drawHeld<kTextured>(held, steps, maps);
 }
 
-template void walkFacesAvx512<SmallFaceFiller::Bump>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
-template void walkFacesAvx512<SmallFaceFiller::BumpTextured>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace,
-                                                             void*);
+template void walkRecordsAvx512<FillerKind::BumpEnv, false>(const FaceRecords&, int, const Face*, const uint16_t*,
+                                                            const FillMaps&);
+template void walkRecordsAvx512<FillerKind::BumpEnv, true>(const FaceRecords&, int, const Face*, const uint16_t*,
+                                                           const FillMaps&);
+template void walkRecordsAvx512<FillerKind::BumpTextured, false>(const FaceRecords&, int, const Face*,
+                                                                 const uint16_t*, const FillMaps&);
+template void walkRecordsAvx512<FillerKind::BumpTextured, true>(const FaceRecords&, int, const Face*,
+                                                                const uint16_t*, const FillMaps&);
 
 }  // namespace raster
 #endif

@@ -9,11 +9,21 @@
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
 // warn that it may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "raster/small_faces.h"
-#include "raster/small_faces_avx512.h"
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "raster/record_walk.h"
 
 namespace raster {
 namespace {
+
+// The low 16 bits of each lane, sign-extended.
+inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
+
+// The lanes of use, packed to the front, stored at p with the rest of the vector after
+// them (a compressing store straight to memory is far slower on some CPUs).
+inline void packStore(int32_t* p, __mmask16 use, __m512i v) { _mm512_storeu_si512(p, _mm512_maskz_compress_epi32(use, v)); }
 
 // Pixels waiting to be drawn, in order: the target offset, then the environment map's
 // offset; the texture map's offset beside them.
@@ -27,7 +37,7 @@ struct PixelList {
   alignas(64) uint16_t entry[2 * kListSize];
   alignas(64) uint16_t texel[kTexture ? kListSize : 1];
 
-  void draw(const SmallFaceMaps& maps) {
+  void draw(const FillMaps& maps) {
     // In locals: a store to the target could otherwise change the maps' pointers.
     uint8_t* const target = maps.target;
     const uint8_t *const env = maps.envMap, *const texture = maps.textureMap, *const shade = maps.shadeTable;
@@ -221,7 +231,7 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
 
 // Adds the tiny faces' entries from..to (in drawing order) to the list.
 template <bool kTexture>
-inline void listTinyLines(const TinyFaces& t, int from, int to, PixelList<kTexture>& list, const SmallFaceMaps& maps) {
+inline void listTinyLines(const TinyFaces& t, int from, int to, PixelList<kTexture>& list, const FillMaps& maps) {
   const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
                                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi16(7));
@@ -278,9 +288,10 @@ inline uint64_t drawnFaces(const FaceRecords& r, int count) {
   return drawn;
 }
 
-template <SmallFaceFiller Filler>
-void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps, OtherFace other, void* context) {
-  constexpr bool kTexture = Filler == SmallFaceFiller::Textured;
+template <FillerKind Kind, bool CompressBytes>
+void walkRecordsAvx512(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
+                       const FillMaps& maps) {
+  constexpr bool kTexture = Kind == FillerKind::Textured;
   PixelList<kTexture> list;
   TinyFaces tiny;
   layOutTinyFaces<kTexture>(r, count, tiny);
@@ -297,14 +308,17 @@ void walkFacesAvx512(const FaceRecords& r, int count, const SmallFaceMaps& maps,
       continue;
     }
     list.draw(maps);  // the pixels before this face, which may cover them
-    other(context, j);
+    drawRecordAlone<Kind>(r, j, faces[order[j]], maps);
   }
   listTinyLines(tiny, listed, tiny.n, list, maps);
   list.draw(maps);
 }
 
-template void walkFacesAvx512<SmallFaceFiller::Env>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
-template void walkFacesAvx512<SmallFaceFiller::Textured>(const FaceRecords&, int, const SmallFaceMaps&, OtherFace, void*);
+// The byte compress is a step of the bump walk only: both instances are the same code.
+template void walkRecordsAvx512<FillerKind::Env, false>(const FaceRecords&, int, const Face*, const uint16_t*,
+                                                        const FillMaps&);
+template void walkRecordsAvx512<FillerKind::Textured, false>(const FaceRecords&, int, const Face*, const uint16_t*,
+                                                             const FillMaps&);
 
 }  // namespace raster
 #endif

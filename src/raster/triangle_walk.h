@@ -1,21 +1,14 @@
-// The triangle walk shared by the four fillers. Each filler passes its
-// pixel loop as a template argument, so the loop is compiled for that filler: at
-// most a call per span, never one per pixel.
+// The triangle walk shared by the four triangle fillers, on the edge chains of walk.
+// Each filler passes its pixel loop as a template argument, so the loop is compiled for
+// that filler: at most a call per span, never one per pixel.
 #pragma once
 #include <cstdint>
 #include <utility>
 
 #include "raster/edge_walk.h"
+#include "raster/span.h"
 
 namespace raster {
-
-// Map coordinates (8.8 accumulators) at a span's first pixel, and per-pixel steps.
-struct Accumulators {
-  uint16_t tu, tv, eu, ev;
-};
-struct Steps {
-  int16_t tu, tv, eu, ev;
-};
 
 struct OrderedVertices {
   const ScreenVertex* first;
@@ -39,14 +32,14 @@ struct TriangleSetup {
   const ScreenVertex* mid;
   const ScreenVertex* bot;
   Steps stepX;         // per pixel, 8.8; only those in the filler's Coords are set
-  uint16_t rowOffset;  // R = 320 x top.y, 16 bits
+  uint16_t rowOffset;  // 320 x top.y, 16 bits
 };
 
 // The set-up: ordering, height, middle ratio and width, chains, per-pixel steps
-// and R. Returns false when the triangle is not drawn.
+// and rowOffset. Returns false when the triangle is not drawn.
 template <unsigned Coords>
 inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3,
-                          TriangleSetup& t) {
+                          TriangleSetup& t, EdgeWalk& walk) {
   const OrderedVertices rows = orderBy<&ScreenVertex::y>({&v1, &v2, &v3});
   const ScreenVertex& top = *rows.first;
   const ScreenVertex& mid = *rows.second;
@@ -60,25 +53,25 @@ inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const 
   if (midWidth == 0) return false;
   const StepDivisor divisor(clampToOnePixel(midWidth));
 
-  LeftChain& left = edgeWalk.leftChain;
-  RightChain& right = edgeWalk.rightChain;
+  LeftChain& left = walk.leftChain;
+  RightChain& right = walk.rightChain;
   if (midWidth < 0) {
     // Long edge on the left: the left chain is top -> bot, the right top -> mid -> bot.
     left.vertices[0] = &bot, left.vertices[1] = &top, left.edgesToGo = 1;
     right.vertices[0] = &bot, right.vertices[1] = &mid, right.vertices[2] = &top, right.edgesToGo = 2;
-    if (startLeftEdge<Coords>() == 0) return false;
-    if (startRightEdge() == 0) {  // flat top: start straight on mid -> bot
+    if (startLeftEdge<Coords>(left) == 0) return false;
+    if (startRightEdge(right) == 0) {  // flat top: start straight on mid -> bot
       right.edgesToGo = 1;
-      if (startRightEdge() == 0) return false;
+      if (startRightEdge(right) == 0) return false;
     }
   } else {
     // Long edge on the right: the same with the chains exchanged.
     right.vertices[0] = &bot, right.vertices[1] = &top, right.edgesToGo = 1;
     left.vertices[0] = &bot, left.vertices[1] = &mid, left.vertices[2] = &top, left.edgesToGo = 2;
-    if (startRightEdge() == 0) return false;
-    if (startLeftEdge<Coords>() == 0) {
+    if (startRightEdge(right) == 0) return false;
+    if (startLeftEdge<Coords>(left) == 0) {
       left.edgesToGo = 1;
-      if (startLeftEdge<Coords>() == 0) return false;
+      if (startLeftEdge<Coords>(left) == 0) return false;
     }
   }
 
@@ -92,30 +85,13 @@ inline bool setUpTriangle(const ScreenVertex& v1, const ScreenVertex& v2, const 
   return true;
 }
 
-// The scanlines: one span per scanline from floor(left x) up to, not including, floor(right
-// x), drawn by pixels(out, count, accumulators): count >= 1 pixels from out on,
-// advancing the accumulators. A pixel loop copies what it reads into locals first: a
-// byte store may alias anything, so the compiler keeps only locals in registers.
+// The scanlines: one span per scanline (drawSpan), the chains stepped after each.
 template <unsigned Coords, class Pixels>
-inline void walkScanlines(uint16_t rowOffset, uint8_t* target, const Pixels& pixels) {
-  LeftChain& left = edgeWalk.leftChain;
-  RightChain& right = edgeWalk.rightChain;
+inline void walkScanlines(uint16_t rowOffset, uint8_t* target, const Pixels& pixels, EdgeWalk& walk) {
+  LeftChain& left = walk.leftChain;
+  RightChain& right = walk.rightChain;
   for (;;) {
-    const int16_t s = int16_t(left.x >> 6);  // arithmetic: floor division by 64
-    const int16_t e = int16_t(right.x >> 6);
-    if (e > s) {
-      Accumulators a{left.tu, left.tv, left.eu, left.ev};
-      const uint16_t offset = uint16_t(rowOffset + s);
-      const int n = e - s;
-      // Offsets past 65535 continue at the start of the buffer (n <= 1023, so at most once).
-      const int beforeEnd = int(kBlockSize) - offset;
-      if (n <= beforeEnd) {
-        pixels(target + offset, n, a);
-      } else {
-        pixels(target + offset, beforeEnd, a);
-        pixels(target, n - beforeEnd, a);
-      }
-    }
+    drawSpan(rowOffset, left.x, right.x, Accumulators{left.tu, left.tv, left.eu, left.ev}, target, pixels);
     rowOffset = uint16_t(rowOffset + kScreenWidth);
 
     // The left chain first; once it has finished, the right one is not stepped.
@@ -128,7 +104,7 @@ inline void walkScanlines(uint16_t rowOffset, uint8_t* target, const Pixels& pix
       if (Coords & kEv) left.ev = uint16_t(left.ev + left.evStep);
     } else {
       left.edgesToGo = wrap16(left.edgesToGo - 1);
-      if (left.edgesToGo <= 0 || startLeftEdge<Coords>() == 0) return;
+      if (left.edgesToGo <= 0 || startLeftEdge<Coords>(left) == 0) return;
     }
 
     right.linesToGo = wrap16(right.linesToGo - 1);
@@ -136,13 +112,9 @@ inline void walkScanlines(uint16_t rowOffset, uint8_t* target, const Pixels& pix
       right.x = wrap16(right.x + right.xStep);
     } else {
       right.edgesToGo = wrap16(right.edgesToGo - 1);
-      if (right.edgesToGo <= 0 || startRightEdge() == 0) return;
+      if (right.edgesToGo <= 0 || startRightEdge(right) == 0) return;
     }
   }
 }
-
-// An 8.8 accumulator held in 32 bits inside a pixel loop: only its low 16 bits are
-// ever read (mapOffset masks), so 32-bit sums wrap exactly as 16-bit ones.
-constexpr uint32_t widen(int16_t step) { return uint32_t(int32_t{step}); }
 
 }  // namespace raster

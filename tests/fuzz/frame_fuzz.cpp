@@ -8,7 +8,7 @@
 
 #include "assets/mesh.h"
 #include "fuzz_support.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "platform/pc.h"
 #include "shell/loop_pass.h"
 #include "shell/controls.h"

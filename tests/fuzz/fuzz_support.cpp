@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <set>
 
-#include "machine/clocks.h"
-#include "machine/host_setup.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 
 #include "assets/images.h"
 #include "fuzz_support.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "platform/buffers.h"
 #include "shading/background_remap.h"
 #include "shading/shade_table.h"

@@ -2,7 +2,7 @@
 // message or leaves an object whose every face names vertices it has.
 #include "assets/mesh.h"
 #include "fuzz_support.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool attached = (fuzz::attachMachine(), true);

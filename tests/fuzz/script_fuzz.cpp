@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "machine/script.h"
+#include "machine/headless/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

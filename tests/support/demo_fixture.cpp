@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/buffers.h"
+#include "raster/fillers.h"
+#include "shading/tables.h"
 
 namespace {
 alignas(64) uint8_t storage[6][kBlockSize];
@@ -19,3 +21,8 @@ void attachTestBuffers() {
 }
 
 const char* defaultAssetDir() { return LUMIVO_ASSET_DIR; }
+
+FillMaps demoFillMaps() {
+  const Buffers& b = state::buffers;
+  return {b.envMap, b.textureMap, b.bumpMap, state::tables.ShadeTable, b.drawBuffer};
+}

@@ -7,3 +7,7 @@ void attachTestBuffers();
 
 // The default asset set made by the build.
 const char* defaultAssetDir();
+
+struct FillMaps;
+// The maps of the demo's buffers and ShadeTable, and drawBuffer as the target: what drawBins hands a filler.
+FillMaps demoFillMaps();

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/status_panel.h"
-#include "machine/host_setup.h"
-#include "machine/script.h"
-#include "machine/script_driver.h"
+#include "machine/headless/script.h"
+#include "machine/headless/script_driver.h"
+#include "machine/pc/host_setup.h"
 #include "machine/web/page_bridge.h"
 #include "machine/web/web_backend.h"
 #include "shell/program.h"

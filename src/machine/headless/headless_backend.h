@@ -3,9 +3,9 @@
 // the real clock. SIGINT, SIGTERM and SIGHUP quit as they do in a window
 // (quit_protocol.h), so that a recording around the run is completed.
 #pragma once
-#include "machine/backend_interface.h"
-#include "machine/interrupt.h"
-#include "machine/quit_protocol.h"
+#include "machine/backend/interrupt.h"
+#include "machine/backend/quit_protocol.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine {
 

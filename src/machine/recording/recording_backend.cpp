@@ -8,7 +8,7 @@
 #include "machine/recording/gif_writer.h"
 #include "machine/recording/mp4_writer.h"
 
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
 
 namespace machine {
 namespace {

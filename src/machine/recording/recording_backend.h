@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/backend_interface.h"
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
+#include "machine/pc/backend_interface.h"
 #include <memory>
 
 #include "machine/recording/picture_writer.h"

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "machine/interrupt.h"
-#include "machine/pc_hardware.h"
+#include "machine/backend/interrupt.h"
+#include "machine/pc/pc_hardware.h"
 #include "machine/terminal/terminal_keys.h"
 
 namespace machine {

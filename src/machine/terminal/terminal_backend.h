@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "machine/backend_interface.h"
-#include "machine/pause_control.h"
-#include "machine/quit_protocol.h"
-#include "machine/serving_clock.h"
+#include "machine/backend/pause_control.h"
+#include "machine/backend/quit_protocol.h"
+#include "machine/backend/serving_clock.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/terminal/terminal_picture.h"
 
 namespace machine {

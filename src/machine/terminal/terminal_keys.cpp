@@ -1,6 +1,6 @@
 #include "machine/terminal/terminal_keys.h"
 
-#include "machine/pc_hardware.h"
+#include "machine/pc/pc_hardware.h"
 
 namespace machine::terminal {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "machine/backend_interface.h"
-#include "machine/screen_image.h"
-#include "machine/seen_screen.h"
+#include "machine/backend/screen_image.h"
+#include "machine/backend/seen_screen.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine::terminal {
 namespace {

@@ -1,6 +1,6 @@
 #include "machine/web/page_clock.h"
 
-#include "machine/clocks.h"
+#include "machine/pc/clocks.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {

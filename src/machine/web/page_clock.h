@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "machine/backend_interface.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine::web {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "machine/backend_interface.h"
-#include "machine/screen_image.h"
-#include "machine/seen_screen.h"
+#include "machine/backend/screen_image.h"
+#include "machine/backend/seen_screen.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {

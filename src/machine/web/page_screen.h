@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/seen_screen.h"
+#include "machine/backend/seen_screen.h"
 #include "machine/window/screen_changes.h"
 
 namespace machine::web {

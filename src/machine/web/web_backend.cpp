@@ -1,6 +1,6 @@
 #include "machine/web/web_backend.h"
 
-#include "machine/pc_hardware.h"
+#include "machine/pc/pc_hardware.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {

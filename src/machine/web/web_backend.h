@@ -1,8 +1,8 @@
 // The web backend: the emulated PC's screen in the page's canvas, keys from the page,
 // and time from the page's clock, paced to the VGA's 70 Hz refresh.
 #pragma once
-#include "machine/backend_interface.h"
-#include "machine/pause_control.h"
+#include "machine/backend/pause_control.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/web/page_clock.h"
 #include "machine/web/page_screen.h"
 

@@ -1,6 +1,6 @@
 #include "machine/window/key_translation.h"
 
-#include "machine/pc_hardware.h"
+#include "machine/pc/pc_hardware.h"
 
 namespace machine::window {
 

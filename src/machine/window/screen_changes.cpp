@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "machine/backend_interface.h"
-#include "machine/seen_screen.h"
+#include "machine/backend/seen_screen.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine::window {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "machine/screen_image.h"
-#include "machine/seen_screen.h"
+#include "machine/backend/screen_image.h"
+#include "machine/backend/seen_screen.h"
 #include "machine/window/direct_rendering.h"
 #include "machine/window/window_manager.h"
 

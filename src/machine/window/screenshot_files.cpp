@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/backend_interface.h"
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
+#include "machine/pc/backend_interface.h"
 
 namespace machine::window {
 

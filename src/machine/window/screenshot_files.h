@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "machine/capture_shape.h"
+#include "machine/backend/capture_shape.h"
 
 namespace machine::window {
 

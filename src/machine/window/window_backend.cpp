@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "machine/interrupt.h"
+#include "machine/backend/interrupt.h"
 #include "machine/window/key_translation.h"
 #include "machine/window/screenshot_files.h"
 #include "machine/window/x_errors.h"

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "machine/backend_interface.h"
-#include "machine/capture_shape.h"
-#include "machine/pause_control.h"
-#include "machine/quit_protocol.h"
-#include "machine/serving_clock.h"
+#include "machine/backend/capture_shape.h"
+#include "machine/backend/pause_control.h"
+#include "machine/backend/quit_protocol.h"
+#include "machine/backend/serving_clock.h"
+#include "machine/pc/backend_interface.h"
 #include "machine/window/present_schedule.h"
 #include "machine/window/screen_view.h"
 

@@ -194,14 +194,14 @@ TEST(Bench, EverySimdPathDrawsTheRecordedFrames) {
     expected[line.substr(0, last)] = line.substr(last + 3);
   }
   ASSERT_EQ(expected.size(), 14u);
-  for (raster::SimdPath path : runnableSimdPaths()) {
-    SCOPED_TRACE(raster::simdPathName(path));
+  for (SimdPath path : runnableSimdPaths()) {
+    SCOPED_TRACE(simdPathName(path));
     const ScopedSimdPath scoped(path);
     const RunResult run = runLumivo({"--bench", "--json", "--bench-frames", "100"}, 300);
     ASSERT_EQ(run.status, 0) << run.err;
     Json root;
     ASSERT_TRUE(JsonParser(run.out).parse(root)) << run.out;
-    EXPECT_EQ(root["path"].text, raster::simdPathName(path));
+    EXPECT_EQ(root["path"].text, simdPathName(path));
     std::map<std::string, std::string> digests;
     for (const Json& c : root["configurations"].items)
       digests[c["name"].text + " | " + std::to_string(int(c["distance"].number))] = c["digest"].text;
@@ -214,9 +214,9 @@ TEST(Bench, EverySimdPathDrawsTheRecordedFrames) {
 TEST(Bench, ASimdPathThatCannotRunIsRefused) {
   std::vector<std::pair<std::string, std::string>> refused{{"sse9", "LUMIVO_SIMD=sse9 is not one of portable, avx2, avx512"},
                                                            {"AVX2", "LUMIVO_SIMD=AVX2 is not one of portable, avx2, avx512"}};
-  for (raster::SimdPath path : raster::kSimdPaths)
-    if (!raster::cpuRuns(path))
-      refused.push_back({raster::simdPathName(path), "this CPU cannot run that path"});
+  for (SimdPath path : kSimdPaths)
+    if (!cpuRuns(path))
+      refused.push_back({simdPathName(path), "this CPU cannot run that path"});
   const char* before = std::getenv("LUMIVO_SIMD");
   const std::string saved = before ? before : "";
   for (const auto& [name, message] : refused) {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "machine/script.h"
+#include "machine/headless/script.h"
 #include "support/gif_frames.h"
 #include "support/run_lumivo.h"
 

@@ -11,7 +11,7 @@
 #include "frame/frame.h"
 #include "frame/rect_copy.h"
 #include "platform/pc.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "shading/maps.h"
 #include "shell/style_switch.h"
 #include "shell/demo_state.h"

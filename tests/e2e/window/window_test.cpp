@@ -12,10 +12,10 @@
 #include <regex>
 #include <algorithm>
 
-#include "machine/backend_interface.h"
-#include "machine/host_setup.h"
-#include "machine/program_services.h"
-#include "machine/screen_image.h"
+#include "machine/backend/screen_image.h"
+#include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/program_services.h"
 #include "screen_match.h"
 #include "support/gif_frames.h"
 #include "support/processes.h"

@@ -4,9 +4,9 @@
 
 #include "platform/buffers.h"
 #include "frame/palette.h"
-#include "machine/clocks.h"
-#include "machine/host_setup.h"
-#include "machine/backend_interface.h"
+#include "machine/pc/clocks.h"
+#include "machine/pc/host_setup.h"
+#include "machine/pc/backend_interface.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"
 

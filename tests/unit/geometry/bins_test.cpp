@@ -10,15 +10,14 @@
 
 namespace {
 
-// The faces handed to the fillers, in order, and which table entry took them.
+// The faces handed to the run fillers, in order, and which table entry took them.
 std::vector<uint16_t> drawnFaces;
 std::vector<int> drawnBy;
 
-uint16_t faceIndex(const Face& face) { return uint16_t(&face - state::object.faces); }
-
 template <int Entry>
-void recordFace(const Face& face, const Buffers&) {
-  drawnFaces.push_back(faceIndex(face));
+void recordRun(const FaceRun& run, const FillMaps&) {
+  EXPECT_EQ(run.faces, state::object.faces);
+  for (int j = 0; j < run.count; ++j) drawnFaces.push_back(run.order[j]);
   drawnBy.push_back(Entry);
 }
 
@@ -28,12 +27,12 @@ class BinsTest : public GeometryTest {
     GeometryTest::SetUp();
     drawnFaces.clear();
     drawnBy.clear();
-    state::faceFillers[PhongPlastic][0] = recordFace<0>;
-    state::faceFillers[PhongPlastic][1] = recordFace<1>;
-    state::faceFillers[Metal][0] = recordFace<2>;
-    state::faceFillers[Metal][1] = recordFace<3>;
-    state::faceFillers[PhongTexture][0] = recordFace<4>;
-    state::faceFillers[PhongTexture][1] = recordFace<5>;
+    state::faceRunFillers[PhongPlastic][0] = recordRun<0>;
+    state::faceRunFillers[PhongPlastic][1] = recordRun<1>;
+    state::faceRunFillers[Metal][0] = recordRun<2>;
+    state::faceRunFillers[Metal][1] = recordRun<3>;
+    state::faceRunFillers[PhongTexture][0] = recordRun<4>;
+    state::faceRunFillers[PhongTexture][1] = recordRun<5>;
   }
 
   // Face i: a small front-facing triangle whose three vertices (3i .. 3i + 2) have these depths.
@@ -132,7 +131,7 @@ TEST_F(BinsTest, The129thFaceOfABinGoesToTheNextFartherBinAndIsDrawnFirst) {
   EXPECT_EQ(binEntry(41, 0), 128);
   EXPECT_EQ(binEntry(41, 1), 129);
 
-  drawBins(state::demo.view, state::object, state::buffers, state::bins);
+  drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
   ASSERT_EQ(drawnFaces.size(), 130u);
   EXPECT_EQ(drawnFaces[0], 128);
   EXPECT_EQ(drawnFaces[1], 129);
@@ -189,11 +188,11 @@ TEST_F(BinsTest, BinsAreDrawnFarToNearEachInInsertionOrder) {
   addFrontFace(3, 2048, 0, 0);           // bin 41
   addFrontFace(4, 0, 0, 0);              // bin 40
   binFaces(state::object, state::buffers, state::bins);
-  drawBins(state::demo.view, state::object, state::buffers, state::bins);
+  drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
   EXPECT_EQ(drawnFaces, (std::vector<uint16_t>{2, 3, 0, 4, 1}));
   for (int b = 0; b < kBinCount; ++b) EXPECT_EQ(state::bins.binCounts[b], 0);
   drawnFaces.clear();
-  drawBins(state::demo.view, state::object, state::buffers, state::bins);  // the bins were emptied
+  drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);  // the bins were emptied
   EXPECT_TRUE(drawnFaces.empty());
 }
 
@@ -215,25 +214,25 @@ TEST_F(BinsTest, TheFillerIsChosenByRenderStyleAndBumpOn) {
     state::demo.view.bumpOn = c.bump;
     drawnBy.clear();
     binFaces(state::object, state::buffers, state::bins);
-    drawBins(state::demo.view, state::object, state::buffers, state::bins);
+    drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
     EXPECT_EQ(drawnBy, std::vector<int>{c.entry}) << "style " << int(c.style) << " bump " << c.bump;
   }
 }
 
-TEST_F(BinsTest, TheTableHoldsTheFillersOfPart42) {
+TEST_F(BinsTest, TheTableHoldsTheRunFillerOfEachStyleAndBumpFlag) {
   // Plastic and metal share the environment fillers; the bump entries add bumpMap.
-  EXPECT_EQ(savedFillers[PhongPlastic][0], drawEnvFace);
-  EXPECT_EQ(savedFillers[PhongPlastic][1], drawBumpEnvFace);
-  EXPECT_EQ(savedFillers[Metal][0], drawEnvFace);
-  EXPECT_EQ(savedFillers[Metal][1], drawBumpEnvFace);
-  EXPECT_EQ(savedFillers[PhongTexture][0], drawTexturedFace);
-  EXPECT_EQ(savedFillers[PhongTexture][1], drawBumpTexturedFace);
+  EXPECT_EQ(savedFillers[PhongPlastic][0], fillEnvFaces);
+  EXPECT_EQ(savedFillers[PhongPlastic][1], fillBumpEnvFaces);
+  EXPECT_EQ(savedFillers[Metal][0], fillEnvFaces);
+  EXPECT_EQ(savedFillers[Metal][1], fillBumpEnvFaces);
+  EXPECT_EQ(savedFillers[PhongTexture][0], fillTexturedFaces);
+  EXPECT_EQ(savedFillers[PhongTexture][1], fillBumpTexturedFaces);
 }
 
-// Each table entry hands V1, V2, V3 and the maps its style reads to its filler: drawing the face
-// through drawBins gives the same pixels as calling the filler directly with those maps.
-TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
-  std::memcpy(state::faceFillers, savedFillers, sizeof savedFillers);
+// Each table entry hands the face and the maps its style reads to its filler: drawing the face
+// through drawBins gives the same pixels as calling the triangle filler directly with those maps.
+TEST_F(BinsTest, EachEntryFillsWithTheMapsOfItsStyle) {
+  std::memcpy(state::faceRunFillers, savedFillers, sizeof savedFillers);
   for (uint32_t k = 0; k < kBlockSize; ++k) {
     state::buffers.envMap[k] = uint8_t(1 + k % 253);
     state::buffers.textureMap[k] = uint8_t((k * 7 + (k >> 8)) & 31);
@@ -252,14 +251,16 @@ TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
     int16_t bump;
     void (*direct)(const ScreenVertex&, const ScreenVertex&, const ScreenVertex&);
   } cases[] = {
-      {PhongPlastic, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer); }},
-      {Metal, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer); }},
-      {PhongPlastic, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); }},
-      {Metal, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); }},
+      // Each triangle filler is handed only the maps its style reads, so a filler that
+      // read another map would meet a null pointer.
+      {PhongPlastic, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, {state::buffers.envMap, nullptr, nullptr, nullptr, state::buffers.drawBuffer}); }},
+      {Metal, 0, [](auto& a, auto& b, auto& c) { fillEnvTriangle(a, b, c, {state::buffers.envMap, nullptr, nullptr, nullptr, state::buffers.drawBuffer}); }},
+      {PhongPlastic, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, {state::buffers.envMap, nullptr, state::buffers.bumpMap, nullptr, state::buffers.drawBuffer}); }},
+      {Metal, 1, [](auto& a, auto& b, auto& c) { fillBumpEnvTriangle(a, b, c, {state::buffers.envMap, nullptr, state::buffers.bumpMap, nullptr, state::buffers.drawBuffer}); }},
       {PhongTexture, 0,
-       [](auto& a, auto& b, auto& c) { fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer); }},
+       [](auto& a, auto& b, auto& c) { fillTexturedTriangle(a, b, c, {state::buffers.envMap, state::buffers.textureMap, nullptr, state::tables.ShadeTable, state::buffers.drawBuffer}); }},
       {PhongTexture, 1,
-       [](auto& a, auto& b, auto& c) { fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer); }},
+       [](auto& a, auto& b, auto& c) { fillBumpTexturedTriangle(a, b, c, {state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::tables.ShadeTable, state::buffers.drawBuffer}); }},
   };
   std::vector<uint8_t> direct(kBlockSize);
   for (const auto& c : cases) {
@@ -274,7 +275,7 @@ TEST_F(BinsTest, EachEntryCallsItsFillerWithTheMapsOfPart42) {
     state::demo.view.renderStyle = c.style;
     state::demo.view.bumpOn = c.bump;
     binFaces(state::object, state::buffers, state::bins);
-    drawBins(state::demo.view, state::object, state::buffers, state::bins);
+    drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
     EXPECT_EQ(std::memcmp(state::buffers.drawBuffer, direct.data(), kBlockSize), 0) << "style " << int(c.style) << " bump " << c.bump;
   }
 }

@@ -2,6 +2,7 @@
 // meshes whose coordinates reach the ends of the 16-bit range: the same front faces and
 // bins in the same order, the same bin rows, the same dots in the same order.
 #include "geometry/front_faces.h"
+#include "geometry/geometry_kernels.h"
 
 #include <random>
 #include <vector>
@@ -93,9 +94,9 @@ TEST_F(FrontFacesTest, EveryPathListsTheFrontFacesAndBinsOfThePortableLoop) {
         EXPECT_GT(expected.size(), faceCount / 5u) << mesh.name;
         EXPECT_LT(expected.size(), faceCount * 4u / 5u) << mesh.name;
       }
-      for (raster::SimdPath path : runnableSimdPaths())
-        EXPECT_EQ(frontList(frontFaceLister(path)), expected)
-            << mesh.name << ", " << faceCount << " faces, " << raster::simdPathName(path);
+      for (SimdPath path : runnableSimdPaths())
+        EXPECT_EQ(frontList(geometryKernels(path).listFrontFaces), expected)
+            << mesh.name << ", " << faceCount << " faces, " << simdPathName(path);
     }
 }
 
@@ -107,12 +108,12 @@ TEST_F(FrontFacesTest, EveryPathFillsTheBinsAsThePortableLoopDoes) {
       build(mesh, faceCount, seed++);
       std::vector<uint8_t> expected;
       {
-        ScopedSimdPath portable(raster::SimdPath::Portable);
+        ScopedSimdPath portable(SimdPath::Portable);
         expected = binned();
       }
-      for (raster::SimdPath path : runnableSimdPaths()) {
+      for (SimdPath path : runnableSimdPaths()) {
         ScopedSimdPath use(path);
-        EXPECT_EQ(binned(), expected) << mesh.name << ", " << faceCount << " faces, " << raster::simdPathName(path);
+        EXPECT_EQ(binned(), expected) << mesh.name << ", " << faceCount << " faces, " << simdPathName(path);
       }
     }
 }
@@ -124,12 +125,12 @@ TEST_F(FrontFacesTest, EveryPathPlotsTheDotsOfThePortableLoopInItsOrder) {
       build(mesh, faceCount, seed++);
       std::vector<uint8_t> expected;
       {
-        ScopedSimdPath portable(raster::SimdPath::Portable);
+        ScopedSimdPath portable(SimdPath::Portable);
         expected = dotted();
       }
-      for (raster::SimdPath path : runnableSimdPaths()) {
+      for (SimdPath path : runnableSimdPaths()) {
         ScopedSimdPath use(path);
-        EXPECT_EQ(dotted(), expected) << mesh.name << ", " << faceCount << " faces, " << raster::simdPathName(path);
+        EXPECT_EQ(dotted(), expected) << mesh.name << ", " << faceCount << " faces, " << simdPathName(path);
       }
     }
 }

@@ -12,8 +12,7 @@
 #include "platform/buffers.h"
 #include "platform/pc.h"
 #include "geometry/bins.h"
-#include "geometry/filler_dispatch.h"
-#include "machine/host_setup.h"
+#include "machine/pc/host_setup.h"
 #include "shading/maps.h"
 #include "shell/demo_state.h"
 #include "support/demo_fixture.h"
@@ -34,10 +33,10 @@ class GeometryTest : public testing::Test {
     state::object.reset();
     state::bins.clear();
     for (int i = 0; i < 256; ++i) state::tables.SphereTable[i] = int16_t(i);
-    std::memcpy(savedFillers, state::faceFillers, sizeof savedFillers);
+    std::memcpy(savedFillers, state::faceRunFillers, sizeof savedFillers);
   }
 
-  void TearDown() override { std::memcpy(state::faceFillers, savedFillers, sizeof savedFillers); }
+  void TearDown() override { std::memcpy(state::faceRunFillers, savedFillers, sizeof savedFillers); }
 
   // The model: positions, and normals (0, 0, -256) unless given.
   static void setModel(std::initializer_list<Point3> vertices) {
@@ -77,5 +76,5 @@ class GeometryTest : public testing::Test {
     return face;
   }
 
-  FaceFiller savedFillers[3][2];
+  FaceRunFiller savedFillers[3][2];
 };

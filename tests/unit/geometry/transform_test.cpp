@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "geometry/transform_kernels.h"
+#include "geometry/geometry_kernels.h"
 #include "geometry_fixture.h"
 #include "support/simd_paths.h"
 
@@ -261,11 +261,11 @@ TEST_F(TransformTest, EverySimdPathMatchesTheIntegerLoop) {
     transformVerticesInIntegers(in, expected, expectedRect);
     ASSERT_EQ(expected[0].tu, before[0].tu);
     ASSERT_EQ(expected[0].tv, before[0].tv);
-    for (raster::SimdPath path : runnableSimdPaths()) {
-      SCOPED_TRACE(raster::simdPathName(path));
+    for (SimdPath path : runnableSimdPaths()) {
+      SCOPED_TRACE(simdPathName(path));
       ScreenRect rect = emptyRect;
       for (int k = 0; k <= kCount; ++k) actual[k] = k < kCount ? ScreenVertex{0, 0, 0, expected[k].tu, expected[k].tv, 0, 0} : before[1];
-      transformKernel(path)(in, actual, rect);
+      geometryKernels(path).transformVertices(in, actual, rect);
       ASSERT_EQ(std::memcmp(&actual[kCount], &before[1], sizeof actual[kCount]), 0) << "view " << view;
       ASSERT_EQ(std::memcmp(&rect, &expectedRect, sizeof rect), 0) << "view " << view;
       for (int k = 0; k < kCount; ++k)

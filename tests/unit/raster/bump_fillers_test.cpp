@@ -53,7 +53,7 @@ TEST_P(ConstantBump, DrawsExactlyThePlainFillersPixels) {
   EXPECT_GT(dropped, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part53, ConstantBump,
+INSTANTIATE_TEST_SUITE_P(BumpFillers, ConstantBump,
                          testing::Values(Pair{Filler::Env, Filler::BumpEnv}, Pair{Filler::Textured, Filler::BumpTextured}),
                          [](const testing::TestParamInfo<Pair>& test) { return std::string(fillerName(test.param.bumped)); });
 
@@ -137,7 +137,7 @@ TEST_P(PushedPositions, OutsideZeroTo255AreDrawnAs0) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part53, PushedPositions, testing::ValuesIn(kPushCases));
+INSTANTIATE_TEST_SUITE_P(BumpFillers, PushedPositions, testing::ValuesIn(kPushCases));
 
 // The texture is not displaced: wherever the bump filler draws a texel, it is the
 // plain filler's texel; only the light level moves (and somewhere it does).
@@ -153,10 +153,10 @@ TEST_F(RasterTest, BumpTexturedKeepsTheTexelAndMovesOnlyTheLevel) {
   static uint8_t plain[kBlockSize];
 
   for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i >> 7) + 1);  // the texel + 1, never 0
-  fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  fillTexturedTriangle(a, b, c, demoFillMaps());
   std::memcpy(plain, state::buffers.drawBuffer, kBlockSize);
   clearTarget();
-  fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer);
+  fillBumpTexturedTriangle(a, b, c, demoFillMaps());
   int drawn = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) {
     if (state::buffers.drawBuffer[i] == 0) continue;
@@ -167,10 +167,10 @@ TEST_F(RasterTest, BumpTexturedKeepsTheTexelAndMovesOnlyTheLevel) {
 
   for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t((i & 127) + 1);  // the level + 1
   clearTarget();
-  fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  fillTexturedTriangle(a, b, c, demoFillMaps());
   std::memcpy(plain, state::buffers.drawBuffer, kBlockSize);
   clearTarget();
-  fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer);
+  fillBumpTexturedTriangle(a, b, c, demoFillMaps());
   int moved = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) moved += state::buffers.drawBuffer[i] != 0 && state::buffers.drawBuffer[i] != plain[i];
   EXPECT_GT(moved, 1000);

@@ -1,9 +1,11 @@
 // The frame's run of faces (set up in batches on each SIMD path, then walked) against
 // the fillers called face by face: runs of overlapping random faces of several kinds,
-// with random maps, must leave every byte of the 64 KB target the same.
+// with random maps, must leave every byte of the 64 KB target the same. And each path's
+// set-up records against those of the portable set-up.
 #include <random>
 #include <vector>
 
+#include "raster/raster_kernels.h"
 #include "raster_fixture.h"
 #include "support/simd_paths.h"
 
@@ -43,16 +45,18 @@ ScreenVertex randomVertex(Random& r, const Kind& k, int cx, int cy) {
   return vertex(x, y, coord(), coord(), coord(), coord());
 }
 
-void fillRun(Filler f, const Face* faces, const uint16_t* order, int count) {
-  const Buffers& b = state::buffers;
+FaceRunFiller runFiller(Filler f) {
   switch (f) {
-    case Filler::Env: fillEnvFaces(faces, order, count, b.envMap, b.drawBuffer); break;
-    case Filler::Textured: fillTexturedFaces(faces, order, count, b.envMap, b.textureMap, b.drawBuffer); break;
-    case Filler::BumpEnv: fillBumpEnvFaces(faces, order, count, b.envMap, b.bumpMap, b.drawBuffer); break;
-    case Filler::BumpTextured:
-      fillBumpTexturedFaces(faces, order, count, b.envMap, b.textureMap, b.bumpMap, b.drawBuffer);
-      break;
+    case Filler::Env: return fillEnvFaces;
+    case Filler::Textured: return fillTexturedFaces;
+    case Filler::BumpEnv: return fillBumpEnvFaces;
+    case Filler::BumpTextured: break;
   }
+  return fillBumpTexturedFaces;
+}
+
+void fillRun(Filler f, const Face* faces, const uint16_t* order, int count) {
+  runFiller(f)(FaceRun{faces, order, count}, demoFillMaps());
 }
 
 class FaceRun : public RasterTest, public testing::WithParamInterface<Filler> {};
@@ -94,14 +98,14 @@ TEST_P(FaceRun, DrawsWhatTheFillerDrawsFaceByFace) {
       std::memset(state::buffers.drawBuffer, background, kBlockSize);
       for (int i = 0; i < count; ++i) fillWith(filler, *faces[order[i]].v[0], *faces[order[i]].v[1], *faces[order[i]].v[2]);
       std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
-      for (raster::SimdPath path : runnableSimdPaths()) {
+      for (SimdPath path : runnableSimdPaths()) {
         const ScopedSimdPath scoped(path);
         std::memset(state::buffers.drawBuffer, background, kBlockSize);
         fillRun(filler, faces, order, count);
         if (std::memcmp(state::buffers.drawBuffer, expected, kBlockSize) != 0) {
           uint32_t at = 0;
           while (state::buffers.drawBuffer[at] == expected[at]) ++at;
-          FAIL() << fillerName(filler) << " on " << raster::simdPathName(path) << ", " << kind.name << ", run " << run
+          FAIL() << fillerName(filler) << " on " << simdPathName(path) << ", " << kind.name << ", run " << run
                  << ": first difference at offset " << at << ": drew " << int(state::buffers.drawBuffer[at])
                  << ", face by face " << int(expected[at]);
         }
@@ -145,16 +149,103 @@ TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
   uint32_t drawn = 0;
   for (uint32_t i = 0; i < kBlockSize; ++i) drawn += expected[i] != 0;
   ASSERT_GT(drawn, uint32_t(kColumns * 8 * kRows * 7 / 2));
-  for (raster::SimdPath path : runnableSimdPaths()) {
+  for (SimdPath path : runnableSimdPaths()) {
     const ScopedSimdPath scoped(path);
     std::memset(state::buffers.drawBuffer, 0, kBlockSize);
     fillRun(filler, faces.data(), order.data(), count);
     EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
-        << fillerName(filler) << " on " << raster::simdPathName(path);
+        << fillerName(filler) << " on " << simdPathName(path);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFillers, FaceRun, testing::ValuesIn(kAllFillers),
                          [](const testing::TestParamInfo<Filler>& test) { return std::string(fillerName(test.param)); });
+
+// One span of a record's walk: its first pixel's offset, its length and the accumulators there.
+struct LoggedSpan {
+  uint32_t offset;
+  int count;
+  uint16_t tu, tv, eu, ev;
+  bool operator==(const LoggedSpan&) const = default;
+};
+
+struct SpanLog {
+  std::vector<LoggedSpan>* spans;
+  const uint8_t* base;
+  void operator()(uint8_t* out, int count, raster::Accumulators& a) const {
+    spans->push_back({uint32_t(out - base), count, a.tu, a.tv, a.eu, a.ev});
+  }
+};
+
+template <unsigned Coords>
+std::vector<LoggedSpan> spansOf(const raster::FaceRecords& r, int j) {
+  std::vector<LoggedSpan> spans;
+  raster::walkFace<Coords>(r, j, state::buffers.drawBuffer, SpanLog{&spans, state::buffers.drawBuffer});
+  return spans;
+}
+
+// Every path's records walk as the portable set-up's do: the same spans with the same
+// coordinates and steps. A vector set-up may skip a face the portable one walks only
+// when that walk draws no pixel.
+TEST_P(FaceRun, EveryPathSetsUpTheRecordsOfThePortableSetUp) {
+  using namespace raster;
+  const FillerKind kind = kFillerKinds[int(GetParam())];
+  const FaceSetup setup = setUpOf(kind);
+  constexpr unsigned kCoords = kAllCoords;  // the walk reads only the filler's coordinates;
+  const int firstCoord = setup == FaceSetup::Env ? 2 : 0;  // eu and ev are 2 and 3
+  Random random(500 + int(kind));
+  static ScreenVertex vertices[3 * kFaceBatch];
+  Face faces[kFaceBatch];
+  uint16_t order[kFaceBatch];
+  static FaceRecords expected, actual;
+  int compared = 0, skipped = 0;
+  for (const Kind& k : kKinds) {
+    for (int batch = 0; batch < 20; ++batch) {
+      const int count = between(random, 1, kFaceBatch);
+      for (int i = 0; i < count; ++i) {
+        const int cx = between(random, k.xMin, k.xMax), cy = between(random, k.yMin, k.yMax);
+        for (int n = 0; n < 3; ++n) vertices[3 * i + n] = randomVertex(random, k, cx, cy);
+        faces[i] = Face{{&vertices[3 * i], &vertices[3 * i + 1], &vertices[3 * i + 2]}};
+        order[i] = uint16_t(count - 1 - i);
+      }
+      setUpFacesPortable(faces, order, count, setup, expected);
+      for (SimdPath path : runnableSimdPaths()) {
+        const FaceSetupKernel setUp = rasterKernels(path).setUpFaces;
+        if (setUp == nullptr) continue;
+        setUp(faces, order, count, setup, actual);
+        for (int j = 0; j < count; ++j) {
+          const std::string where = std::string(simdPathName(path)) + ", " + k.name + ", face " +
+                                    describe(*faces[order[j]].v[0]) + describe(*faces[order[j]].v[1]) +
+                                    describe(*faces[order[j]].v[2]);
+          const int want = expected.action[j], got = actual.action[j];
+          const bool bumpDrops = setup == FaceSetup::Bump && expected.bumpDrops[j];
+          if (want == kWalkFace && got == kSkipFace) {
+            ASSERT_TRUE(bumpDrops || spansOf<kCoords>(expected, j).empty()) << "skipped a face that draws: " << where;
+            ++skipped;
+            continue;
+          }
+          ASSERT_EQ(got, want) << where;
+          if (want != kWalkFace) continue;
+          if (setup == FaceSetup::Bump) {
+            ASSERT_EQ(actual.bumpDrops[j], expected.bumpDrops[j]) << where;
+          }
+          if (bumpDrops) continue;
+          ASSERT_EQ(spansOf<kCoords>(actual, j), spansOf<kCoords>(expected, j)) << where;
+          for (int c = firstCoord; c < 4; ++c) {
+            ASSERT_EQ(int16_t(actual.pixelStep[c][j]), int16_t(expected.pixelStep[c][j])) << "coordinate " << c << ", " << where;
+            ASSERT_EQ(actual.firstStart[c][j] & 0xFFFF, expected.firstStart[c][j] & 0xFFFF) << where;
+          }
+          if (setup == FaceSetup::Bump) {
+            for (int c = 0; c < 2; ++c) ASSERT_EQ(int16_t(actual.downStep[c][j]), int16_t(expected.downStep[c][j])) << where;
+          }
+          ++compared;
+        }
+      }
+    }
+  }
+  if (runnableSimdPaths().size() > 1) {
+    EXPECT_GT(compared, 1000) << "skipped " << skipped;
+  }
+}
 
 }  // namespace

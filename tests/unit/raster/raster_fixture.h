@@ -44,10 +44,10 @@ inline std::string describe(const ScreenVertex& v) {
 
 inline void fillWith(Filler f, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   switch (f) {
-    case Filler::Env: fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer); break;
-    case Filler::Textured: fillTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer); break;
-    case Filler::BumpEnv: fillBumpEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
-    case Filler::BumpTextured: fillBumpTexturedTriangle(a, b, c, state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap, state::buffers.drawBuffer); break;
+    case Filler::Env: fillEnvTriangle(a, b, c, demoFillMaps()); break;
+    case Filler::Textured: fillTexturedTriangle(a, b, c, demoFillMaps()); break;
+    case Filler::BumpEnv: fillBumpEnvTriangle(a, b, c, demoFillMaps()); break;
+    case Filler::BumpTextured: fillBumpTexturedTriangle(a, b, c, demoFillMaps()); break;
   }
 }
 

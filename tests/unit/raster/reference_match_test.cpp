@@ -50,7 +50,7 @@ const Regime kRegimes[] = {
     {"x anywhere in 16 bits (64 x x and the differences wrap)", 150, 50,
      [](Random& r) { return Triangle{randomVertex(r, -32768, 32767, -300, 300, -32768, 32767), randomVertex(r, -32768, 32767, -300, 300, -32768, 32767),
                                      randomVertex(r, -32768, 32767, -300, 300, -32768, 32767)}; }},
-    // Wx wraps to a small negative value, so midRatioX leaves 0..64 and the 32-bit sums
+    // The width wraps to a small negative value, so midRatioX leaves 0..64 and the 32-bit sums
     // of the vertical steps overflow.
     {"x at both ends of the 16-bit range", 600, 50,
      [](Random& r) {

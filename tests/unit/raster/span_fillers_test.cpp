@@ -13,13 +13,13 @@ void paintEnvMap(F byteAt) {
 TEST_F(RasterTest, AFaceWithOneEnvMapPositionIsDrawnInOneColour) {
   const ScreenVertex a = vertex(20, 20, 0, 0, 10, 200), b = vertex(120, 40, 0, 0, 10, 200),
                      c = vertex(60, 150, 0, 0, 10, 200);
-  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(a, b, c, demoFillMaps());
   const std::vector<uint16_t> covered = drawnOffsets();
   ASSERT_GT(covered.size(), 1000u);
 
   paintEnvMap([](int r, int col) { return (r * 7 + col * 3) | 1; });
   clearTarget();
-  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(a, b, c, demoFillMaps());
   ASSERT_EQ(drawnOffsets(), covered);
   for (uint16_t o : covered) ASSERT_EQ(state::buffers.drawBuffer[o], state::buffers.envMap[2760]) << "offset " << o;
 }
@@ -30,13 +30,13 @@ TEST_F(RasterTest, EvRisingWithEuFixedShowsAStretchOfOneRow) {
   const ScreenVertex a = vertex(10, 10, 0, 0, 37, 0), b = vertex(210, 10, 0, 0, 37, 200),
                      c = vertex(10, 110, 0, 0, 37, 0);
   paintEnvMap([](int r, int) { return r; });
-  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(a, b, c, demoFillMaps());
   for (const Span& s : drawnSpans())
     for (int col = s.from; col < s.to; ++col) ASSERT_EQ(state::buffers.drawBuffer[s.row * kScreenWidth + col], 37);
 
   paintEnvMap([](int, int col) { return col; });
   clearTarget();
-  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(a, b, c, demoFillMaps());
   int last = -1;
   for (const Span& s : drawnSpans()) {
     ASSERT_EQ(s.row >= 10 && s.row < 110, true);
@@ -77,11 +77,11 @@ class Probes : public RasterTest, public testing::WithParamInterface<ProbeCase> 
 TEST_P(Probes, ReadTheExpectedMapBytes) {
   const ProbeCase& c = GetParam();
   paintEnvMap(c.envByte);
-  fillEnvTriangle(c.a, c.b, c.c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(c.a, c.b, c.c, demoFillMaps());
   for (auto [offset, expected] : c.probes) EXPECT_EQ(state::buffers.drawBuffer[offset], expected) << c.what << ", offset " << offset;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part52, Probes, testing::ValuesIn(kProbeCases));
+INSTANTIATE_TEST_SUITE_P(SpanFillers, Probes, testing::ValuesIn(kProbeCases));
 
 struct ShadeCase {
   uint8_t texel, level;
@@ -106,14 +106,13 @@ TEST_P(ShadeEntries, TexturedFillerReadsShadeTableAtTexelTimes128PlusLevel) {
   std::memset(state::buffers.envMap, c.level, kBlockSize);
   std::memset(state::tables.ShadeTable, 0, sizeof state::tables.ShadeTable);
   state::tables.ShadeTable[c.entry] = 0xCC;
-  fillTexturedTriangle(vertex(5, 5, 10, 20, 30, 40), vertex(60, 25, 90, 10, 70, 120), vertex(30, 70, 200, 150, 5, 9),
-                       state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  fillTexturedTriangle(vertex(5, 5, 10, 20, 30, 40), vertex(60, 25, 90, 10, 70, 120), vertex(30, 70, 200, 150, 5, 9), demoFillMaps());
   const std::vector<uint16_t> drawn = drawnOffsets();
   ASSERT_GT(drawn.size(), 500u);
   for (uint16_t o : drawn) ASSERT_EQ(state::buffers.drawBuffer[o], 0xCC);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part52, ShadeEntries, testing::ValuesIn(kShadeCases));
+INSTANTIATE_TEST_SUITE_P(SpanFillers, ShadeEntries, testing::ValuesIn(kShadeCases));
 
 // The texel follows tu, tv and the light level eu, ev, each on its own map.
 TEST_F(RasterTest, TexelAndLevelAreLookedUpIndependently) {
@@ -123,8 +122,7 @@ TEST_F(RasterTest, TexelAndLevelAreLookedUpIndependently) {
   }
   for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = uint8_t(i >> 7 | (i & 127) << 5 | 1);
   // tu 3 and ev 77 at every vertex, tv and eu varying: each pixel shows texel 3 at level 77.
-  fillTexturedTriangle(vertex(5, 5, 3, 0, 0, 77), vertex(60, 25, 3, 200, 90, 77), vertex(30, 70, 3, 50, 240, 77),
-                       state::buffers.envMap, state::buffers.textureMap, state::buffers.drawBuffer);
+  fillTexturedTriangle(vertex(5, 5, 3, 0, 0, 77), vertex(60, 25, 3, 200, 90, 77), vertex(30, 70, 3, 50, 240, 77), demoFillMaps());
   const std::vector<uint16_t> drawn = drawnOffsets();
   ASSERT_GT(drawn.size(), 500u);
   for (uint16_t o : drawn) ASSERT_EQ(state::buffers.drawBuffer[o], state::tables.ShadeTable[3 * 128 + 77]);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "raster/edge_walk.h"
+#include "raster/raster_state.h"
 #include "raster/triangle_walk.h"
 #include "raster_fixture.h"
 
@@ -62,14 +62,14 @@ std::vector<Span> asSeenInTheBuffer(const std::vector<Span>& spans) {
 
 TEST_P(Coverage, DrawsExactlyTheseSpans) {
   const CoverageCase& c = GetParam();
-  fillEnvTriangle(c.a, c.b, c.c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(c.a, c.b, c.c, demoFillMaps());
   EXPECT_EQ(drawnSpans(), asSeenInTheBuffer(c.spans)) << c.what;
   if (c.spans.empty()) {
     EXPECT_TRUE(drawnOffsets().empty()) << c.what;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part51, Coverage, testing::ValuesIn(kCoverageCases));
+INSTANTIATE_TEST_SUITE_P(TriangleWalk, Coverage, testing::ValuesIn(kCoverageCases));
 
 // The same coverage whatever the face order: the rules depend only on the ordered vertices.
 TEST_P(Coverage, EveryFaceOrderDrawsTheSame) {
@@ -78,7 +78,7 @@ TEST_P(Coverage, EveryFaceOrderDrawsTheSame) {
   int order[3] = {0, 1, 2};
   do {
     clearTarget();
-    fillEnvTriangle(*v[order[0]], *v[order[1]], *v[order[2]], state::buffers.envMap, state::buffers.drawBuffer);
+    fillEnvTriangle(*v[order[0]], *v[order[1]], *v[order[2]], demoFillMaps());
     EXPECT_EQ(drawnSpans(), asSeenInTheBuffer(c.spans)) << c.what << ", order " << order[0] << order[1] << order[2];
   } while (std::next_permutation(order, order + 3));
 }
@@ -94,7 +94,7 @@ TEST(OrderingByRow, EqualRowsComeOutAsTheThreeStepsGiveThem) {
 // Spans of the triangle, row by row (at most one per row on screen).
 std::vector<Span> spansOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-  fillEnvTriangle(a, b, c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(a, b, c, demoFillMaps());
   std::vector<Span> spans;
   for (int row = 0; row < kScreenHeight; ++row) {
     const uint8_t* line = state::buffers.drawBuffer + row * kScreenWidth;
@@ -160,7 +160,7 @@ TEST_F(RasterTest, AGridOfCellsCutAlongTheirDiagonalsDrawsEveryPixelOnce) {
                                             {otherDiagonal ? &p10 : &p00, &p11, &p01}};
         for (auto& half : halves) {
           clearTarget();
-          fillEnvTriangle(*half[0], *half[1], *half[2], state::buffers.envMap, state::buffers.drawBuffer);
+          fillEnvTriangle(*half[0], *half[1], *half[2], demoFillMaps());
           for (uint32_t k = 0; k < kBlockSize; ++k) count[k] = uint8_t(count[k] + state::buffers.drawBuffer[k]);
         }
       }
@@ -182,10 +182,10 @@ TEST_F(RasterTest, AGridOfCellsCutAlongTheirDiagonalsDrawsEveryPixelOnce) {
 // in the edge's column goes to the triangle on the right.
 TEST_F(RasterTest, TheSharedEdgesColumnGoesToTheTriangleOnTheRight) {
   const ScreenVertex top = vertex(10, 0), bottom = vertex(20, 30);
-  fillEnvTriangle(top, bottom, vertex(0, 30), state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(top, bottom, vertex(0, 30), demoFillMaps());
   const std::vector<Span> left = drawnSpans();
   clearTarget();
-  fillEnvTriangle(top, vertex(40, 0), bottom, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(top, vertex(40, 0), bottom, demoFillMaps());
   const std::vector<Span> right = drawnSpans();
   ASSERT_EQ(left.size(), 29u);   // row 0 is the left triangle's apex: empty
   ASSERT_EQ(right.size(), 30u);
@@ -221,11 +221,11 @@ TEST_P(Offsets, WrapModulo65536) {
   std::vector<uint16_t> expected;
   for (auto [first, last] : c.offsetRuns)
     for (int o = first; o <= last; ++o) expected.push_back(uint16_t(o));
-  fillEnvTriangle(c.a, c.b, c.c, state::buffers.envMap, state::buffers.drawBuffer);
+  fillEnvTriangle(c.a, c.b, c.c, demoFillMaps());
   EXPECT_EQ(drawnOffsets(), expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part51, Offsets, testing::ValuesIn(kOffsetCases));
+INSTANTIATE_TEST_SUITE_P(TriangleWalk, Offsets, testing::ValuesIn(kOffsetCases));
 
 // A coordinate rising by 1 over 3 scanlines steps by 4 x (64 / 3) = 84 per scanline,
 // not 85. The left edge (0,0)-(0,3) takes eu from 0 to 1; eu rises by exactly 1/256
@@ -233,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Part51, Offsets, testing::ValuesIn(kOffsetCases));
 // at column 88; with 85 it would at column 86.
 TEST_F(RasterTest, PerScanlineStepsAreMultiplesOfFour) {
   for (int row = 0; row < 256; ++row) std::memset(state::buffers.envMap + row * 256, row + 1, 256);
-  fillEnvTriangle(vertex(0, 0, 0, 0, 0), vertex(256, 3, 0, 0, 2), vertex(0, 3, 0, 0, 1), state::buffers.envMap, state::buffers.drawBuffer);
-  EXPECT_EQ(raster::edgeWalk.leftChain.euStep, 84);
+  fillEnvTriangle(vertex(0, 0, 0, 0, 0), vertex(256, 3, 0, 0, 2), vertex(0, 3, 0, 0, 1), demoFillMaps());
+  EXPECT_EQ(state::raster.edgeWalk.leftChain.euStep, 84);
   const uint8_t* row2 = state::buffers.drawBuffer + 2 * kScreenWidth;
   EXPECT_EQ(row2[0], 1);
   EXPECT_EQ(row2[86], 1);
@@ -250,8 +250,7 @@ TEST_F(RasterTest, PerScanlineStepsAreMultiplesOfFour) {
 // (an unclamped width would give 64 columns per pixel).
 TEST_F(RasterTest, ASliverBelowOnePixelIsDrawnWithTheStepsOfAOnePixelWidth) {
   for (int column = 0; column < 256; ++column) state::buffers.envMap[column] = uint8_t(column);
-  fillEnvTriangle(vertex(51, 105, 0, 0, 0, 10), vertex(181, 154, 0, 0, 0, 11), vertex(4, 86, 0, 0, 0, 11), state::buffers.envMap,
-                  state::buffers.drawBuffer);
+  fillEnvTriangle(vertex(51, 105, 0, 0, 0, 10), vertex(181, 154, 0, 0, 0, 11), vertex(4, 86, 0, 0, 0, 11), demoFillMaps());
   int pairs = 0;
   for (int o = 0; o + 1 < kScreenBytes; ++o) {
     if (state::buffers.drawBuffer[o] != 0 && state::buffers.drawBuffer[o + 1] != 0 && (o + 1) % kScreenWidth != 0) {
@@ -265,11 +264,11 @@ TEST_F(RasterTest, ASliverBelowOnePixelIsDrawnWithTheStepsOfAOnePixelWidth) {
 // The left chain is handled before the right one, and once it has finished the right
 // chain is not stepped: after a one-row triangle the right chain still has its line.
 TEST_F(RasterTest, TheRightChainIsNotSteppedOnceTheLeftHasFinished) {
-  fillEnvTriangle(vertex(0, 0), vertex(10, 1), vertex(20, 0), state::buffers.envMap, state::buffers.drawBuffer);
-  EXPECT_EQ(raster::edgeWalk.leftChain.linesToGo, 0);
-  EXPECT_EQ(raster::edgeWalk.leftChain.edgesToGo, 0);
-  EXPECT_EQ(raster::edgeWalk.rightChain.linesToGo, 1);
-  EXPECT_EQ(raster::edgeWalk.rightChain.edgesToGo, 1);
+  fillEnvTriangle(vertex(0, 0), vertex(10, 1), vertex(20, 0), demoFillMaps());
+  EXPECT_EQ(state::raster.edgeWalk.leftChain.linesToGo, 0);
+  EXPECT_EQ(state::raster.edgeWalk.leftChain.edgesToGo, 0);
+  EXPECT_EQ(state::raster.edgeWalk.rightChain.linesToGo, 1);
+  EXPECT_EQ(state::raster.edgeWalk.rightChain.edgesToGo, 1);
 }
 
 }  // namespace

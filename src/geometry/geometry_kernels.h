@@ -1,0 +1,14 @@
+// Which of the geometry's kernels each SIMD path runs: the one place that says so.
+// A new path is a new entry here (and its kernels' files).
+#pragma once
+#include "geometry/front_faces.h"
+#include "geometry/transform_loops.h"
+#include "platform/simd_path.h"
+
+struct GeometryKernels {
+  TransformKernel transformVertices;  // viewDistance 200..2000 only
+  FrontFaceLister listFrontFaces;
+  DotPlotter plotFrontDots;
+};
+
+GeometryKernels geometryKernels(SimdPath path);

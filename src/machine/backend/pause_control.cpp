@@ -1,0 +1,44 @@
+#include "machine/backend/pause_control.h"
+
+#include "machine/backend/seen_screen.h"
+#include "machine/pc/pc_hardware.h"
+
+namespace machine {
+
+HostKey hostKeyForScanCode(uint8_t scanCode) {
+  switch (scanCode) {
+    case scan::kF1: return HostKey::Help;
+    case scan::kF9: return HostKey::Pause;
+    case scan::kF10: return HostKey::Step;
+    default: return HostKey::None;
+  }
+}
+
+void PauseControl::press(HostKey key) {
+  switch (key) {
+    case HostKey::Help:
+      toggleHostPanel();
+      break;
+    case HostKey::Pause:
+      paused_ = !paused_;
+      stepWanted_ = false;
+      break;
+    case HostKey::Step:
+      // While running, the step key stops the run after the pass it is pressed in.
+      if (paused_) stepWanted_ = true;
+      paused_ = true;
+      break;
+    case HostKey::None:
+      break;
+  }
+  setHostPanelPaused(paused_);
+}
+
+bool PauseControl::holds() {
+  if (!paused_) return false;
+  if (!stepWanted_) return true;
+  stepWanted_ = false;
+  return false;
+}
+
+}  // namespace machine

@@ -1,0 +1,92 @@
+// The screen written as an indexed PNG (libpng), and the text beside a text-mode shot.
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "machine/backend/capture_shape.h"
+#include "machine/backend/screen_image.h"
+#include "machine/pc/backend_interface.h"
+
+namespace machine {
+
+bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return writeIndexedPngTo(file, path, image, error);
+}
+
+bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "cannot encode '" + path + "'";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  for (int i = 0; i < image.paletteSize; ++i)
+    colours[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
+  png_set_PLTE(png, info, colours, image.paletteSize);
+  png_set_pHYs(png, info, image.pixelsPerUnitX, image.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, const_cast<png_bytep>(image.pixels.data() + size_t(y) * image.width));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool writeScreenshot(const std::string& path, std::string& error) { return writeScreenshotAs(path, shotShape(), error); }
+
+bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error) {
+  FILE* png = std::fopen(path.c_str(), "wb");
+  if (!png) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::FILE* text = nullptr;
+  const std::string textPath = textPathOf(path);
+  if (videoMode() != kGraphicsMode && !(text = std::fopen(textPath.c_str(), "w"))) {
+    std::fclose(png);
+    error = "cannot write '" + textPath + "'";
+    return false;
+  }
+  return writeScreenshotTo(png, path, text, shape, error);
+}
+
+std::string textPathOf(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  return stem + ".txt";
+}
+
+bool writeScreenshotTo(std::FILE* png, const std::string& path, std::FILE* text, const CaptureShape& shape,
+                       std::string& error) {
+  const bool pictureWritten = writeIndexedPngTo(png, path, shapeImage(captureScreen(), shape), error);
+  if (!text) return pictureWritten;
+  const std::string lines = textScreenLines();
+  bool written = std::fwrite(lines.data(), 1, lines.size(), text) == lines.size();
+  if (std::fclose(text) != 0) written = false;
+  if (!pictureWritten) return false;
+  if (!written) {
+    error = "cannot write '" + textPathOf(path) + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace machine

@@ -1,0 +1,51 @@
+// The keyboard queue, the tick counter, delays and the 64 KB memory blocks.
+#include <cstdio>
+#include <cstdlib>
+
+#include "machine/pc/clocks.h"
+#include "machine/pc/state.h"
+
+namespace machine {
+
+void pushKey(uint8_t code) { detail::state().keys.push_back(code); }
+
+bool keyWaiting() {
+  auto& s = detail::state();
+  std::fflush(stdout);
+  s.backend->loopPass();
+  return !s.keys.empty();
+}
+
+uint8_t readKey() {
+  auto& s = detail::state();
+  std::fflush(stdout);
+  while (s.keys.empty()) s.backend->waitForKey();
+  const uint8_t code = s.keys.front();
+  s.keys.pop_front();
+  return code;
+}
+
+size_t keysQueued() { return detail::state().keys.size(); }
+
+uint32_t readTicks() {
+  Clock& c = clock();
+  return static_cast<uint32_t>((c.ticksAtStart() + ticksIn(c.nowMicros())) % kTicksPerDay);
+}
+
+void delayMs(uint32_t ms) {
+  Clock& c = clock();
+  std::fflush(stdout);
+  detail::state().backend->screenHeld();
+  c.waitUntil(c.nowMicros() + uint64_t(ms) * 1000);
+}
+
+uint8_t* allocateBlock() {
+  auto& s = detail::state();
+  constexpr uint64_t kBlock = 65536;
+  if (s.freeBytes < kBlock) return nullptr;
+  s.freeBytes -= kBlock;
+  // Cleared so that a byte no loader writes is the same on every run; never released.
+  return static_cast<uint8_t*>(std::calloc(1, kBlock));
+}
+
+}  // namespace machine

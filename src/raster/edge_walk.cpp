@@ -1,7 +1,0 @@
-#include "raster/edge_walk.h"
-
-namespace raster {
-
-EdgeWalk edgeWalk;
-
-}  // namespace raster

@@ -1,0 +1,3 @@
+#include "raster/raster_state.h"
+
+RasterState state::raster;
