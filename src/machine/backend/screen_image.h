@@ -38,8 +38,10 @@ struct CaptureShape;
 // The screen to FILE in this shape (capture_shape.h); in text mode also the 25 lines of
 // text to FILE with its extension replaced by .txt.
 bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error);
-// The same into files already open (text is null in mode 13h), which it closes; path names the picture.
-bool writeScreenshotTo(std::FILE* png, const std::string& path, std::FILE* text, const CaptureShape& shape,
+// The same into a picture file already open, which it closes; in text mode the text then
+// goes to the file openText makes for FILE.txt. path names the picture.
+using TextOpener = std::FILE* (*)(const std::string& path);
+bool writeScreenshotTo(std::FILE* png, const std::string& path, TextOpener openText, const CaptureShape& shape,
                        std::string& error);
 // FILE with its extension replaced by .txt.
 std::string textPathOf(const std::string& path);

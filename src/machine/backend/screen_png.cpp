@@ -57,14 +57,8 @@ bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::
     error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }
-  std::FILE* text = nullptr;
-  const std::string textPath = textPathOf(path);
-  if (videoMode() != kGraphicsMode && !(text = std::fopen(textPath.c_str(), "w"))) {
-    std::fclose(png);
-    error = "cannot write '" + textPath + "'";
-    return false;
-  }
-  return writeScreenshotTo(png, path, text, shape, error);
+  return writeScreenshotTo(png, path, [](const std::string& text) { return std::fopen(text.c_str(), "w"); }, shape,
+                           error);
 }
 
 std::string textPathOf(const std::string& path) {
@@ -74,16 +68,22 @@ std::string textPathOf(const std::string& path) {
   return stem + ".txt";
 }
 
-bool writeScreenshotTo(std::FILE* png, const std::string& path, std::FILE* text, const CaptureShape& shape,
+bool writeScreenshotTo(std::FILE* png, const std::string& path, TextOpener openText, const CaptureShape& shape,
                        std::string& error) {
-  const bool pictureWritten = writeIndexedPngTo(png, path, shapeImage(captureScreen(), shape), error);
-  if (!text) return pictureWritten;
+  if (!writeIndexedPngTo(png, path, shapeImage(captureScreen(), shape), error)) return false;
+  if (videoMode() == kGraphicsMode) return true;
+  // The text only once the picture is whole: a .txt beside it says the shot is complete.
+  const std::string textPath = textPathOf(path);
+  std::FILE* text = openText(textPath);
+  if (!text) {
+    error = "cannot write '" + textPath + "': " + std::strerror(errno);
+    return false;
+  }
   const std::string lines = textScreenLines();
   bool written = std::fwrite(lines.data(), 1, lines.size(), text) == lines.size();
   if (std::fclose(text) != 0) written = false;
-  if (!pictureWritten) return false;
   if (!written) {
-    error = "cannot write '" + textPathOf(path) + "'";
+    error = "cannot write '" + textPath + "'";
     return false;
   }
   return true;

@@ -44,25 +44,17 @@ std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory)
   return numbered(directory, firstFreeNumber(directory));
 }
 
-bool createScreenshotFiles(const std::filesystem::path& folder, bool withText, std::filesystem::path& path,
-                           std::FILE*& png, std::FILE*& text, std::string& error) {
-  png = text = nullptr;
+bool createScreenshotFile(const std::filesystem::path& folder, bool withText, std::filesystem::path& path,
+                          std::FILE*& png, std::string& error) {
+  png = nullptr;
+  std::error_code ignored;
   for (unsigned n = firstFreeNumber(folder);; ++n) {
     path = numbered(folder, n);
+    // The text beside it must be free as well (it is made new when the picture is whole).
+    if (withText && std::filesystem::exists(std::filesystem::symlink_status(textPathOf(path.string()), ignored))) continue;
     png = createNew(path.string());
-    if (!png && errno == EEXIST) continue;  // taken since it was looked at
-    if (!png) break;
-    if (!withText) return true;
-    text = createNew(textPathOf(path.string()));
-    if (text) return true;
-    const int why = errno;
-    std::fclose(png);
-    png = nullptr;
-    ::unlink(path.c_str());
-    if (why != EEXIST) {
-      error = "cannot write '" + textPathOf(path.string()) + "': " + std::strerror(why);
-      return false;
-    }
+    if (png) return true;
+    if (errno != EEXIST) break;  // EEXIST: taken since it was looked at
   }
   error = "cannot write '" + path.string() + "': " + std::strerror(errno);
   return false;
@@ -73,11 +65,10 @@ void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& sha
   std::filesystem::create_directories(folder, made);
   std::filesystem::path path;
   std::FILE* png = nullptr;
-  std::FILE* text = nullptr;
   std::string error;
   std::fflush(stdout);
-  if (!createScreenshotFiles(folder, videoMode() != kGraphicsMode, path, png, text, error) ||
-      !writeScreenshotTo(png, path.string(), text, shape, error)) {
+  if (!createScreenshotFile(folder, videoMode() != kGraphicsMode, path, png, error) ||
+      !writeScreenshotTo(png, path.string(), createNew, shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
     return;

@@ -13,10 +13,10 @@ namespace machine::window {
 // link, even one to nothing, takes its name).
 std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory);
 
-// Creates the next free numbered picture (and, withText, the .txt beside it) in the
-// folder, each as a new file (O_EXCL, never through a link); on failure says why.
-bool createScreenshotFiles(const std::filesystem::path& folder, bool withText, std::filesystem::path& path,
-                           std::FILE*& png, std::FILE*& text, std::string& error);
+// Creates the next free numbered picture of the folder as a new file (O_EXCL, never
+// through a link), skipping a number whose .txt is taken when withText; on failure says why.
+bool createScreenshotFile(const std::filesystem::path& folder, bool withText, std::filesystem::path& path,
+                          std::FILE*& png, std::string& error);
 
 // Writes the screen to the next free file of the folder (made when missing) and says
 // where on standard output (or on standard error why not).

@@ -32,16 +32,13 @@ TEST(ScreenshotFiles, ALinkTakesItsNameAndIsNeverWrittenThrough) {
   std::filesystem::create_symlink(dir.file("outside.txt"), shots / "lumivo-0002.txt");
   std::filesystem::path path;
   std::FILE* png = nullptr;
-  std::FILE* text = nullptr;
   std::string error;
-  ASSERT_TRUE(machine::window::createScreenshotFiles(shots, true, path, png, text, error)) << error;
+  ASSERT_TRUE(machine::window::createScreenshotFile(shots, true, path, png, error)) << error;
   EXPECT_EQ(path, shots / "lumivo-0003.png");
   ASSERT_NE(png, nullptr);
-  ASSERT_NE(text, nullptr);
   std::fclose(png);
-  std::fclose(text);
-  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(shots / "lumivo-0003.txt")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(shots / "lumivo-0003.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("outside.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("outside.txt")));
-  EXPECT_FALSE(std::filesystem::exists(shots / "lumivo-0002.png")) << "the picture whose text could not be made is gone";
+  EXPECT_FALSE(std::filesystem::exists(shots / "lumivo-0002.png")) << "no picture where its text could not go";
 }
