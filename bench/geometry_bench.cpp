@@ -58,7 +58,7 @@ const char* setUpObject() {
   static std::string label;
   attachTestBuffers();
   machine::reset();
-  buildSphereTable();
+  buildSphereTable(state::tables.SphereTable);
   for (uint32_t k = 0; k < kBlockSize; ++k) {
     state::buffers.backgroundBuffer[k] = uint8_t(k * 7);
     state::buffers.envMap[k] = uint8_t(k >> 8);

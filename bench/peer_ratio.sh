@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The demo's frame rate as a ratio to the OpenGL peer's, measured in one run on one core:
-# the peer's environment-map and textured frames and lumivo --bench, in turn, ROUNDS times,
+# The demo's frame rate as a ratio to an OpenGL renderer's, measured in one run on one core:
+# the renderer's environment-map and textured frames and lumivo --bench, in turn, ROUNDS times,
 # each figure the median of its rounds.
 # Usage: bench/peer_ratio.sh PEER [CORE] [ROUNDS]
-#   PEER: the built peer (../shared/peers/build.sh prints its path); CORE: default 2; ROUNDS: default 3.
+#   PEER: the comparison program, run as `PEER ASSET_DIR --frames 3000 --style env|texture
+#   --threads 0`, printing its rate as a line `peer-fps: N` (docs/BENCHMARKS.md);
+#   CORE: default 2; ROUNDS: default 3.
 set -euo pipefail
 peer=${1:?usage: bench/peer_ratio.sh PEER [CORE] [ROUNDS]}
 core=${2:-2}

@@ -234,9 +234,9 @@ void BM_Frame(benchmark::State& state) {
   machine::reset();
   machine::setDataDirectory(LUMIVO_ASSET_DIR);
   loadTexture(state::buffers.textureMap, state::tables.texturePalette);
-  buildColourList();
-  buildTexturePalette();
-  buildSphereTable();
+  buildColourList(state::tables, state::scratchArea.colourList);
+  buildTexturePalette(state::tables, state::scratchArea.colourList);
+  buildSphereTable(state::tables.SphereTable);
   loadBumpMap(state::buffers.bumpMap);
   loadMesh(state::object);
   loadBackground(state::buffers.backgroundBuffer);

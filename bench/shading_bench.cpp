@@ -32,9 +32,9 @@ void loadBenchTexturePalette() {
 void BM_InitialisationTables(benchmark::State& state) {
   loadBenchTexturePalette();
   for (auto _ : state) {
-    buildColourList();
-    buildTexturePalette();
-    buildSphereTable();
+    buildColourList(state::tables, state::scratchArea.colourList);
+    buildTexturePalette(state::tables, state::scratchArea.colourList);
+    buildSphereTable(state::tables.SphereTable);
     benchmark::DoNotOptimize(state::tables.ShadeTable);
   }
 }
@@ -43,18 +43,18 @@ BENCHMARK(BM_InitialisationTables)->Unit(benchmark::kMillisecond);
 void BM_ColourList(benchmark::State& state) {
   loadBenchTexturePalette();
   for (auto _ : state) {
-    buildColourList();
-    benchmark::DoNotOptimize(colourList);
+    buildColourList(state::tables, state::scratchArea.colourList);
+    benchmark::DoNotOptimize(state::scratchArea.colourList);
   }
 }
 BENCHMARK(BM_ColourList)->Unit(benchmark::kMicrosecond);
 
 void BM_MedianCut(benchmark::State& state) {
   loadBenchTexturePalette();
-  buildColourList();
+  buildColourList(state::tables, state::scratchArea.colourList);
   for (auto _ : state) {
     state::tables.shadePaletteCount = 0;
-    medianCut({0, 0, 0}, {64, 64, 64}, 8);
+    medianCut(state::tables, state::scratchArea.colourList, {0, 0, 0}, {64, 64, 64}, 8);
     benchmark::DoNotOptimize(state::tables.shadePalette);
   }
 }
@@ -62,9 +62,9 @@ BENCHMARK(BM_MedianCut)->Unit(benchmark::kMicrosecond);
 
 void BM_TexturePalette(benchmark::State& state) {
   loadBenchTexturePalette();
-  buildColourList();
+  buildColourList(state::tables, state::scratchArea.colourList);
   for (auto _ : state) {
-    buildTexturePalette();
+    buildTexturePalette(state::tables, state::scratchArea.colourList);
     benchmark::DoNotOptimize(state::tables.ShadeTable);
   }
 }
@@ -72,7 +72,7 @@ BENCHMARK(BM_TexturePalette)->Unit(benchmark::kMicrosecond);
 
 void BM_SphereTable(benchmark::State& state) {
   for (auto _ : state) {
-    buildSphereTable();
+    buildSphereTable(state::tables.SphereTable);
     benchmark::DoNotOptimize(state::tables.SphereTable);
   }
 }
@@ -98,7 +98,7 @@ BENCHMARK(BM_LightMap)->Unit(benchmark::kMicrosecond);
 
 void BM_PhongPlasticPalette(benchmark::State& state) {
   for (auto _ : state) {
-    buildPhongPlasticPalette();
+    buildPhongPlasticPalette(state::tables.stylePalette);
     benchmark::DoNotOptimize(state::tables.stylePalette);
   }
 }
@@ -106,7 +106,7 @@ BENCHMARK(BM_PhongPlasticPalette)->Unit(benchmark::kMicrosecond);
 
 void BM_GreyRamp(benchmark::State& state) {
   for (auto _ : state) {
-    buildGreyRamp();
+    buildGreyRamp(state::tables.stylePalette);
     benchmark::DoNotOptimize(state::tables.stylePalette);
   }
 }
@@ -115,7 +115,7 @@ BENCHMARK(BM_GreyRamp)->Unit(benchmark::kMicrosecond);
 void BM_TexturedBackgroundRemap(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    remapTexturedBackground(state::buffers.backgroundBuffer);
+    remapTexturedBackground(state::buffers.backgroundBuffer, state::tables.ShadeTable);
     benchmark::DoNotOptimize(state::buffers.backgroundBuffer[0]);
   }
 }
@@ -125,7 +125,7 @@ BENCHMARK(BM_TexturedBackgroundRemap)->Unit(benchmark::kMicrosecond);
 void BM_PhongPlasticSwitchComputation(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    buildPhongPlasticPalette();
+    buildPhongPlasticPalette(state::tables.stylePalette);
     buildPhongMap(state::buffers.envMap);
     benchmark::DoNotOptimize(state::buffers.envMap[0]);
   }
@@ -135,7 +135,7 @@ BENCHMARK(BM_PhongPlasticSwitchComputation)->Unit(benchmark::kMicrosecond);
 void BM_PhongTextureSwitchComputation(benchmark::State& state) {
   attachTestBuffers();
   for (auto _ : state) {
-    remapTexturedBackground(state::buffers.backgroundBuffer);
+    remapTexturedBackground(state::buffers.backgroundBuffer, state::tables.ShadeTable);
     buildLightMap(state::buffers.envMap);
     benchmark::DoNotOptimize(state::buffers.envMap[0]);
   }

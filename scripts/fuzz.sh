@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [SECONDS] [mesh_files|image_files|script|options|frame|import_model|import_image ...]
 # New inputs go to build/fuzz/tests/fuzz/found/TARGET; a finding is written to
 # build/fuzz/tests/fuzz/findings/TARGET/crash-... and is kept as a regression by copying
-# it to tests/fuzz/regressions/TARGET/ (replayed by every test run from then on).
+# it to tests/fuzz/regressions/TARGET/ (replayed by every test run from then on) once it is
+# fixed; until then it waits in tests/fuzz/open/TARGET/, which nothing replays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}

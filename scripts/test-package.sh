@@ -18,6 +18,7 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 
 for file in usr/bin/lumivo usr/bin/lumivo-import usr/share/lumivo/mask.vtx usr/share/applications/lumivo.desktop \
             usr/share/icons/hicolor/256x256/apps/lumivo.png usr/share/icons/hicolor/48x48/apps/lumivo.png \
+            usr/share/icons/hicolor/32x32/apps/lumivo.png usr/share/icons/hicolor/16x16/apps/lumivo.png \
             usr/share/man/man1/lumivo.1.gz usr/share/man/man1/lumivo-import.1.gz \
             usr/share/doc/lumivo/README.md usr/share/doc/lumivo/copyright; do
   [[ -e $root/$file ]] || fail "$file is not in the package"
@@ -40,6 +41,12 @@ printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n
   fail "the imported set did not run: $(cat "$work/set.txt")"
 grep -q "Faces in Object           - 4" "$work/set.txt" || fail "the imported set was not the one shown"
 
+# The README's links to its pages and pictures find them beside the installed README.
+doc=$root/usr/share/doc/lumivo
+for link in $(grep -oE '\]\(docs/[^)#]+' "$doc/README.md" | cut -c3-); do
+  [[ -e $doc/$link ]] || fail "the README links to $link, which the package does not have"
+done
+
 desktop-file-validate "$root/usr/share/applications/lumivo.desktop" || fail "the launcher is not valid"
 [[ $(dd if="$root/usr/share/icons/hicolor/256x256/apps/lumivo.png" bs=1 skip=16 count=8 2>/dev/null | od -An -tx1 |
      tr -d ' \n') == 0000010000000100 ]] || fail "the 256 x 256 icon is not 256 x 256"
@@ -50,6 +57,13 @@ for page in lumivo lumivo-import; do
   grep -q "^NAME" <<<"$text" || fail "the page of $page has no NAME"
   grep -q "^SYNOPSIS" <<<"$text" || fail "the page of $page has no SYNOPSIS"
 done
+
+# No made-up contact or home page: the maintainer is whoever built it, the home page only when given.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is not 'Name <address>': $maintainer"
+[[ $maintainer != *"<lumivo@localhost>"* ]] || fail "Maintainer is a placeholder: $maintainer"
+homepage=$(dpkg-deb -f "$deb" Homepage)
+[[ $homepage != *localhost* ]] || fail "Homepage is a placeholder: $homepage"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libassimp libpng libgif; do

@@ -1,15 +1,17 @@
 // The page around the program: what its address asks for, the canvas, the keys, the
 // buttons, and window.lumivo for whoever watches the page (a person's console, a test):
 //   state   "loading", "running" or "ended"; status the exit status once ended
+//   activity while running with the page's keys: "waiting" (for a key), "running" or "paused"
 //   output  what the program printed on standard output; errors what it said on standard error
-//   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text}
+//   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text},
+//           by name in an object without a prototype, so that any name is a shot's own
 //   passes  the passes of the frame loop so far
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
 
   const kKeyQueueLimit = 64;
-  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: {}, passes: 0 };
+  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null), passes: 0 };
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
@@ -45,25 +47,75 @@
       }
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
     },
-    keepShot(name, shot) { lumivo.shots[name] = shot; },
+    keepShot(name, shot, image) {
+      lumivo.shots[name] = shot;
+      showShot(name, image);
+    },
     offerScreen(read) { lumivo.screen = read; },
     announceState(state, status) {
       lumivo.state = state;
       if (state === 'running') {
-        say(lumivo.scripted ? 'Running the script from the address.' : 'Running: press a key or a button to start.');
+        say(lumivo.scripted ? 'Running the script from the address.' : 'Running.');
       } else {
         lumivo.status = status;
         const why = lumivo.errors.trim().split('\n').pop();
         say('The program has ended (exit status ' + status + ').' + (why ? ' ' + why : '') +
             ' Reload the page to run it again.', 'ended');
         document.body.classList.add('ended');
+        if (shotsKept) document.getElementById('shots').scrollIntoView({ block: 'nearest' });
       }
     },
-    countLoopPass() {
-      if (++lumivo.passes === 1 && !lumivo.scripted) say('Running.');
+    // The status line says what the program does now: what it asks for while it waits
+    // for a key (its last line: the start prompt, or a failure's), or that it is paused.
+    announceActivity(activity) {
+      lumivo.activity = activity;
+      if (lumivo.state !== 'running') return;
+      if (activity === 'waiting') {
+        const asked = lumivo.output.split('\n').map(line => line.trim()).filter(line => line).pop();
+        say('The program waits for a key' + (asked ? ': "' + asked + '"' : '.') + ' Any key or button answers.');
+      } else if (activity === 'paused') {
+        say('Paused: F9 resumes, F10 runs one pass (the keys or their buttons).');
+      } else {
+        say('Running.');
+      }
     },
+    countLoopPass() { ++lumivo.passes; },
   };
   window.lumivoPage = page;
+
+  // A script's shots under the screen, each with a link that saves it as the native
+  // program's `shot` writes it (the first kShotsShown; the rest are in window.lumivo.shots).
+  const kShotsShown = 64;
+  const shotList = document.getElementById('shot-list');
+  let shotsKept = 0;
+  function showShot(name, image) {
+    document.getElementById('shots').hidden = false;
+    if (++shotsKept > kShotsShown) {
+      document.getElementById('shots-left').textContent =
+        (shotsKept - kShotsShown) + ' more in window.lumivo.shots';
+      return;
+    }
+    const figure = document.createElement('figure');
+    const picture = document.createElement('canvas');
+    picture.width = image.width;
+    picture.height = image.height;
+    const rgba = new Uint8ClampedArray(image.width * image.height * 4);
+    image.pixels.forEach((index, i) => {
+      rgba.set(image.palette.subarray(index * 3, index * 3 + 3), i * 4);
+      rgba[i * 4 + 3] = 255;
+    });
+    picture.getContext('2d').putImageData(new ImageData(rgba, image.width, image.height), 0, 0);
+    const link = document.createElement('a');
+    link.textContent = name;
+    link.download = (name.split('/').pop() || 'shot') + (/\.png$/i.test(name) ? '' : '.png');
+    window.lumivoPng.encodeIndexedPng(image).then(bytes => {
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    });
+    const caption = document.createElement('figcaption');
+    caption.append(link);
+    figure.append(picture, caption);
+    shotList.append(figure);
+  }
 
   function countFrames() {
     ++page.animationFrames;
@@ -78,9 +130,13 @@
     if (query.has(name)) args.push('--' + name, query.get(name));
   }
   lumivo.scripted = query.has('script');
+  // A script gives the keys: the page's own are left out while it runs.
+  if (lumivo.scripted) document.body.classList.add('scripted');
+
+  // The program asks for them (page_bridge.h): a command line would end each at a NUL.
+  page.arguments = args;
 
   window.Module = {
-    arguments: args,
     canvas: canvas,
     // Byte by byte, so that a line the program leaves open ("press a key") is there too.
     stdout(byte) { lumivo.output += String.fromCharCode(byte); },
@@ -128,24 +184,31 @@
     else if (wholePage.requestFullscreen) wholePage.requestFullscreen();
   });
 
-  // The screenshot in the shape a 4:3 monitor gave it: 320 x 200 as 1600 x 1200 (each
-  // pixel 5 x 6), text mode's 720 x 400 as 1440 x 1080.
+  // The Screenshot button saves what the window's F12 would: the screen without the panel,
+  // at 4:3 (320 x 200 as 1600 x 1200, text mode as 1440 x 1080), as an indexed PNG whose
+  // palette is the DAC. The program makes the picture when it next has the thread; at its
+  // end it leaves the last one, for the button after it.
+  let screenshotWanted = false;
+  let lastScreenshot = null;
   let shotNumber = 0;
+  async function download(image) {
+    const bytes = await window.lumivoPng.encodeIndexedPng(image);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    link.download = 'lumivo-' + String(++shotNumber).padStart(4, '0') + '.png';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  page.screenshotWanted = () => screenshotWanted;
+  page.saveScreenshot = image => {
+    lastScreenshot = image;
+    if (!screenshotWanted) return;
+    screenshotWanted = false;
+    download(image);
+  };
   document.getElementById('screenshot').addEventListener('click', () => {
-    const graphics = canvas.width === 320;
-    const shaped = document.createElement('canvas');
-    shaped.width = graphics ? 1600 : 1440;
-    shaped.height = graphics ? 1200 : 1080;
-    const shapedContext = shaped.getContext('2d');
-    shapedContext.imageSmoothingEnabled = false;
-    shapedContext.drawImage(canvas, 0, 0, shaped.width, shaped.height);
-    shaped.toBlob(blob => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'lumivo-' + String(++shotNumber).padStart(4, '0') + '.png';
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }, 'image/png');
+    if (lumivo.state === 'ended' && lastScreenshot) download(lastScreenshot);
+    else if (lumivo.state === 'running') screenshotWanted = true;
   });
 
   say('Loading...');

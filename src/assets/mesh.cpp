@@ -5,16 +5,12 @@
 #include <cstdio>
 
 #include "assets/open_failure.h"
-#include "assets/scratch.h"
 #include "platform/fatal.h"
 #include "platform/pc.h"
 
 static_assert(std::endian::native == std::endian::little, "the records are read straight into memory");
 
 namespace {
-
-// Face indices as read, before they become references.
-uint16_t faceIndices[kFaceLimit][3];
 
 FILE* openOrFail(const char* name, const char* failure) {
   FILE* file = openDataFile(name, "rb");
@@ -52,12 +48,12 @@ void loadMesh(Object& object) {
   file = openOrFail("mask.txr", "   *** can't open 'mask.txr'");
   count = readCount(file, "mask.txr");
   if (count >= kVertexLimit) reportInitFailure("   *** internal error #6");
-  readRecords(file, "mask.txr", scratchArea.mesh.texCoords, sizeof(TexCoord), count);
+  readRecords(file, "mask.txr", object.modelTexCoords, sizeof(TexCoord), count);
   if (count < object.vertexCount) reportInitFailure("   *** 'mask.txr' has fewer records than 'mask.vtx'");
   // The texture coordinates share storage with the normals, so they are taken before the normals are read.
   for (uint16_t k = 0; k < object.vertexCount; ++k) {
-    object.screenVertices[k].tu = scratchArea.mesh.texCoords[k].u;
-    object.screenVertices[k].tv = scratchArea.mesh.texCoords[k].v;
+    object.screenVertices[k].tu = object.modelTexCoords[k].u;
+    object.screenVertices[k].tv = object.modelTexCoords[k].v;
   }
 
   file = openOrFail("mask.nrm", "   *** can't open 'mask.nrm'");
@@ -69,6 +65,8 @@ void loadMesh(Object& object) {
   file = openOrFail("mask.fct", "   *** can't open 'mask.fct'");
   count = readCount(file, "mask.fct");
   if (count >= kFaceLimit) reportInitFailure("   *** internal error #5");
+  // The face indices as read, before they become references.
+  uint16_t faceIndices[kFaceLimit][3];
   readRecords(file, "mask.fct", faceIndices, sizeof faceIndices[0], count);
   object.faceCount = count;
 

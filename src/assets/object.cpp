@@ -5,8 +5,9 @@ Object state::object;
 void Object::reset() {
   vertexCount = 0;
   faceCount = 0;
-  modelVertices = scratchArea.mesh.vertices;
-  modelNormals = scratchArea.mesh.normals;
+  modelVertices = state::scratchArea.mesh.vertices;
+  modelNormals = state::scratchArea.mesh.normals;
+  modelTexCoords = state::scratchArea.mesh.texCoords;
   for (ScreenVertex& v : screenVertices) v = {};
   for (Face& f : faces) f = {};
 }

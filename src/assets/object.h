@@ -11,8 +11,10 @@ struct Object {
   uint16_t vertexCount = 0;
   uint16_t faceCount = 0;
   // Positions and normals as read; they live in the scratch area after the colour list.
-  ModelVertex* modelVertices = scratchArea.mesh.vertices;
-  ModelNormal* modelNormals = scratchArea.mesh.normals;
+  // The texture coordinates are read where the normals go, before them.
+  ModelVertex* modelVertices = state::scratchArea.mesh.vertices;
+  ModelNormal* modelNormals = state::scratchArea.mesh.normals;
+  TexCoord* modelTexCoords = state::scratchArea.mesh.texCoords;
   ScreenVertex screenVertices[kVertexLimit] = {};
   Face faces[kFaceLimit] = {};
 

@@ -1,3 +1,3 @@
 #include "assets/scratch.h"
 
-ScratchArea scratchArea;
+ScratchArea state::scratchArea;

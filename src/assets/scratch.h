@@ -19,6 +19,8 @@ union ScratchArea {
 };
 static_assert(sizeof(ScratchArea) == 12288);
 
-extern ScratchArea scratchArea;  // owned by the initialisation order, not by one part
-
-inline Rgb* const colourList = scratchArea.colourList;
+// Owned by the initialisation order, not by one part: the shading passes its colour
+// list around, the object points its model arrays into the mesh part.
+namespace state {
+extern ScratchArea scratchArea;
+}

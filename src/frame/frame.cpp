@@ -12,7 +12,7 @@
 void renderFrame(const View& view, FrameRects& rects) {
   Buffers& buffers = state::buffers;
   Object& object = state::object;
-  rects.blitRect = rects.frameRect;
+  rects.blitRect = rects.restoredRect = rects.frameRect;
   rects.frameRect = emptyRect;
   copyRect(buffers.backgroundBuffer, buffers.drawBuffer, rects.blitRect);
   transformObject(view, state::tables.SphereTable, object, rects.frameRect);

@@ -6,6 +6,7 @@
 struct FrameRects {
   ScreenRect frameRect = fullScreenRect;
   ScreenRect blitRect = fullScreenRect;
+  ScreenRect restoredRect = fullScreenRect;  // the background copied back this frame: the last frameRect
 };
 
 // Restores the background under the last object, draws the object as the view shows it,

@@ -2,27 +2,33 @@
 
 #include <cstdio>
 
+#include "host/xray/xray_files.h"
+
 namespace host {
 
 bool BackendChain::wrap(const Options& o, machine::Backend& shown,
                         std::optional<std::vector<machine::ScriptCommand>> script, Panel panel) {
   top_ = &shown;
   if (panel != Panel::None) {
-    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window);
+    panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
     top_ = panel_.get();
   }
+  if (panel == Panel::Window) {
+    xray_ = std::make_unique<XrayShow>(*top_);
+    top_ = xray_.get();
+  }
   if (script) {
-    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour);
+    script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour,
+                                                      writeXrayOfLastFrame);
     top_ = script_.get();
   }
   if (!o.record.empty()) {
     recorder_ = std::make_unique<machine::RecordingBackend>(*top_);
     std::string error;
-    std::string ignored;
-    const machine::CaptureShape shape =
-        o.recordSize.empty() ? machine::kRawCapture : machine::parseCaptureShape(o.recordSize, ignored).value_or(machine::kRawCapture);
+    const machine::CaptureShape shape = o.recordSize.value_or(machine::kRawCapture);
     if (!recorder_->open(o.record, o.recordDelay, o.recordFrom, shape, error)) {
-      std::fprintf(stderr, "lumivo: --record: %s\n", error.c_str());
+      std::fprintf(stderr, "lumivo: %s%s\n", o.recordIsTheTours ? "cannot record the tour: " : "--record: ",
+                   error.c_str());
       return false;
     }
     top_ = recorder_.get();

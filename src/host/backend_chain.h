@@ -8,6 +8,7 @@
 
 #include "host/options.h"
 #include "host/status_panel.h"
+#include "host/xray/xray_show.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
 #include "machine/pc/backend_interface.h"
@@ -20,7 +21,7 @@ class BackendChain {
   // Wraps `shown` as the options ask, with a script driver when there is a script (an
   // empty one still quits after the first pass). Returns false, with the message
   // printed, when the recording cannot be written.
-  // panel: the screen is shown to a person, who gets the host's panel (windowKeys: in a window).
+  // panel: the screen is shown to a person, who gets the host's panel with the keys of that place.
   enum class Panel { None, Terminal, Window };
   bool wrap(const Options& o, machine::Backend& shown, std::optional<std::vector<machine::ScriptCommand>> script,
             Panel panel = Panel::None);
@@ -31,6 +32,7 @@ class BackendChain {
 
  private:
   std::unique_ptr<StatusPanel> panel_;
+  std::unique_ptr<XrayShow> xray_;
   std::unique_ptr<machine::ScriptDriver> script_;
   std::unique_ptr<machine::RecordingBackend> recorder_;
   machine::Backend* top_ = nullptr;

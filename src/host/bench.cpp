@@ -1,6 +1,7 @@
 // The benchmark runs the demo's real code on the emulated PC without a backend to
-// show it: initialise, the style keys, and in every pass renderFrame and the copy of
-// blitRect to video memory, as the frame loop does them. The machine's clock is
+// show it: initialise, the style keys, and in every pass the frame loop's own drawing
+// half (drawLoopPass: the turn, renderFrame, the copy of blitRect to video memory),
+// from the loop's own start values. The machine's clock is
 // virtual, so the fixed pauses and retrace waits of the start and the style switches
 // cost nothing; every figure is host time from the steady clock.
 #include "host/bench.h"
@@ -17,9 +18,6 @@
 #include <vector>
 
 #include "platform/buffers.h"
-#include "frame/frame.h"
-#include "frame/rect_copy.h"
-#include "platform/pc.h"
 #include "platform/simd_path.h"
 #include "machine/pc/clocks.h"
 #include "machine/pc/host_setup.h"
@@ -28,6 +26,7 @@
 #include "shell/controls.h"
 #include "shell/demo_state.h"
 #include "shell/initialise.h"
+#include "shell/loop_pass.h"
 
 namespace host {
 namespace {
@@ -170,25 +169,21 @@ struct Counts {
 };
 
 Result measure(const Configuration& c, int16_t distance, Counts counts) {
+  // The frame loop's own start, with the configuration's toggles and distance; the
+  // rectangles go on from the last frame drawn.
   DemoState& demo = state::demo;
-  View& view = demo.view;
-  view.bumpOn = c.bump;
-  view.fillOn = c.fill;
-  view.viewDistance = distance;
-  view.rotateOn = 1;
-  view.angleX = 127;
-  view.angleY = 20;
-  LoopSpeeds speeds{3, -2};
+  demo.setStartView();
+  demo.view.bumpOn = c.bump;
+  demo.view.fillOn = c.fill;
+  demo.view.viewDistance = distance;
+  const LoopSpeeds speeds = kStartSpeeds;
   std::vector<double> times;
   times.reserve(counts.measured);
   double pixels = 0;
   uint64_t digest = kFnvOffset;
   for (int frame = 0; frame < counts.warmUp + counts.measured; ++frame) {
-    view.angleX = advanceAngle(view.angleX, speeds.speedX);
-    view.angleY = advanceAngle(view.angleY, speeds.speedY);
     const Clock::time_point start = Clock::now();
-    renderFrame(view, demo.rects);
-    copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
+    drawLoopPass(demo, speeds);
     const Clock::time_point end = Clock::now();
     digest = digestFrame(digest, state::buffers.drawBuffer);
     if (frame < counts.warmUp) continue;
@@ -282,7 +277,7 @@ int runBench(const Options& o, const std::string& dataDirectory) {
   const Counts counts{static_cast<int>(o.benchFrames / 10), static_cast<int>(o.benchFrames)};
   std::vector<Result> results;
   std::vector<StyleSwitch> switches;
-  LoopSpeeds unused{3, -2};
+  LoopSpeeds unused = kStartSpeeds;  // the style keys leave the speeds alone
   for (const Configuration& c : kConfigurations) {
     if (state::demo.view.renderStyle != c.style) {
       // The key path: the style switch and the full upload of the new palette.

@@ -4,21 +4,25 @@
 #include <optional>
 #include <string>
 
+#include "host/option_values.h"
+#include "machine/backend/capture_shape.h"
+
 namespace host {
 
 struct Options {
-  std::string backend = "auto";  // auto, window, terminal or headless
+  BackendChoice backend = BackendChoice::Auto;
   std::string dataDirectory;     // empty: the built-in asset set
   std::string script;            // headless commands
   std::string scriptFile;
   uint32_t memoryKb = 600;  // free conventional memory for the 64 KB blocks
-  std::string speed = "vga";  // vga: one pass per 70 Hz refresh; max: unthrottled on the real clock
+  Speed speed = Speed::Vga;
   int scale = 0;              // window: starting size as a multiple of 320 x 240; 0 picks one
   bool fullscreen = false;
-  std::string shotSize;  // raw, 4:3 or WIDTHxHEIGHT; empty: raw for `shot`, 4:3 for F12
+  std::optional<machine::CaptureShape> shotSize;  // empty: raw for `shot`, 4:3 for F12
   std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
   std::string record;  // animated GIF of the screen; empty: none
-  std::string recordSize;  // raw, 4:3 or WIDTHxHEIGHT; empty: raw
+  bool recordIsTheTours = false;  // the record file was chosen for the tour, not given
+  std::optional<machine::CaptureShape> recordSize;  // empty: raw
   int recordDelay = 2;  // the shortest delay between recorded images, in centiseconds
   uint32_t recordFrom = 0;  // the pass of the frame loop the recording begins with; 0: the start
   bool tour = false;  // the built-in tour instead of a script

@@ -39,18 +39,12 @@ bool hasAssets(const std::filesystem::path& dir) {
 
 using Script = std::optional<std::vector<machine::ScriptCommand>>;
 
-// The shape named by an option the parser has checked; empty: the given default.
-machine::CaptureShape captureShape(const std::string& text, const machine::CaptureShape& otherwise) {
-  std::string ignored;
-  return text.empty() ? otherwise : machine::parseCaptureShape(text, ignored).value_or(otherwise);
-}
-
 // Every run: the backend that shows the screen, wrapped as the options ask and fed
 // the script if there is one, on this clock; the machine set up, the demo run, the end.
 int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown, machine::Clock& clock, Script script,
               BackendChain::Panel panel = BackendChain::Panel::None) {
   BackendChain chain;
-  machine::setShotShape(captureShape(o.shotSize, machine::kRawCapture));
+  machine::setShotShape(o.shotSize.value_or(machine::kRawCapture));
   if (!chain.wrap(o, shown, std::move(script), panel)) return kUsageError;
   machine::attach(&clock, &chain.top());
   machine::setFreeMemoryKb(o.memoryKb);
@@ -70,7 +64,7 @@ Script shownScript(const Options& o) {
 
 int runInTerminal(const Options& o, const std::string& data) {
   std::string error;
-  std::unique_ptr<machine::TerminalBackend> backend = machine::TerminalBackend::open(o.speed == "vga", error);
+  std::unique_ptr<machine::TerminalBackend> backend = machine::TerminalBackend::open(o.speed == Speed::Vga, error);
   if (!backend) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;
@@ -83,12 +77,12 @@ int runInWindow(const Options& o, const std::string& data) {
   machine::WindowSettings settings;
   settings.view.scale = o.scale;
   settings.view.fullscreen = o.fullscreen;
-  settings.paced = o.speed == "vga";
+  settings.paced = o.speed == Speed::Vga;
   // The window opens where the last one closed, unless the command line says how.
   settings.placeFile = machine::window::windowPlaceFile();
   if (o.scale == 0 && !o.fullscreen) settings.view.place = machine::window::readWindowPlace(settings.placeFile);
   settings.screenshotFolder = o.shotDir.empty() ? machine::defaultScreenshotFolder() : std::filesystem::path(o.shotDir);
-  settings.screenshotShape = captureShape(o.shotSize, machine::kFourThreeCapture);
+  settings.screenshotShape = o.shotSize.value_or(machine::kFourThreeCapture);
   std::string error;
   std::unique_ptr<machine::WindowBackend> backend = machine::WindowBackend::open(settings, error);
   if (!backend) {
@@ -154,22 +148,24 @@ int hostMain(int argc, char** argv) {
   if (o.bench) return runBench(o, data);
   // A script drives the headless backend only; with auto it chooses headless.
   const bool scripted = !o.script.empty() || !o.scriptFile.empty();
-  if ((o.backend == "window" || o.backend == "terminal") && scripted) {
+  if ((o.backend == BackendChoice::Window || o.backend == BackendChoice::Terminal) && scripted) {
     std::fprintf(stderr, "lumivo: --script and --script-file drive the headless backend, not the %s\n",
-                 o.backend.c_str());
+                 wordOf(kBackendWords, o.backend));
     return kUsageError;
   }
 #ifdef LUMIVO_HAVE_WINDOW
-  if (o.backend == "window" || (o.backend == "auto" && !scripted && machine::windowDisplayAvailable()))
+  if (o.backend == BackendChoice::Window ||
+      (o.backend == BackendChoice::Auto && !scripted && machine::windowDisplayAvailable()))
     return runInWindow(o, data);
 #else
-  if (o.backend == "window") {
+  if (o.backend == BackendChoice::Window) {
     std::fprintf(stderr, "lumivo: this build has no window backend\n");
     return kUsageError;
   }
 #endif
   // Without a display, a person at a terminal sees the demo drawn in it.
-  if (o.backend == "terminal" || (o.backend == "auto" && !scripted && machine::terminalAvailable()))
+  if (o.backend == BackendChoice::Terminal ||
+      (o.backend == BackendChoice::Auto && !scripted && machine::terminalAvailable()))
     return runInTerminal(o, data);
 
   const bool tourWithoutDisplay = playTourWithoutDisplay(o);
@@ -177,11 +173,11 @@ int hostMain(int argc, char** argv) {
 
   // Virtual time keeps headless runs repeatable; --speed max measures the real rate.
   std::unique_ptr<machine::Clock> clock;
-  if (o.speed == "max")
+  if (o.speed == Speed::Max)
     clock = std::make_unique<machine::RealClock>();
   else
     clock = std::make_unique<machine::VirtualClock>();
-  machine::HeadlessBackend backend(o.speed == "vga");
+  machine::HeadlessBackend backend(o.speed == Speed::Vga);
   const int status = runDemoOn(o, data, backend, *clock, std::move(script.commands));
   if (tourWithoutDisplay && status == 0) std::printf("%s", tourRecordingNote(o.record).c_str());
   return status;

@@ -40,7 +40,7 @@ std::vector<std::string> statusLines(int style, bool bump, bool filled, int dist
   return lines;
 }
 
-StatusPanel::StatusPanel(machine::Backend& shown, bool windowKeys) : shown_(shown) {
+StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : shown_(shown) {
   std::vector<std::string> keys{
       "a z   distance farther / nearer",
       "d f   x rotation speed up / down",
@@ -50,10 +50,12 @@ StatusPanel::StatusPanel(machine::Backend& shown, bool windowKeys) : shown_(show
       "b s   bump mapping, filled / dots",
       "q Esc quit",
       "F1    this panel on / off",
-      "F9    pause / resume (or Pause)",
+      place == PanelPlace::Window ? "F9    pause / resume (or Pause)" : "F9    pause / resume",
       "F10   one pass while paused",
   };
-  if (windowKeys) keys.push_back("F11   fullscreen, F12 screenshot");
+  if (place == PanelPlace::Window) keys.push_back("F11   fullscreen, F12 screenshot");
+  if (place == PanelPlace::Window) keys.push_back("F2    X-ray: the next view, then off");
+  if (place == PanelPlace::Page) keys.push_back("F1, F9 and F10 are buttons too");
   machine::setHostPanelKeys(std::move(keys));
 }
 

@@ -10,10 +10,13 @@
 
 namespace host {
 
+// Where the panel is shown: each place lists the keys it has (the window alone has
+// Pause, F11 and F12; the page has buttons for F1, F9 and F10).
+enum class PanelPlace { Window, Terminal, Page };
+
 class StatusPanel : public machine::Backend {
  public:
-  // windowKeys: the window's own keys (F11, F12) are listed too.
-  StatusPanel(machine::Backend& shown, bool windowKeys);
+  StatusPanel(machine::Backend& shown, PanelPlace place);
 
   void loopPass() override;
   void waitForKey() override { shown_.waitForKey(); }

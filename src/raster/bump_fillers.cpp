@@ -9,27 +9,6 @@ using namespace raster;
 
 namespace {
 
-// The bump fillers' own set-up: the ordering by column, the width, midRatioX, midHeight
-// with its clamp to one whole pixel, and the vertical steps. False drops the triangle.
-bool setUpVerticalSteps(const TriangleSetup& t, VerticalSteps& stepY) {
-  const OrderedVertices columns = orderBy<&ScreenVertex::x>({t.top, t.mid, t.bot});
-  const ScreenVertex& leftmost = *columns.first;
-  const ScreenVertex& centre = *columns.second;
-  const ScreenVertex& rightmost = *columns.third;
-
-  const int16_t width = wrap16(rightmost.x - leftmost.x);
-  if (width == 0) return false;
-  const int16_t midRatioX = divide16(times64(wrap16(centre.x - leftmost.x)), width);
-  const int16_t midHeight =
-      wrap16(times64(wrap16(leftmost.y - centre.y)) + wrap16(midRatioX * wrap16(rightmost.y - leftmost.y)));
-  if (midHeight == 0) return false;
-  const StepDivisor divisor(clampToOnePixel(midHeight));
-
-  stepY.tu = interpolationStep(wrap16(leftmost.tu - centre.tu), midRatioX, wrap16(rightmost.tu - leftmost.tu), divisor);
-  stepY.tv = interpolationStep(wrap16(leftmost.tv - centre.tv), midRatioX, wrap16(rightmost.tv - leftmost.tv), divisor);
-  return true;
-}
-
 template <bool Textured>
 void fillBumped(const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex& v3, const FillMaps& maps) {
   EdgeWalk& walk = state::raster.edgeWalk;

@@ -1,6 +1,6 @@
 // The background of the PhongTexture style, reached through the shade table.
 #pragma once
-#include "platform/types.h"
+#include "shading/tables.h"
 
-// Replaces every background byte p by ShadeTable[30 * 128 + (p >> 1)].
-void remapTexturedBackground(FrameBuffer backgroundBuffer);
+// Replaces every background byte p by shadeTable[30 * 128 + (p >> 1)].
+void remapTexturedBackground(FrameBuffer backgroundBuffer, const uint8_t (&shadeTable)[kShadeTableSize]);

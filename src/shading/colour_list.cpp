@@ -3,7 +3,6 @@
 #include <numbers>
 
 #include "assets/images.h"
-#include "assets/scratch.h"
 #include "shading/lighting_model.h"
 #include "shading/shade_table.h"
 
@@ -23,18 +22,19 @@ uint8_t dacComponent(uint8_t value) { return value > kLargestComponent ? kLarges
 
 }  // namespace
 
-void buildColourList() {
-  state::tables.colourListCount = 0;
+void buildColourList(ShadingTables& tables, ColourList& colourList) {
+  tables.colourListCount = 0;
   for (int t = 0; t < kTextureColours; ++t) {
-    const Rgb colour = state::tables.texturePalette[t];
+    const Rgb colour = tables.texturePalette[t];
     const uint8_t red = dacComponent(colour.red);
     const uint8_t green = dacComponent(colour.green);
     const uint8_t blue = dacComponent(colour.blue);
     for (int n = 0; n < kShadeLevels; ++n) {
       // Level 127 faces the viewer (theta 0), level 0 gets (127/128) x (pi/2).
       const float theta = static_cast<float>((double(127 - n) / 128) * kHalfPi);
-      colourList[state::tables.colourListCount] = {litComponent(red, theta), litComponent(green, theta), litComponent(blue, theta)};
-      ++state::tables.colourListCount;
+      colourList[tables.colourListCount] = {litComponent(red, theta), litComponent(green, theta),
+                                            litComponent(blue, theta)};
+      ++tables.colourListCount;
     }
   }
 }

@@ -2,6 +2,6 @@
 #pragma once
 #include "shading/tables.h"
 
-void buildSphereTable();  // into state::tables.SphereTable
+void buildSphereTable(int16_t (&sphereTable)[kSphereTableSize]);
 void buildPhongMap(ByteMap envMap);
 void buildLightMap(ByteMap envMap);

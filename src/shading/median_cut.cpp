@@ -5,7 +5,6 @@
 // compiler turns into vector code; the results are those of the plain scan.
 #include <algorithm>
 
-#include "assets/scratch.h"
 #include "shading/shade_table.h"
 
 namespace {
@@ -19,19 +18,20 @@ uint8_t& component(Rgb& colour, int16_t axis) {
   return axis == 0 ? colour.red : axis == 1 ? colour.green : colour.blue;
 }
 
+// The copy of the colour list the scans read, made once per call from outside.
 struct ComponentLists {
   alignas(64) uint8_t value[3][kColourListSize];
 };
 
-ComponentLists lists;
-
-void copyColourList() {
+ComponentLists copyColourList(const ColourList& colourList, int16_t count) {
+  ComponentLists lists;
   for (int i = 0; i < kColourListSize; ++i) {
-    const bool used = i < state::tables.colourListCount;
+    const bool used = i < count;
     lists.value[0][i] = used ? colourList[i].red : kNowhere;
     lists.value[1][i] = used ? colourList[i].green : kNowhere;
     lists.value[2][i] = used ? colourList[i].blue : kNowhere;
   }
+  return lists;
 }
 
 // A box whose max is not above its min in some component holds nothing.
@@ -40,7 +40,7 @@ bool holdsNothing(Rgb min, Rgb max) { return max.red <= min.red || max.green <= 
 // Marks the entries inside a box that can hold entries with 0xFF, the others with 0.
 // min.X <= q.X < max.X is one unsigned comparison per component: q.X - min.X wraps
 // above the extent when q.X < min.X.
-void markInside(Rgb min, Rgb max, uint8_t* __restrict mark) {
+void markInside(const ComponentLists& lists, Rgb min, Rgb max, uint8_t* __restrict mark) {
   const uint8_t lowR = min.red, lowG = min.green, lowB = min.blue;
   const auto extR = static_cast<uint8_t>(max.red - min.red);
   const auto extG = static_cast<uint8_t>(max.green - min.green);
@@ -70,14 +70,14 @@ uint8_t aboveLargestInside(const uint8_t* __restrict v, const uint8_t* __restric
   return high;
 }
 
-void shrinkScanned(Rgb& min, Rgb& max) {
+void shrinkScanned(const ComponentLists& lists, Rgb& min, Rgb& max) {
   // The scan starts from the swapped corners, so a box with nothing inside ends swapped.
   if (holdsNothing(min, max)) {
     std::swap(min, max);
     return;
   }
   alignas(64) uint8_t mark[kColourListSize];
-  markInside(min, max, mark);
+  markInside(lists, min, max, mark);
   // Over the entries inside: the smallest component and the largest plus 1.
   uint8_t smallest[3], aboveLargest[3];
   for (int x = 0; x < 3; ++x) {
@@ -92,12 +92,12 @@ void shrinkScanned(Rgb& min, Rgb& max) {
   max = {aboveLargest[0], aboveLargest[1], aboveLargest[2]};
 }
 
-SplitCorners splitScanned(Rgb min, Rgb max, int16_t axis) {
+SplitCorners splitScanned(const ComponentLists& lists, Rgb min, Rgb max, int16_t axis) {
   int16_t bins[kComponentValues] = {};
   int16_t insideCount = 0;
   if (!holdsNothing(min, max)) {
     alignas(64) uint8_t mark[kColourListSize];
-    markInside(min, max, mark);
+    markInside(lists, min, max, mark);
     const uint8_t* v = lists.value[axis];
     for (int i = 0; i < kColourListSize; ++i) {
       if (!mark[i]) continue;
@@ -128,16 +128,16 @@ uint8_t leafComponent(int16_t extent, uint8_t low) {
   return static_cast<uint8_t>(value > kLargestComponent ? kLargestComponent : value);
 }
 
-void cut(Rgb min, Rgb max, int16_t depth) {
-  shrinkScanned(min, max);
+void cut(ShadingTables& tables, const ComponentLists& lists, Rgb min, Rgb max, int16_t depth) {
+  shrinkScanned(lists, min, max);
   // Signed: negative where the shrink swapped the corners of an empty box.
   const int16_t dR = extent(min.red, max.red);
   const int16_t dG = extent(min.green, max.green);
   const int16_t dB = extent(min.blue, max.blue);
   if (depth == 0) {
-    state::tables.shadePalette.entry[state::tables.shadePaletteCount] = {leafComponent(dR, min.red), leafComponent(dG, min.green),
-                                             leafComponent(dB, min.blue)};
-    ++state::tables.shadePaletteCount;
+    tables.shadePalette.entry[tables.shadePaletteCount] = {leafComponent(dR, min.red), leafComponent(dG, min.green),
+                                                           leafComponent(dB, min.blue)};
+    ++tables.shadePaletteCount;
     return;
   }
   // Ties go to blue before red and green, and to red before green.
@@ -148,24 +148,23 @@ void cut(Rgb min, Rgb max, int16_t depth) {
     axis = 0;
   else
     axis = 1;
-  const SplitCorners corners = splitScanned(min, max, axis);
-  cut(min, corners.lowMax, static_cast<int16_t>(depth - 1));
-  cut(corners.highMin, max, static_cast<int16_t>(depth - 1));
+  const SplitCorners corners = splitScanned(lists, min, max, axis);
+  cut(tables, lists, min, corners.lowMax, static_cast<int16_t>(depth - 1));
+  cut(tables, lists, corners.highMin, max, static_cast<int16_t>(depth - 1));
 }
 
 }  // namespace
 
-void shrinkBox(Rgb& min, Rgb& max) {
-  copyColourList();
-  shrinkScanned(min, max);
+void shrinkBox(const ShadingTables& tables, const ColourList& colourList, Rgb& min, Rgb& max) {
+  shrinkScanned(copyColourList(colourList, tables.colourListCount), min, max);
 }
 
-SplitCorners splitBox(Rgb min, Rgb max, int16_t axis) {
-  copyColourList();
-  return splitScanned(min, max, axis);
+SplitCorners splitBox(const ShadingTables& tables, const ColourList& colourList, Rgb min, Rgb max, int16_t axis) {
+  return splitScanned(copyColourList(colourList, tables.colourListCount), min, max, axis);
 }
 
-void medianCut(Rgb min, Rgb max, int16_t depth) {
-  copyColourList();  // the list does not change during the cut
-  cut(min, max, depth);
+void medianCut(ShadingTables& tables, const ColourList& colourList, Rgb min, Rgb max, int16_t depth) {
+  // The list does not change during the cut.
+  const ComponentLists lists = copyColourList(colourList, tables.colourListCount);
+  cut(tables, lists, min, max, depth);
 }

@@ -21,18 +21,18 @@ uint8_t litComponent(float component, float theta) {
 
 }  // namespace
 
-void buildGreyRamp() {
+void buildGreyRamp(Palette& palette) {
   for (int i = 0; i < 256; ++i) {
     const auto grey = static_cast<uint8_t>(i >> 2);
-    state::tables.stylePalette.entry[i] = {grey, grey, grey};
+    palette.entry[i] = {grey, grey, grey};
   }
 }
 
-void buildPhongPlasticPalette() {
-  state::tables.stylePalette.entry[0] = {0, 0, 0};
+void buildPhongPlasticPalette(Palette& palette) {
+  palette.entry[0] = {0, 0, 0};
   for (int e = 1; e < 256; ++e) {
     // Entry 255 faces the viewer (theta 0); the index grows with brightness.
     const float theta = static_cast<float>((double(255 - e) / 255) * kHalfPi);
-    state::tables.stylePalette.entry[e] = {litComponent(kRed, theta), litComponent(kGreen, theta), litComponent(kBlue, theta)};
+    palette.entry[e] = {litComponent(kRed, theta), litComponent(kGreen, theta), litComponent(kBlue, theta)};
   }
 }

@@ -2,6 +2,6 @@
 #pragma once
 #include "shading/tables.h"
 
-// Both fill state::tables.stylePalette.
-void buildGreyRamp();
-void buildPhongPlasticPalette();
+// Each fills the whole palette (the program's is state::tables.stylePalette).
+void buildGreyRamp(Palette& palette);
+void buildPhongPlasticPalette(Palette& palette);

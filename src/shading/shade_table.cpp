@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "assets/scratch.h"
-
 
 namespace {
 
@@ -18,12 +16,12 @@ struct PaletteComponents {
   alignas(64) int16_t value[3][256];
 };
 
-PaletteComponents splitPalette() {
+PaletteComponents splitPalette(const Palette& palette) {
   PaletteComponents p;
   for (int k = 0; k < 256; ++k) {
-    p.value[0][k] = state::tables.shadePalette.entry[k].red;
-    p.value[1][k] = state::tables.shadePalette.entry[k].green;
-    p.value[2][k] = state::tables.shadePalette.entry[k].blue;
+    p.value[0][k] = palette.entry[k].red;
+    p.value[1][k] = palette.entry[k].green;
+    p.value[2][k] = palette.entry[k].blue;
   }
   return p;
 }
@@ -49,11 +47,11 @@ uint8_t nearestIn(const PaletteComponents& p, Rgb colour) {
 
 }  // namespace
 
-uint8_t nearestColour(Rgb colour) { return nearestIn(splitPalette(), colour); }
+uint8_t nearestColour(const Palette& palette, Rgb colour) { return nearestIn(splitPalette(palette), colour); }
 
-void buildTexturePalette() {
-  state::tables.shadePaletteCount = 0;
-  medianCut(Rgb{0, 0, 0}, Rgb{64, 64, 64}, kPaletteDepth);
-  const PaletteComponents palette = splitPalette();
-  for (int i = 0; i < state::tables.colourListCount; ++i) state::tables.ShadeTable[i] = nearestIn(palette, colourList[i]);
+void buildTexturePalette(ShadingTables& tables, const ColourList& colourList) {
+  tables.shadePaletteCount = 0;
+  medianCut(tables, colourList, Rgb{0, 0, 0}, Rgb{64, 64, 64}, kPaletteDepth);
+  const PaletteComponents palette = splitPalette(tables.shadePalette);
+  for (int i = 0; i < tables.colourListCount; ++i) tables.ShadeTable[i] = nearestIn(palette, colourList[i]);
 }

@@ -6,9 +6,9 @@
 #include "shading/maps.h"
 
 
-void buildSphereTable() {
+void buildSphereTable(int16_t (&sphereTable)[kSphereTableSize]) {
   for (int a = -128; a < 128; ++a) {
     const double coordinate = std::asin(double(a) / 128) * 255 / std::numbers::pi + 127;
-    state::tables.SphereTable[a + 128] = static_cast<int16_t>(coordinate);  // truncates toward zero
+    sphereTable[a + 128] = static_cast<int16_t>(coordinate);  // truncates toward zero
   }
 }

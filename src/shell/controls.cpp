@@ -12,7 +12,8 @@ int16_t clamped(int value, int low, int high) {
   return static_cast<int16_t>(value < low ? low : value > high ? high : value);
 }
 
-void switchStyle(RenderStyle style, void (*select)()) {
+// A style key: the switch runs only when the style is not already on, then shows its palette.
+void selectStyleUnlessShown(RenderStyle style, void (*select)()) {
   if (state::demo.view.renderStyle == style) return;
   select();
   uploadPaletteFull(*state::demo.currentPalette);
@@ -61,14 +62,14 @@ bool handleKey(uint8_t code, LoopSpeeds& speeds) {
       view.fillOn = toggled(view.fillOn);
       break;
     case 'p':
-      switchStyle(PhongPlastic, selectPhongPlastic);
+      selectStyleUnlessShown(PhongPlastic, selectPhongPlastic);
       break;
     case 'm':
     case 'r':  // the help names r for metal, so r selects it as well as m
-      switchStyle(Metal, selectMetal);
+      selectStyleUnlessShown(Metal, selectMetal);
       break;
     case 't':
-      switchStyle(PhongTexture, selectPhongTexture);
+      selectStyleUnlessShown(PhongTexture, selectPhongTexture);
       break;
     default:
       break;

@@ -12,6 +12,9 @@ struct LoopSpeeds {
   int16_t speedY;
 };
 
+// The rotation speeds the frame loop starts with.
+constexpr LoopSpeeds kStartSpeeds{3, -2};
+
 // One rotation step; speeds never exceed 25, so one correction brings the angle back into 0..511.
 int16_t advanceAngle(int16_t angle, int16_t speed);
 

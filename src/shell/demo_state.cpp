@@ -3,8 +3,12 @@
 DemoState state::demo;
 
 void DemoState::setStartValues() {
+  setStartView();
+  rects = FrameRects{};
+}
+
+void DemoState::setStartView() {
   const RenderStyle style = view.renderStyle;
   view = View{};
   view.renderStyle = style;
-  rects = FrameRects{};
 }

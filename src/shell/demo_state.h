@@ -10,10 +10,12 @@ struct DemoState {
   FrameRects rects;
   Palette* currentPalette = &state::tables.stylePalette;  // set only by the style switches
 
-  // The values the frame loop starts from: rotating, no bump mapping, filled faces,
-  // angles 127 and 20, distance 200, and both rectangles the full screen so that the
-  // first frame restores the whole image. The style and the palette stay as they are.
+  // The values the frame loop starts from: the start view, and both rectangles the full
+  // screen so that the first frame restores the whole image. The palette stays as it is.
   void setStartValues();
+  // The view alone: rotating, no bump mapping, filled faces, angles 127 and 20, distance
+  // 200; the style stays as it is.
+  void setStartView();
 };
 
 namespace state {

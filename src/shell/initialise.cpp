@@ -35,11 +35,11 @@ void initialise() {
   progressDot();
   loadTexture(b.textureMap, state::tables.texturePalette);
   progressDot();
-  buildColourList();
+  buildColourList(state::tables, state::scratchArea.colourList);
   progressDot();
-  buildTexturePalette();
+  buildTexturePalette(state::tables, state::scratchArea.colourList);
   progressDot();
-  buildSphereTable();
+  buildSphereTable(state::tables.SphereTable);
   state::bins.clear();
   progressDot();
   loadBumpMap(b.bumpMap);

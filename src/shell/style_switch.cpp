@@ -17,20 +17,20 @@ namespace {
 
 struct StyleSteps {
   bool remapBackground;
-  void (*buildPalette)();  // nullptr: the style's palette already exists
+  void (*buildPalette)(Palette& palette);  // into `palette`; nullptr: the style's palette already exists
   void (*fillEnvMap)(ByteMap envMap);
   RenderStyle style;
   Palette* palette;
 };
 
-void switchStyle(const StyleSteps& steps) {
+void buildStyleBehindBlack(const StyleSteps& steps) {
   Buffers& b = state::buffers;
   DemoState& demo = state::demo;
   // The new style's first frame is composed in drawBuffer.
   loadBackground(b.backgroundBuffer);
-  if (steps.remapBackground) remapTexturedBackground(b.backgroundBuffer);
+  if (steps.remapBackground) remapTexturedBackground(b.backgroundBuffer, state::tables.ShadeTable);
   copyScreen(b.backgroundBuffer, b.drawBuffer);
-  if (steps.buildPalette) steps.buildPalette();
+  if (steps.buildPalette) steps.buildPalette(*steps.palette);
   steps.fillEnvMap(b.envMap);
   demo.view.renderStyle = steps.style;
   renderFrame(demo.view, demo.rects);
@@ -46,12 +46,14 @@ void switchStyle(const StyleSteps& steps) {
 
 }  // namespace
 
-void selectMetal() { switchStyle({false, buildGreyRamp, loadReflectionImage, Metal, &state::tables.stylePalette}); }
+void selectMetal() {
+  buildStyleBehindBlack({false, buildGreyRamp, loadReflectionImage, Metal, &state::tables.stylePalette});
+}
 
 void selectPhongPlastic() {
-  switchStyle({false, buildPhongPlasticPalette, buildPhongMap, PhongPlastic, &state::tables.stylePalette});
+  buildStyleBehindBlack({false, buildPhongPlasticPalette, buildPhongMap, PhongPlastic, &state::tables.stylePalette});
 }
 
 void selectPhongTexture() {
-  switchStyle({true, nullptr, buildLightMap, PhongTexture, &state::tables.shadePalette});
+  buildStyleBehindBlack({true, nullptr, buildLightMap, PhongTexture, &state::tables.shadePalette});
 }

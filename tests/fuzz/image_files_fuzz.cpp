@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Rgb lastPalette[kTextureColours];
   static bool built = false;
   if (!built || std::memcmp(lastPalette, state::tables.texturePalette, sizeof lastPalette) != 0) {
-    buildColourList();
-    buildTexturePalette();
+    buildColourList(state::tables, state::scratchArea.colourList);
+    buildTexturePalette(state::tables, state::scratchArea.colourList);
     fuzz::check(state::tables.shadePaletteCount >= 0 && state::tables.shadePaletteCount <= 256,
                 "the median cut gives at most 256 colours");
     for (uint8_t entry : state::tables.ShadeTable)
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(lastPalette, state::tables.texturePalette, sizeof lastPalette);
     built = true;
   }
-  remapTexturedBackground(b.backgroundBuffer);
+  remapTexturedBackground(b.backgroundBuffer, state::tables.ShadeTable);
   return 0;
 }

@@ -38,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const host::Options& o = parsed.options;
-  fuzz::check(o.backend == "auto" || o.backend == "window" || o.backend == "terminal" || o.backend == "headless",
-              "a known backend");
-  fuzz::check(o.speed == "vga" || o.speed == "max", "a known speed");
+  fuzz::check(*host::wordOf(host::kBackendWords, o.backend) != '\0', "a known backend");
+  fuzz::check(*host::wordOf(host::kSpeedWords, o.speed) != '\0', "a known speed");
   fuzz::check(o.memoryKb <= 1024, "memory in 0..1024 KB");
   fuzz::check(o.scale >= 0 && o.scale <= 16, "a scale in 1..16 or none");
   fuzz::check(o.recordDelay >= 1 && o.recordDelay <= 100, "a record delay in 1..100");

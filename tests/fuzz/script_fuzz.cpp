@@ -10,6 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const machine::ScriptParse parsed = machine::parseScript(text);
   if (!parsed.error.empty()) {
     fuzz::check(parsed.error.rfind("script command ", 0) == 0, "a message names the command");
+    fuzz::check(parsed.error.size() < 300, "a message is one short line, whatever the command's length");
+    for (const char c : parsed.error) {
+      const auto byte = static_cast<unsigned char>(c);
+      fuzz::check((byte >= 0x20 && byte != 0x7F) || byte == '\t', "a message quotes no control byte");
+    }
     return 0;
   }
   for (const machine::ScriptCommand& command : parsed.commands) {
@@ -21,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(command.value <= 100000000, "frames stay in their range");
         break;
       case machine::ScriptCommand::Shot:
+      case machine::ScriptCommand::Xray:
         fuzz::check(!command.file.empty() && command.file.find_first_of(" \t;\n\r") == std::string::npos,
                     "a shot names one word");
         break;

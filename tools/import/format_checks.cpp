@@ -175,6 +175,22 @@ bool isPlyType(const std::string& type) {
   return types.count(type) > 0;
 }
 
+// The reader takes a file whose first three bytes are "ply", in any case, for a PLY file,
+// whatever follows them.
+bool startsAsPly(const std::string& line) {
+  if (line.size() < 3) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if ((line[i] | 0x20) != "ply"[i]) return false;
+  return true;
+}
+
+// The magic line itself: the three letters and nothing but blanks after them.
+bool isPlyMagicLine(const std::string& line) {
+  for (size_t i = 3; i < line.size(); ++i)
+    if (line[i] != ' ' && line[i] != '\t' && line[i] != '\r') return false;
+  return true;
+}
+
 bool isCount(const std::string& text) {
   if (text.empty() || text.size() > 10) return false;
   for (char c : text)
@@ -205,7 +221,11 @@ bool checkPlyHeader(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // the reader says why it cannot open the file
   std::string line;
-  if (!std::getline(in, line) || (line != "ply" && line != "ply\r")) return true;  // not a PLY file
+  if (!std::getline(in, line) || !startsAsPly(line)) return true;  // not a PLY file
+  if (!isPlyMagicLine(line)) {
+    error = path + ":1: not a line a PLY header can have";
+    return false;
+  }
   size_t read = line.size() + 1;
   for (int number = 2; std::getline(in, line); ++number) {
     read += line.size() + 1;

@@ -1,9 +1,12 @@
-// The program in a web page. The page passes what its address asks for as arguments:
+// The program in a web page. The page hands over what its address asks for as options:
 // --script TEXT (the headless script language, on virtual time), --speed vga|max, --memory KB.
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "host/option_values.h"
 #include "host/status_panel.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
@@ -20,37 +23,38 @@ constexpr const char* kAssetDirectory = "/share/lumivo";  // packed into the bui
 struct PageOptions {
   std::string script;
   bool scripted = false;
-  bool maxSpeed = false;
+  host::Speed speed = host::Speed::Vga;
   uint32_t memoryKb = 600;
 };
 
-bool parsePageOptions(int argc, char** argv, PageOptions& o, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) {
+bool parsePageOptions(const std::vector<std::string>& arguments, PageOptions& o, std::string& error) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& name = arguments[i];
+    if (i + 1 >= arguments.size()) {
       error = name + " needs a value";
       return false;
     }
-    const std::string value = argv[++i];
+    const std::string& value = arguments[++i];
     if (name == "--script") {
       o.script = value;
       o.scripted = true;
     } else if (name == "--speed") {
-      if (value != "vga" && value != "max") {
-        error = "speed must be vga or max, not '" + value + "'";
+      const std::optional<host::Speed> speed = host::valueOfWord(host::kSpeedWords, value);
+      if (!speed) {
+        error = "speed must be vga or max, not '" + machine::quoted(value) + "'";
         return false;
       }
-      o.maxSpeed = value == "max";
+      o.speed = *speed;
     } else if (name == "--memory") {
-      char* end = nullptr;
-      const unsigned long kb = std::strtoul(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || kb > 1024) {
-        error = "memory must be a number of KB from 0 to 1024, not '" + value + "'";
+      unsigned long kb = 0;
+      const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), kb);
+      if (failure != std::errc() || end != value.data() + value.size() || kb > 1024) {
+        error = "memory must be a number of KB from 0 to 1024, not '" + machine::quoted(value) + "'";
         return false;
       }
       o.memoryKb = static_cast<uint32_t>(kb);
     } else {
-      error = "unknown option '" + name + "'";
+      error = "unknown option '" + machine::quoted(name) + "'";
       return false;
     }
   }
@@ -65,20 +69,21 @@ int refuse(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   PageOptions o;
   std::string error;
-  if (!parsePageOptions(argc, argv, o, error)) return refuse(error);
+  if (!parsePageOptions(machine::web::pageArguments(), o, error)) return refuse(error);
   machine::ScriptParse script = machine::parseScript(o.script);
   if (!script.error.empty()) return refuse(script.error);
 
   // A script runs on virtual time, so that its shots are those of the headless program;
   // --speed max runs on the page's clock, so that the statistics show the real rate.
   machine::web::WebSettings settings;
-  settings.time = o.maxSpeed ? machine::web::PageTime::Real
+  const bool maxSpeed = o.speed == host::Speed::Max;
+  settings.time = maxSpeed ? machine::web::PageTime::Real
                   : o.scripted ? machine::web::PageTime::Virtual
                                : machine::web::PageTime::Frames;
-  settings.paced = !o.maxSpeed;
+  settings.paced = !maxSpeed;
   settings.keysFromPage = !o.scripted;
   machine::web::WebBackend backend(settings);
   machine::ScriptDriver driver(backend, std::move(script.commands), [](const std::string& name, std::string&) {
@@ -86,7 +91,7 @@ int main(int argc, char** argv) {
   });
 
   // A person at the page gets the host's panel (F1); the page keeps F11 and F12 for itself.
-  host::StatusPanel panel(backend, false);
+  host::StatusPanel panel(backend, host::PanelPlace::Page);
   machine::attach(&backend.clock(), o.scripted ? static_cast<machine::Backend*>(&driver) : &panel);
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(kAssetDirectory);

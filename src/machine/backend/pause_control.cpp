@@ -19,6 +19,9 @@ void PauseControl::press(HostKey key) {
     case HostKey::Help:
       toggleHostPanel();
       break;
+    case HostKey::NextView:
+      ++hostView().nextViewPresses;
+      break;
     case HostKey::Pause:
       paused_ = !paused_;
       stepWanted_ = false;

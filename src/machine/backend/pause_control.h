@@ -1,20 +1,22 @@
 // The host's keys of a shown run, the same on every backend: F1 shows and hides the
-// panel, Pause (or F9, which terminals send) pauses and resumes, F10 runs one pass of
-// the frame loop while paused. A paused run waits in the frame loop's keyboard poll,
-// the machine's clock left standing, so fades and statistics never see the pause.
+// panel, F9 (and the window's Pause key) pauses and resumes, F10 runs one pass of the
+// frame loop while paused; in the window F2 asks for the next X-ray view. A paused run
+// waits in the frame loop's keyboard poll, the machine's clock left standing, so fades
+// and statistics never see the pause.
 #pragma once
 #include <cstdint>
 
 namespace machine {
 
-enum class HostKey { None, Help, Pause, Step };
+enum class HostKey { None, Help, Pause, Step, NextView };
 
-// The host key of a PC scan code given after a 0 (F1, F9, F10), or None.
+// The host key of a PC scan code given after a 0 (F1, F9, F10), or None. F2 is a host key
+// in the window only, the one place with the X-ray views so far.
 HostKey hostKeyForScanCode(uint8_t scanCode);
 
 class PauseControl {
  public:
-  void press(HostKey key);  // Help toggles the panel; Pause and Step as above
+  void press(HostKey key);  // Help toggles the panel; NextView, Pause and Step as above
   bool paused() const { return paused_; }
   // At the frame loop's poll: whether the pass waits here now. A step lets one pass go.
   bool holds();

@@ -34,6 +34,25 @@ uint32_t textColourRgb(uint8_t index) { return textColour(index) & 0xFFFFFF; }
 
 HostPanel& hostPanel() { return panel(); }
 
+HostView& hostView() {
+  static HostView view;
+  return view;
+}
+
+void setHostView(int width, int height, std::vector<uint32_t> rgb) {
+  HostView& view = hostView();
+  view.width = width, view.height = height, view.rgb = std::move(rgb);
+  ++view.version;
+}
+
+void clearHostView() {
+  HostView& view = hostView();
+  if (view.width == 0) return;
+  view.width = view.height = 0;
+  view.rgb.clear();
+  ++view.version;
+}
+
 void toggleHostPanel() {
   panel().shown = !panel().shown;
   ++panel().version;

@@ -5,6 +5,7 @@
 // recordings) take the true screen from screen_image.h instead.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,22 @@ void toggleHostPanel();
 void setHostPanelPaused(bool paused);
 void setHostPanelStatus(std::vector<std::string> lines);
 void setHostPanelKeys(std::vector<std::string> lines);
+
+// A picture the host shows beside the machine's (an X-ray view), 0xRRGGBB pixels; none
+// while its width is 0. F2 asks the host for the next one: its presses wait here for the
+// host's next pass, or for remake, which a backend calls while the machine stands still.
+struct HostView {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+  uint64_t version = 0;  // changes whenever the picture does
+  int nextViewPresses = 0;
+  std::function<void()> remake;  // set by the host
+};
+
+HostView& hostView();
+void setHostView(int width, int height, std::vector<uint32_t> rgb);
+void clearHostView();
 
 // The lines the panel shows now; empty when hidden.
 std::vector<std::string> hostPanelLines();

@@ -1,16 +1,14 @@
 #include "machine/headless/script.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "machine/pc/pc_hardware.h"
-#include "machine/headless/quoted_text.h"
 
 namespace machine {
 namespace {
-
-constexpr size_t kLongestPath = 4096;  // PATH_MAX: no longer name can be opened
 
 std::optional<uint32_t> number(const std::string& word, uint32_t limit) {
   if (word.empty() || word.size() > 10) return std::nullopt;
@@ -20,6 +18,31 @@ std::optional<uint32_t> number(const std::string& word, uint32_t limit) {
   if (value > limit) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
+
+constexpr size_t kQuotedLimit = 60;
+constexpr size_t kLongestPath = 4096;  // PATH_MAX: no longer name can be opened
+
+}  // namespace
+
+std::string quoted(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    // A UTF-8 character has at most 3 bytes after its first: a longer run is no text.
+    const bool continuing = (byte & 0xC0) == 0x80 && out.size() < kQuotedLimit + 3;
+    if (out.size() >= kQuotedLimit && !continuing) return out + "...";
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -49,7 +72,7 @@ ScriptParse parseScript(const std::string& text) {
   std::string piece;
   int index = 0;
   auto fail = [&](const std::string& why) {
-    result.error = "script command " + std::to_string(index) + " (\"" + quotedText(piece) + "\"): " + why;
+    result.error = "script command " + std::to_string(index) + " (\"" + quoted(piece) + "\"): " + why;
   };
   std::string normalised = text;
   for (char& c : normalised)
@@ -59,10 +82,12 @@ ScriptParse parseScript(const std::string& text) {
     const auto w = words(piece);
     if (w.empty()) continue;
     ++index;
+    // A file or the page's address can hold a NUL, which would end a name or a number early.
+    if (piece.find('\0') != std::string::npos) return fail("a NUL byte is part of no command"), result;
     if (w[0] == "key") {
       if (w.size() != 2) return fail("key takes one key: a character, esc, space, enter, tab, backspace or 0..255"), result;
       const auto code = keyCode(w[1]);
-      if (!code) return fail("unknown key '" + quotedText(w[1], 20) + "'"), result;
+      if (!code) return fail("unknown key '" + quoted(w[1]) + "'"), result;
       result.commands.push_back({ScriptCommand::Key, *code, {}});
     } else if (w[0] == "frames") {
       const auto n = w.size() == 2 ? number(w[1], 100000000) : std::nullopt;
@@ -72,8 +97,11 @@ ScriptParse parseScript(const std::string& text) {
       if (w.size() != 2) return fail("shot takes one file name"), result;
       if (w[1].size() > kLongestPath) return fail("shot's file name is longer than " + std::to_string(kLongestPath) + " bytes"), result;
       result.commands.push_back({ScriptCommand::Shot, 0, w[1]});
+    } else if (w[0] == "xray") {
+      if (w.size() != 2) return fail("xray takes one name for its files"), result;
+      result.commands.push_back({ScriptCommand::Xray, 0, w[1]});
     } else {
-      return fail("unknown command '" + quotedText(w[0], 20) + "' (known: key, frames, shot)"), result;
+      return fail("unknown command '" + quoted(w[0]) + "' (known: key, frames, shot, xray)"), result;
     }
   }
   return result;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "machine/headless/quoted_text.h"
+#include "machine/pc/host_setup.h"
 #include "machine/pc/program_services.h"
 
 namespace machine {
@@ -20,11 +20,14 @@ void ScriptDriver::runUntilFrames() {
       case ScriptCommand::Frames:
         passesToGo_ = command.value;
         break;
-      case ScriptCommand::Shot: {
-        std::string error;
-        if (!takeShot_(command.file, error)) {
-          std::fflush(stdout);
-          std::fprintf(stderr, "lumivo: shot failed: %s\n", quotedText(error, 4 * 4096).c_str());
+      case ScriptCommand::Shot:
+      case ScriptCommand::Xray: {
+        const bool shot = command.kind == ScriptCommand::Shot;
+        std::string error = "not available here";
+        const ShotTaker& take = shot ? takeShot_ : takeXray_;
+        if (!take || !take(command.file, error)) {
+          endOpenLine();
+          std::fprintf(stderr, "lumivo: %s failed: %s\n", shot ? "shot" : "xray", error.c_str());
           exitProgram(kScriptFailure);
         }
         break;
@@ -38,7 +41,7 @@ void ScriptDriver::finish(int status) {
   const size_t first = passesToGo_ > 0 ? next_ - 1 : next_;
   if (reportUnrun_ && first < script_.size()) {
     bool shotLeft = false;
-    for (size_t i = first; i < script_.size(); ++i) shotLeft = shotLeft || script_[i].kind == ScriptCommand::Shot;
+    for (size_t i = first; i < script_.size(); ++i) shotLeft = shotLeft || script_[i].kind == ScriptCommand::Shot || script_[i].kind == ScriptCommand::Xray;
     std::fflush(stdout);
     std::fprintf(stderr, "lumivo: the program ended before script command %zu; %zu command%s not run%s\n",
                  first + 1, script_.size() - first, script_.size() - first == 1 ? " was" : "s were",

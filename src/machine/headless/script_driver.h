@@ -14,16 +14,22 @@
 
 namespace machine {
 
-// What `shot NAME` does with the screen; on failure returns false and says why.
+// What `shot NAME` does with the screen, or `xray NAME` with the frame last drawn; on
+// failure returns false and says why.
 using ShotTaker = std::function<bool(const std::string& name, std::string& error)>;
 
 class ScriptDriver : public Backend {
  public:
   // reportUnrun: whether the end of the program before the end of the script is worth a
   // word (not for the tour, which a person may end where they like).
+  // takeXray: none where the X-ray cannot be made; the command then fails.
   ScriptDriver(Backend& shown, std::vector<ScriptCommand> script, ShotTaker takeShot = writeScreenshot,
-               bool reportUnrun = true)
-      : shown_(shown), script_(std::move(script)), takeShot_(std::move(takeShot)), reportUnrun_(reportUnrun) {}
+               bool reportUnrun = true, ShotTaker takeXray = nullptr)
+      : shown_(shown),
+        script_(std::move(script)),
+        takeShot_(std::move(takeShot)),
+        takeXray_(std::move(takeXray)),
+        reportUnrun_(reportUnrun) {}
 
   // Runs the commands before the first `frames`, so that their keys wait from the start.
   void start() { runUntilFrames(); }
@@ -43,6 +49,7 @@ class ScriptDriver : public Backend {
   Backend& shown_;
   std::vector<ScriptCommand> script_;
   ShotTaker takeShot_;
+  ShotTaker takeXray_;
   size_t next_ = 0;
   uint64_t passesToGo_ = 0;
   bool reportUnrun_;

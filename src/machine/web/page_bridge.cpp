@@ -3,6 +3,11 @@
 #include <emscripten.h>
 
 // The page's side lives in window.lumivoPage (web/lumivo-page.js).
+EM_JS(int, lumivo_page_argument_count, (), { return window.lumivoPage.arguments.length; });
+EM_JS(int, lumivo_page_argument_size, (int index), { return lengthBytesUTF8(window.lumivoPage.arguments[index]); });
+EM_JS(void, lumivo_copy_page_argument, (int index, char* out, int size), {
+  stringToUTF8(window.lumivoPage.arguments[index], out, size + 1);
+});
 EM_JS(double, lumivo_page_millis, (), { return performance.now(); });
 EM_ASYNC_JS(double, lumivo_await_animation_frame, (), {
   return await new Promise(resolve => requestAnimationFrame(resolve));
@@ -17,13 +22,35 @@ EM_JS(void, lumivo_show_picture, (const uint32_t* rgba, int width, int height), 
   window.lumivoPage.showPicture(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 EM_JS(void, lumivo_keep_shot,
-      (const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text), {
+      (const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+       uint32_t perUnitX, uint32_t perUnitY, const uint8_t* dac, const char* text), {
+  const indices = HEAPU8.slice(pixels, pixels + width * height);
   window.lumivoPage.keepShot(UTF8ToString(name), {
     width: width,
     height: height,
-    indices: HEAPU8.slice(indices, indices + width * height),
+    indices: indices,
     dac: HEAPU8.slice(dac, dac + 768),
     text: text ? UTF8ToString(text) : null
+  }, {
+    width: width,
+    height: height,
+    pixels: indices,
+    palette: HEAPU8.slice(palette, palette + paletteSize * 3),
+    pixelsPerUnitX: perUnitX >>> 0,
+    pixelsPerUnitY: perUnitY >>> 0
+  });
+});
+EM_JS(int, lumivo_screenshot_wanted, (), { return window.lumivoPage.screenshotWanted() ? 1 : 0; });
+EM_JS(void, lumivo_give_screenshot,
+      (const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize, uint32_t perUnitX,
+       uint32_t perUnitY), {
+  window.lumivoPage.saveScreenshot({
+    width: width,
+    height: height,
+    pixels: HEAPU8.slice(pixels, pixels + width * height),
+    palette: HEAPU8.slice(palette, palette + paletteSize * 3),
+    pixelsPerUnitX: perUnitX >>> 0,
+    pixelsPerUnitY: perUnitY >>> 0
   });
 });
 EM_JS(void, lumivo_offer_screen, (const uint8_t* videoMemory, const uint8_t* dac), {
@@ -35,9 +62,25 @@ EM_JS(void, lumivo_offer_screen, (const uint8_t* videoMemory, const uint8_t* dac
 EM_JS(void, lumivo_announce_state, (const char* state, int status), {
   window.lumivoPage.announceState(UTF8ToString(state), status);
 });
+EM_JS(void, lumivo_announce_activity, (const char* activity), {
+  window.lumivoPage.announceActivity(UTF8ToString(activity));
+});
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
 
 namespace machine::web {
+
+std::vector<std::string> pageArguments() {
+  std::vector<std::string> arguments(static_cast<size_t>(lumivo_page_argument_count()));
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const int size = lumivo_page_argument_size(index);
+    std::string text(static_cast<size_t>(size) + 1, '\0');  // room for the NUL the copy ends with
+    lumivo_copy_page_argument(index, text.data(), size);
+    text.resize(static_cast<size_t>(size));
+    arguments[i] = std::move(text);
+  }
+  return arguments;
+}
 
 double pageMillis() { return lumivo_page_millis(); }
 double awaitAnimationFrame() { return lumivo_await_animation_frame(); }
@@ -46,11 +89,18 @@ void awaitMillis(double millis) { lumivo_await_millis(millis); }
 unsigned animationFramesSeen() { return lumivo_animation_frames_seen(); }
 int takePageKey() { return lumivo_take_page_key(); }
 void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_picture(rgba, width, height); }
-void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text) {
-  lumivo_keep_shot(name, indices, width, height, dac, text);
+void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+              uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text) {
+  lumivo_keep_shot(name, pixels, width, height, palette, paletteSize, pixelsPerUnitX, pixelsPerUnitY, dac, text);
+}
+bool screenshotWanted() { return lumivo_screenshot_wanted() != 0; }
+void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+                    uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY) {
+  lumivo_give_screenshot(pixels, width, height, palette, paletteSize, pixelsPerUnitX, pixelsPerUnitY);
 }
 void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_screen(videoMemory, dac); }
 void announceState(const char* state, int status) { lumivo_announce_state(state, status); }
+void announceActivity(const char* activity) { lumivo_announce_activity(activity); }
 void countLoopPass() { lumivo_count_loop_pass(); }
 
 }  // namespace machine::web

@@ -2,8 +2,14 @@
 // The waits hand the browser its thread back; the program goes on where it stopped.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace machine::web {
+
+// What the page's address asks for: options and their values, each byte for byte as the
+// address has it (a NUL included, where a C string of the command line would end).
+std::vector<std::string> pageArguments();
 
 double pageMillis();             // the page's clock (performance.now)
 double awaitAnimationFrame();    // until the next animation frame; its time on the page's clock
@@ -16,14 +22,26 @@ int takePageKey();  // the next key code from the page, or -1
 // Puts width x height RGBA pixels into the page's canvas.
 void showPicture(const uint32_t* rgba, int width, int height);
 
-// The screen kept for a script's `shot NAME`: indices of the pixels, and the DAC (6-bit).
-void keepShot(const char* name, const uint8_t* indices, int width, int height, const uint8_t* dac, const char* text);
+// The screen kept for a script's `shot NAME`: the indexed image as giveScreenshot has it,
+// the DAC (6-bit) and, in text mode, the text's lines (else null).
+void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+              uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text);
+
+// Whether the page's Screenshot button waits for a picture (giveScreenshot answers it).
+bool screenshotWanted();
+// The screenshot for the page to save: an indexed image (width x height palette indices,
+// paletteSize colours of 8-bit red, green, blue) and its pixel shape for the PNG's pHYs.
+void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+                    uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY);
 
 // Where the page reads the screen as it is (window.lumivo.screen()): video memory and the DAC.
 void offerScreen(const uint8_t* videoMemory, const uint8_t* dac);
 
 // The program's state for the page: "running" or "ended" (with its exit status).
 void announceState(const char* state, int status);
+// What a running program does, for the page's status line: "waiting" (for a key),
+// "running" or "paused".
+void announceActivity(const char* activity);
 void countLoopPass();
 
 }  // namespace machine::web

@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "machine/backend/capture_shape.h"
 #include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/web/page_bridge.h"
 
 namespace machine::web {
-namespace {
-
-constexpr int kGraphicsWidth = 320;
-constexpr int kGraphicsHeight = 200;
-
-}  // namespace
-
 bool PageScreen::showIfChanged() {
   const uint64_t now = clock().nowMicros();
   if (!changes_.takeChange(now)) return false;
@@ -40,14 +34,17 @@ void PageScreen::show(SeenScreen what) {
   showPicture(rgba_.data(), seen.width, seen.height);
 }
 
+void giveScreenshotToPage() {
+  const IndexedImage image = shapeImage(captureScreen(), kFourThreeCapture);
+  giveScreenshot(image.pixels.data(), image.width, image.height, &image.palette[0][0], image.paletteSize,
+                 image.pixelsPerUnitX, image.pixelsPerUnitY);
+}
+
 bool keepShotInPage(const char* name) {
-  if (videoMode() == kGraphicsMode) {
-    keepShot(name, videoRam, kGraphicsWidth, kGraphicsHeight, dac(), nullptr);
-  } else {
-    std::vector<uint8_t> pixels(size_t(kTextPixelWidth) * kTextPixelHeight);
-    renderTextScreen(pixels.data());
-    keepShot(name, pixels.data(), kTextPixelWidth, kTextPixelHeight, dac(), textScreenLines().c_str());
-  }
+  const IndexedImage image = shapeImage(captureScreen(), shotShape());
+  const std::string text = videoMode() == kGraphicsMode ? std::string() : textScreenLines();
+  keepShot(name, image.pixels.data(), image.width, image.height, &image.palette[0][0], image.paletteSize,
+           image.pixelsPerUnitX, image.pixelsPerUnitY, dac(), videoMode() == kGraphicsMode ? nullptr : text.c_str());
   return true;
 }
 

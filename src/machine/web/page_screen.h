@@ -25,7 +25,12 @@ class PageScreen {
   std::vector<uint32_t> rgba_;
 };
 
-// A script's shot: the screen's indices and DAC, kept in the page under `name`.
+// The Screenshot button's picture, as the window's F12 makes it: the screen without the
+// panel or text over the picture, indexed with the DAC's palette, at 4:3 (capture_shape.h).
+void giveScreenshotToPage();
+
+// A script's shot, kept in the page under `name`: the picture the native `shot` writes,
+// and the DAC.
 bool keepShotInPage(const char* name);
 
 }  // namespace machine::web

@@ -24,23 +24,29 @@ void WebBackend::waitForKey() {
     pushKey(' ');
     return;
   }
+  if (keysQueued() > 0) return;
+  announce(Activity::Waiting);
   while (keysQueued() == 0) {
     clock_.idleOneFrame();
     takeKeys();
   }
+  announce(Activity::Running);
 }
 
+// The last screen stays, and so does the Screenshot button: the page is given its picture now.
 void WebBackend::finish(int status) {
   if (finished_) return;
   finished_ = true;
   screen_.showLast();
+  giveScreenshotToPage();
   announceState("ended", status);
 }
 
-// Whenever the browser gets its thread: the keys that came, and the screen once per
-// animation frame at most.
+// Whenever the browser gets its thread: the keys that came, a screenshot asked for, and
+// the screen once per animation frame at most.
 void WebBackend::serve(bool frameNext) {
   takeKeys();
+  if (screenshotWanted()) giveScreenshotToPage();
   const unsigned frames = animationFramesSeen();
   if (frameNext || frames != framesAtLastShow_) {
     framesAtLastShow_ = frames;
@@ -49,11 +55,21 @@ void WebBackend::serve(bool frameNext) {
 }
 
 // The machine stands still in the frame loop's poll; the page goes on drawing (the panel).
+// A step lets one pass go and the run stays paused, so the page is told of no run between.
 void WebBackend::holdWhilePaused() {
+  if (settings_.keysFromPage) announce(pause_.paused() ? Activity::Paused : Activity::Running);
   while (pause_.holds()) {
     clock_.pauseOneFrame();
     takeKeys();
   }
+  if (settings_.keysFromPage) announce(pause_.paused() ? Activity::Paused : Activity::Running);
+}
+
+void WebBackend::announce(Activity activity) {
+  if (activity == activity_) return;
+  activity_ = activity;
+  static const char* const kNames[] = {"", "waiting", "running", "paused"};
+  announceActivity(kNames[static_cast<int>(activity)]);
 }
 
 // Keys typed while a script drives the program are dropped, as it takes none. F1, F9

@@ -29,15 +29,19 @@ class WebBackend : public Backend {
   void finish(int status) override;
 
  private:
+  enum class Activity { None, Waiting, Running, Paused };
+
   void serve(bool frameNext);
   void takeKeys();
   void holdWhilePaused();
+  void announce(Activity activity);  // to the page, when it changed
 
   WebSettings settings_;
   PageScreen screen_;
   PageClock clock_;
   PauseControl pause_;
   unsigned framesAtLastShow_ = 0;
+  Activity activity_ = Activity::None;
   bool finished_ = false;
 };
 

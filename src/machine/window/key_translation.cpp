@@ -33,6 +33,7 @@ WindowCommand windowCommandFor(SDL_Keycode key, uint16_t modifiers) {
   if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return WindowCommand::ToggleFullscreen;
   if (key == SDLK_F12) return WindowCommand::Screenshot;
   if (key == SDLK_F1) return WindowCommand::Help;
+  if (key == SDLK_F2) return WindowCommand::NextView;
   if (key == SDLK_PAUSE || key == SDLK_F9) return WindowCommand::Pause;
   if (key == SDLK_F10) return WindowCommand::Step;
   return WindowCommand::None;

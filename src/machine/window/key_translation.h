@@ -8,7 +8,7 @@
 namespace machine::window {
 
 // What the window itself does with a key instead of passing it on.
-enum class WindowCommand { None, ToggleFullscreen, Screenshot, Help, Pause, Step };
+enum class WindowCommand { None, ToggleFullscreen, Screenshot, Help, NextView, Pause, Step };
 
 WindowCommand windowCommandFor(SDL_Keycode key, uint16_t modifiers);
 

@@ -12,7 +12,8 @@ bool ScreenChanges::takeChange(uint64_t micros) {
   const bool textOver = textOverPicture();
   const bool cursorLit = mode == kTextMode && cursorLitAt(micros);
   bool changed = !seen_ || mode != mode_ || dacVersion() != dacVersion_ || textOver != textOver_ ||
-                 cursorLit != cursorLit_ || hostPanel().version != panelVersion_;
+                 cursorLit != cursorLit_ || hostPanel().version != panelVersion_ ||
+                 hostView().version != viewVersion_;
   if (mode == kGraphicsMode) {
     if (changed || std::memcmp(pixels_, videoRam, sizeof pixels_) != 0) {
       std::memcpy(pixels_, videoRam, sizeof pixels_);
@@ -25,6 +26,7 @@ bool ScreenChanges::takeChange(uint64_t micros) {
   textOver_ = textOver;
   cursorLit_ = cursorLit;
   panelVersion_ = hostPanel().version;
+  viewVersion_ = hostView().version;
   seen_ = true;
   mode_ = mode;
   dacVersion_ = dacVersion();

@@ -1,5 +1,5 @@
 // Whether what a person sees of the machine changed since it was last shown: the screen,
-// the text over the picture, the cursor's blink and the host's panel. The DAC and the
+// the text over the picture, the cursor's blink, the host's panel and its view. The DAC and the
 // text cells carry versions; video memory has none, so a copy of its shown part is kept.
 #pragma once
 #include <cstdint>
@@ -20,6 +20,7 @@ class ScreenChanges {
   bool textOver_ = false;
   bool cursorLit_ = false;
   uint64_t panelVersion_ = 0;
+  uint64_t viewVersion_ = 0;
   uint8_t pixels_[64000] = {};
 };
 

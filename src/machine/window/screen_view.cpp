@@ -129,6 +129,7 @@ void ScreenView::close() {
   base_.release();
   textOver_.release();
   panel_.release();
+  hostView_.release();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;
@@ -173,15 +174,29 @@ void ScreenView::upload(uint64_t micros) {
   }
   const PanelImage panel = renderPanel(seen.panel);
   panel_.set(renderer_, panel.argb.data(), {panel.width, panel.height});
+  const HostView& view = hostView();
+  std::vector<uint32_t> viewPixels(view.rgb.size());
+  for (size_t i = 0; i < viewPixels.size(); ++i) viewPixels[i] = 0xFF000000u | view.rgb[i];
+  hostView_.set(renderer_, viewPixels.data(), {view.width, view.height});
   uploadWanted_ = false;
 }
 
 void ScreenView::draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Rect area = letterbox({width, height});
+  // With the host's view, the picture takes the left half of the window and the view the right.
+  const bool beside = !hostView_.empty();
+  const int pictureWidth = beside ? width / 2 : width;
+  const Rect area = letterbox({pictureWidth, height});
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  if (beside) {
+    const Size size = hostView_.size();
+    const double fit = std::min(double(width - pictureWidth) / size.width, double(height) / size.height);
+    const int w = int(size.width * fit), h = int(size.height * fit);
+    hostView_.draw(renderer_, {pictureWidth + (width - pictureWidth - w) / 2, (height - h) / 2, w, h}, maxTexture_,
+                   targetsSupported_);
+  }
   base_.draw(renderer_, area, maxTexture_, targetsSupported_);
   if (!textOver_.empty()) textOver_.draw(renderer_, area, maxTexture_, targetsSupported_);
   if (!panel_.empty()) {
@@ -226,6 +241,7 @@ void ScreenView::renderTargetsLost() {
   base_.targetsLost();
   textOver_.targetsLost();
   panel_.targetsLost();
+  hostView_.targetsLost();
   redrawWanted_ = true;
 }
 
@@ -233,6 +249,7 @@ void ScreenView::texturesLost() {
   base_.release();
   textOver_.release();
   panel_.release();
+  hostView_.release();
   uploadWanted_ = true;
   redrawWanted_ = true;
 }

@@ -1,7 +1,8 @@
 // The window and what it shows: what a person sees of the machine (seen_screen.h),
 // uploaded when it changed and drawn sharp onto the 4:3 area of the window at its real
 // pixel size, with black bars around: the picture or the text screen, the text over
-// the picture, the host's panel over both.
+// the picture, the host's panel over both; the host's view, when there is one, beside
+// them in the right half of the window.
 #pragma once
 #include <SDL.h>
 
@@ -61,6 +62,7 @@ class ScreenView {
   ScreenLayer base_{false};     // the picture, or the text screen
   ScreenLayer textOver_{true};  // the text printed in mode 13h
   ScreenLayer panel_{true};     // the host's panel
+  ScreenLayer hostView_{false};  // the host's view, beside the picture
   Size maxTexture_;
   bool targetsSupported_ = false;
   bool redrawWanted_ = true;

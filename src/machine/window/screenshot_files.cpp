@@ -10,6 +10,7 @@
 
 #include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
 
 namespace machine::window {
 
@@ -60,26 +61,22 @@ bool createScreenshotFile(const std::filesystem::path& folder, bool withText, st
   return false;
 }
 
-void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   std::filesystem::path path;
   std::FILE* png = nullptr;
   std::string error;
-  std::fflush(stdout);
+  endOpenLine();
   if (!createScreenshotFile(folder, videoMode() != kGraphicsMode, path, png, error) ||
       !writeScreenshotTo(png, path.string(), createNew, shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
-    return;
+    return error;
   }
-  // The message stands on a line of its own, even in the middle of the demo's prompt
-  // line; a second message before the demo prints again needs no new line break.
-  static uint64_t textVersionAfterMessage = UINT64_MAX;
-  const bool midLine = cursorColumn() != 0 && textVersion() != textVersionAfterMessage;
-  std::printf("%slumivo: screenshot written to %s\n", midLine ? "\n" : "", path.c_str());
+  std::printf("lumivo: screenshot written to %s\n", path.c_str());
   std::fflush(stdout);
-  textVersionAfterMessage = textVersion();
+  return {};
 }
 
 }  // namespace machine::window

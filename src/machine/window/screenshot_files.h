@@ -19,7 +19,7 @@ bool createScreenshotFile(const std::filesystem::path& folder, bool withText, st
                           std::FILE*& png, std::string& error);
 
 // Writes the screen to the next free file of the folder (made when missing) and says
-// where on standard output (or on standard error why not).
-void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape);
+// where on standard output; on failure says why on standard error and returns it.
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape);
 
 }  // namespace machine::window

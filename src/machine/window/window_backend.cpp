@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "machine/backend/interrupt.h"
+#include "machine/backend/seen_screen.h"
 #include "machine/window/key_translation.h"
 #include "machine/window/screenshot_files.h"
 #include "machine/window/x_errors.h"
@@ -113,6 +114,7 @@ void WindowBackend::holdWhilePaused() {
   const auto start = std::chrono::steady_clock::now();
   while (pause_.holds() && !quit_.requested() && !released_) {
     pollEvents();
+    if (hostView().nextViewPresses > 0 && hostView().remake) hostView().remake();
     view_.refresh(clock_.nowMicros());
     SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
   }
@@ -171,7 +173,7 @@ uint64_t WindowBackend::serve() {
     pollEvents();
     nextPoll_ = clock_.nowMicros() + kPollMicros;
   }
-  // Before the frame loop (banner, initialisation, fade-in) a quit ends the program at once.
+  // Before the picture is up (the banner, the initialisation) a quit ends the program at once.
   quit_.endIfRequestedBeforeTheLoop();
   presentIfDue();
   return schedule_.nextMicros();
@@ -213,10 +215,17 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
           if (!event.key.repeat) view_.toggleFullscreen();
           break;
         case window::WindowCommand::Screenshot:
-          if (!event.key.repeat) window::takeScreenshot(screenshotFolder_, screenshotShape_);
+          if (!event.key.repeat) {
+            // The person pressed F12 in the window: the window says so when it failed.
+            const std::string failure = window::takeScreenshot(screenshotFolder_, screenshotShape_);
+            if (!failure.empty()) view_.setTitle(("Lumivo - screenshot failed: " + failure).c_str());
+          }
           break;
         case window::WindowCommand::Help:
           if (!event.key.repeat) pause_.press(HostKey::Help);
+          break;
+        case window::WindowCommand::NextView:
+          if (!event.key.repeat) pause_.press(HostKey::NextView);
           break;
         case window::WindowCommand::Pause:
           if (!event.key.repeat) pause_.press(HostKey::Pause);

@@ -30,7 +30,7 @@ class FrameLoopModel {
     machine::reset();
     machine::setDataDirectory(defaultAssetDir());
     loadMesh(state::object);
-    buildSphereTable();
+    buildSphereTable(state::tables.SphereTable);
     state::demo.setStartValues();
     selectPhongPlastic();
     startDraw_.assign(state::buffers.drawBuffer, state::buffers.drawBuffer + kBlockSize);

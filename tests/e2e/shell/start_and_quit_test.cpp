@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/processes.h"
 #include "support/run_lumivo.h"
 
 namespace {
@@ -130,6 +131,39 @@ TEST(HostOptions, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("lumivo ", 0), 0u) << version.out;
 }
 
+// --help ends with the keys and two examples; each example runs as printed, from a
+// shell in an empty folder without a display, and writes the file it names.
+TEST(HostOptions, HelpEndsWithTheKeysAndExamplesThatRun) {
+  const RunResult help = runLumivo({"--help"});
+  ASSERT_EQ(help.status, 0);
+  const size_t keys = help.out.find("\nKeys:\n");
+  const size_t examples = help.out.find("\nExamples:\n");
+  ASSERT_NE(keys, std::string::npos) << help.out;
+  ASSERT_NE(examples, std::string::npos) << help.out;
+  EXPECT_LT(help.out.rfind("--config"), keys) << "the keys come after every option";
+  EXPECT_LT(keys, examples);
+  const std::string keyText = help.out.substr(keys, examples - keys);
+  for (const char* key : {"a / z", "d / f", "c / v", "space", "m or r", "phong texture", "b ", "s ", "q or Esc", "F1 ",
+                          "F9 ", "F10 ", "F11", "F12"})
+    EXPECT_NE(keyText.find(key), std::string::npos) << key << " is not among the keys:\n" << keyText;
+  const struct {
+    const char* command;
+    const char* writes;
+  } cases[] = {
+      {"lumivo --tour --record tour.gif", "tour.gif"},
+      {"lumivo --backend headless --script 'frames 100; key t; frames 50; shot textured.png'", "textured.png"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(help.out.find(std::string("\n  ") + c.command + "\n", examples), std::string::npos)
+        << c.command << " is not an example:\n" << help.out.substr(examples);
+    TempDir dir;
+    const std::string line = "cd '" + dir.path().string() + "' && " + std::string(LUMIVO_BINARY) + (c.command + 6);
+    const RunResult run = runCommand({"sh", "-c", line}, {"DISPLAY=", "WAYLAND_DISPLAY="}, 120);
+    EXPECT_EQ(run.status, 0) << c.command << "\n" << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(c.writes))) << c.command << " wrote no " << c.writes;
+  }
+}
+
 TEST(HostOptions, ScriptFileAndShotFailure) {
   TempDir dir;
   writeBytes(dir.file("tour.txt"), {'f', 'r', 'a', 'm', 'e', 's', ' ', '2', '\n', 'k', 'e', 'y', ' ', 'q', '\n'});
@@ -138,6 +172,15 @@ TEST(HostOptions, ScriptFileAndShotFailure) {
   const RunResult bad = runLumivo({"--backend", "headless", "--script", "frames 1; shot /no/such/dir/x.png"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("/no/such/dir/x.png"), std::string::npos) << bad.err;
+}
+
+// Standard output and error on one terminal: a notice printed while the prompt's line of
+// dots is still open starts a line of its own.
+TEST(HostOptions, ANoticeStartsALineOfItsOwn) {
+  const RunResult run = runCommand(
+      {"sh", "-c", std::string(LUMIVO_BINARY) + " --backend headless --script 'frames 1; shot /no/such/dir/x.png' 2>&1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("   Press a key to start demo........\nlumivo: shot failed: "), std::string::npos) << run.out;
 }
 
 // A script file is read only when it is a regular file of at most a megabyte: a device

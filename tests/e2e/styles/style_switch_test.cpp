@@ -34,16 +34,16 @@ struct Expected {
 
 Expected expectedFromAssets(const std::filesystem::path& dir) {
   Expected e;
-  buildPhongPlasticPalette();
+  buildPhongPlasticPalette(state::tables.stylePalette);
   e.phongPlastic = state::tables.stylePalette;
-  buildGreyRamp();
+  buildGreyRamp(state::tables.stylePalette);
   e.greyRamp = state::tables.stylePalette;
   const std::vector<uint8_t> pal = readBytes((dir / "texture.pal").string());
   EXPECT_GE(pal.size(), 96u);
   for (int t = 0; t < kTextureColours && pal.size() >= 96; ++t)
     state::tables.texturePalette[t] = {pal[3 * t], pal[3 * t + 1], pal[3 * t + 2]};
-  buildColourList();
-  buildTexturePalette();
+  buildColourList(state::tables, state::scratchArea.colourList);
+  buildTexturePalette(state::tables, state::scratchArea.colourList);
   e.shades = state::tables.shadePalette;
   e.background = readBytes((dir / "zolte.raw").string());
   e.background.resize(64000);

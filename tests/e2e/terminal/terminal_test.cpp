@@ -112,8 +112,7 @@ TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
     ASSERT_TRUE(session.shows("   Press a key to start demo"));
     session.keys({"x"});
     ASSERT_TRUE(session.shows(kHalfBlock));
-    // Ctrl+C during the fade-in would end the program at once: it waits for the loop,
-    // which alone takes the m.
+    // The m is taken only by the loop: once the picture is in its colours, the loop runs.
     session.keys({"m"});
     ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 60000, 100)) << session.pane();
     session.keys({"C-c"});
@@ -168,6 +167,8 @@ TEST(TerminalRun, F1ShowsThePanelAndF9PausesTheRun) {
   EXPECT_TRUE(session.shows("distance 200, rotation speed x 3, y -2")) << session.pane();
   EXPECT_TRUE(session.shows("frame rate ")) << session.pane();
   EXPECT_EQ(session.pane().find("F11"), std::string::npos) << "the window's own keys are not listed";
+  EXPECT_TRUE(session.shows("F9    pause / resume")) << session.pane();
+  EXPECT_EQ(session.pane().find("Pause)"), std::string::npos) << "a terminal has no Pause key";
   session.keys({"b", "a"});
   EXPECT_TRUE(session.shows("bump mapping on")) << session.pane();
   EXPECT_TRUE(session.shows("distance 210")) << session.pane();

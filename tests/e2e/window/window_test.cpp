@@ -245,6 +245,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, kWaitMs));
   EXPECT_NE(out().find(dir.file("lumivo-0001.png")), std::string::npos) << out();
+  EXPECT_NE(out().find("   Press a key to start demo\nlumivo: screenshot written to "), std::string::npos) << out();
   const std::string bannerText = readText(dir.file("lumivo-0001.txt"));
   EXPECT_NE(bannerText.find("   Lumivo.Exe (Needs around 540 kb of free memory)\n"), std::string::npos) << bannerText;
   EXPECT_NE(bannerText.find("      'q' or 'esc' to quit.\n"), std::string::npos) << bannerText;
@@ -347,7 +348,9 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
       << "the panel never appeared";
   const RgbImage withPanel = x->capture(window);
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
+  // The path is printed once the file is complete; it exists, half written, before that.
+  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + dir.file("lumivo-0001.png")) != std::string::npos; },
+                         kWaitMs)) << out();
   EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
       << "the screenshot holds the screen without the panel";
   ASSERT_TRUE(x->keys(window, {"F1"}));
@@ -377,6 +380,54 @@ TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePa
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
+// Pixels of the window's right half whose red, green and blue pass the test.
+template <class Test>
+long pixelsWhere(const RgbImage& image, Test test) {
+  long n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = image.width / 2; x < image.width; ++x) {
+      const uint8_t* p = &image.rgb[(size_t(y) * image.width + x) * 3];
+      n += test(p[0], p[1], p[2]);
+    }
+  return n;
+}
+
+TEST_F(WindowRun, F2ShowsTheXrayViewsBesideThePictureInTurnThenNoneAndShotsStayTheScreen) {
+  headlessShot("key x; frames 1", "pass1.png");
+  const IndexedPng pass1 = readIndexedPng(dir.file("pass1.png"));
+  start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
+  ASSERT_TRUE(x->keys(window, {"Pause", "x"}));
+  EXPECT_TRUE(windowShows(pass1));
+
+  // Each view's caption begins in the same gold; the depth view's near bins are red and
+  // its far ones blue, the faces view's front edges green.
+  auto gold = [](int r, int g, int b) { return r > 220 && g > 180 && g < 230 && b > 60 && b < 130; };
+  auto red = [](int r, int g, int b) { return r > 200 && g < 110 && b < 110; };
+  auto blue = [](int r, int, int b) { return b > 180 && r < 120; };
+  auto green = [](int r, int g, int b) { return g > 200 && r < 140 && b > 120 && b < 200; };
+  ASSERT_TRUE(x->keys(window, {"F2"}));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), gold) > 20; }, kWaitMs, 100))
+      << "no view appeared beside the picture";
+  EXPECT_TRUE(eventually([&] {
+    const RgbImage shown = x->capture(window);
+    return pixelsWhere(shown, red) > 50 && pixelsWhere(shown, blue) > 10;
+  }, kWaitMs, 100)) << "the depth view shows no near and far faces";
+  ASSERT_TRUE(x->keys(window, {"F2"}));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), green) > 200; }, kWaitMs, 100))
+      << "the faces view shows no front edges";
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
+  EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
+      << "the screenshot holds the screen without the view";
+
+  // Three more views, then none: the picture has the whole window again.
+  ASSERT_TRUE(x->keys(window, {"F2", "F2", "F2", "F2"}));
+  EXPECT_TRUE(windowShows(pass1)) << "the last F2 hides the views";
+  EXPECT_EQ(pixelsWhere(x->capture(window), gold), 0);
+  ASSERT_TRUE(x->keys(window, {"Pause"}));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
+}
+
 TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43PictureCentred) {
   // The virtual display runs no window manager: nothing answers a request for fullscreen.
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");
@@ -400,7 +451,9 @@ TEST_F(WindowRun, TextAtTheSmallestScaleKeepsEveryColumnOfItsCharacters) {
   sizeOptions = {"--scale", "1"};
   start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
   ASSERT_TRUE(x->keys(window, {"F12"}));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
+  // The path is printed once the file is complete; it exists, half written, before that.
+  ASSERT_TRUE(eventually([&] { return out().find("screenshot written to " + dir.file("lumivo-0001.png")) != std::string::npos; },
+                         kWaitMs)) << out();
   const IndexedPng banner = readIndexedPng(dir.file("lumivo-0001.png"));
   ASSERT_EQ(banner.width, 720);
   // 320 x 240 from 720 x 400: 9 source columns (one character) are 4 window columns, and
@@ -588,6 +641,8 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
                          30000));
+  // The window says so too, in its title.
+  EXPECT_NE(x->waitForWindow("Lumivo - screenshot failed: cannot write '" + notAFolder.string(), 30), 0u);
   lumivo->signal(SIGINT);  // at the banner: the program ends at once, and the failure gives its status
   EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(2)) << readText(dir.file("err.txt"));
 }

@@ -20,7 +20,7 @@ struct Maps {
 void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third,
           const Maps& maps, uint8_t* target);
 
-// True when the bump fillers' set-up steps 3 or 5 drop the triangle (the width or midHeight 0)
+// True when the bump fillers' own set-up drops the triangle (a width or a midHeight of 0)
 // although the plain walk would draw it.
 bool bumpSetUpDrops(const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third);
 

@@ -15,10 +15,10 @@ void buildFixtureList() {
   state::tables.texturePalette[1] = {200, 100, 70};
   state::tables.texturePalette[2] = {63, 63, 63};
   state::tables.colourListCount = -5;
-  buildColourList();
+  buildColourList(state::tables, state::scratchArea.colourList);
 }
 
-Rgb listEntry(int texel, int level) { return colourList[texel * kShadeLevels + level]; }
+Rgb listEntry(int texel, int level) { return state::scratchArea.colourList[texel * kShadeLevels + level]; }
 
 TEST(ColourList, HoldsEveryTexelAtEveryLevel) {
   buildFixtureList();
@@ -71,11 +71,11 @@ TEST(ColourList, ComponentsAbove63AreUsedAs63AndTheTableIsKept) {
 
 TEST(ColourList, EveryComponentLiesInTheDacRange) {
   for (Rgb& c : state::tables.texturePalette) c = {255, 64, 17};
-  buildColourList();
+  buildColourList(state::tables, state::scratchArea.colourList);
   for (int i = 0; i < state::tables.colourListCount; ++i) {
-    EXPECT_LE(colourList[i].red, 63);
-    EXPECT_LE(colourList[i].green, 63);
-    EXPECT_LE(colourList[i].blue, 63);
+    EXPECT_LE(state::scratchArea.colourList[i].red, 63);
+    EXPECT_LE(state::scratchArea.colourList[i].green, 63);
+    EXPECT_LE(state::scratchArea.colourList[i].blue, 63);
   }
 }
 

@@ -23,7 +23,7 @@ bool isMirrorOf(int u, int v, int row, int column) {
 }
 
 TEST(SphereTable, EntriesFollowTheArcSineOfTheComponent) {
-  buildSphereTable();
+  buildSphereTable(state::tables.SphereTable);
   const struct {
     int entry, value;
   } cases[] = {{0, 0},     {1, 9},     {2, 13},    {3, 17},    {32, 58},   {64, 84},   {96, 106},  {127, 126},
@@ -32,14 +32,14 @@ TEST(SphereTable, EntriesFollowTheArcSineOfTheComponent) {
 }
 
 TEST(SphereTable, RisesToAtMost244AndIsNotSymmetric) {
-  buildSphereTable();
+  buildSphereTable(state::tables.SphereTable);
   for (int k = 1; k < 256; ++k) EXPECT_GE(state::tables.SphereTable[k], state::tables.SphereTable[k - 1]) << k;
   EXPECT_EQ(*std::max_element(state::tables.SphereTable, state::tables.SphereTable + 256), 244);
   EXPECT_NE(state::tables.SphereTable[0] + state::tables.SphereTable[255], 2 * state::tables.SphereTable[128]);
 }
 
 TEST(SphereTable, LookedUpByNormalComponent) {
-  buildSphereTable();
+  buildSphereTable(state::tables.SphereTable);
   const struct { int n, coordinate; } cases[] = {{0, 127}, {-256, 0}, {254, 244}, {-1, 126}, {1, 127}};
   for (const auto& c : cases) EXPECT_EQ(state::tables.SphereTable[(c.n + 256) >> 1], c.coordinate) << "n " << c.n;
 }

@@ -13,7 +13,7 @@ namespace {
 
 void setList(std::initializer_list<Rgb> entries) {
   state::tables.colourListCount = 0;
-  for (Rgb e : entries) colourList[state::tables.colourListCount++] = e;
+  for (Rgb e : entries) state::scratchArea.colourList[state::tables.colourListCount++] = e;
 }
 
 void expectRgb(Rgb got, int red, int green, int blue) {
@@ -30,7 +30,7 @@ bool insideBox(Rgb q, Rgb min, Rgb max) {
 TEST(ShrinkBox, TightBoundsOfTheEntriesInside) {
   setList({{3, 9, 4}, {7, 2, 60}, {5, 5, 5}, {40, 0, 0}});
   Rgb min{0, 0, 0}, max{10, 10, 64};
-  shrinkBox(min, max);
+  shrinkBox(state::tables, state::scratchArea.colourList, min, max);
   expectRgb(min, 3, 2, 4);
   expectRgb(max, 8, 10, 61);
 }
@@ -38,7 +38,7 @@ TEST(ShrinkBox, TightBoundsOfTheEntriesInside) {
 TEST(ShrinkBox, MaxIsExclusiveInEveryComponent) {
   setList({{10, 5, 5}, {5, 10, 5}, {5, 5, 10}, {5, 5, 5}});
   Rgb min{5, 5, 5}, max{10, 10, 10};
-  shrinkBox(min, max);
+  shrinkBox(state::tables, state::scratchArea.colourList, min, max);
   expectRgb(min, 5, 5, 5);
   expectRgb(max, 6, 6, 6);
 }
@@ -46,12 +46,12 @@ TEST(ShrinkBox, MaxIsExclusiveInEveryComponent) {
 TEST(ShrinkBox, EmptyBoxSwapsItsCornersAndYieldsALeafFromThem) {
   setList({{0, 0, 0}, {5, 5, 5}});
   Rgb min{0, 0, 1}, max{1, 1, 1};
-  shrinkBox(min, max);
+  shrinkBox(state::tables, state::scratchArea.colourList, min, max);
   expectRgb(min, 1, 1, 1);
   expectRgb(max, 0, 0, 1);
 
   state::tables.shadePaletteCount = 0;
-  medianCut({0, 0, 1}, {1, 1, 1}, 0);
+  medianCut(state::tables, state::scratchArea.colourList, {0, 0, 1}, {1, 1, 1}, 0);
   EXPECT_EQ(state::tables.shadePaletteCount, 1);
   expectRgb(state::tables.shadePalette.entry[0], 1, 1, 1);  // extents (-1, -1, 0) halve to 0
 }
@@ -70,12 +70,12 @@ TEST(MedianCut, LeafIsHalfTheExtentAboveTheMinAndAtMost63) {
   for (const Case& c : cases) {
     setList({c.entry});
     state::tables.shadePaletteCount = 0;
-    medianCut(c.min, c.max, 0);
+    medianCut(state::tables, state::scratchArea.colourList, c.min, c.max, 0);
     expectRgb(state::tables.shadePalette.entry[0], c.red, c.green, c.blue);
   }
   setList({{0, 0, 0}, {9, 4, 1}});
   state::tables.shadePaletteCount = 0;
-  medianCut({0, 0, 0}, {64, 64, 64}, 0);
+  medianCut(state::tables, state::scratchArea.colourList, {0, 0, 0}, {64, 64, 64}, 0);
   expectRgb(state::tables.shadePalette.entry[0], 5, 2, 1);  // extents 10, 5, 2
 }
 
@@ -90,7 +90,7 @@ TEST(SplitBox, OneEntryInsideSplitsAtOne) {
   for (const Case& c : cases) {
     setList({c.entry});
     const Rgb min{0, 0, 0}, max{64, 64, 64};
-    const SplitCorners s = splitBox(min, max, c.axis);
+    const SplitCorners s = splitBox(state::tables, state::scratchArea.colourList, min, max, c.axis);
     const uint8_t* low = &s.lowMax.red;
     const uint8_t* high = &s.highMin.red;
     for (int x = 0; x < 3; ++x) {
@@ -104,7 +104,7 @@ TEST(SplitBox, OneEntryInsideSplitsAtOne) {
 
 TEST(SplitBox, EntriesSharingTheAxisValueAllGoToTheLowerBox) {
   setList({{10, 3, 4}, {10, 9, 2}, {10, 1, 1}, {50, 50, 50}});
-  const SplitCorners s = splitBox({0, 0, 0}, {20, 20, 20}, 0);
+  const SplitCorners s = splitBox(state::tables, state::scratchArea.colourList, {0, 0, 0}, {20, 20, 20}, 0);
   expectRgb(s.lowMax, 11, 20, 20);
   expectRgb(s.highMin, 11, 0, 0);
 }
@@ -124,7 +124,7 @@ TEST(SplitBox, LowerBoxTakesAtLeastHalfDuplicatesCounted) {
   };
   for (const Case& c : cases) {
     setList(c.entries);
-    const SplitCorners s = splitBox({0, 0, 0}, {64, 64, 64}, 2);
+    const SplitCorners s = splitBox(state::tables, state::scratchArea.colourList, {0, 0, 0}, {64, 64, 64}, 2);
     EXPECT_EQ(s.lowMax.blue, c.split);
     EXPECT_EQ(s.highMin.blue, c.split);
   }
@@ -133,7 +133,7 @@ TEST(SplitBox, LowerBoxTakesAtLeastHalfDuplicatesCounted) {
 TEST(SplitBox, OnlyEntriesInsideTheBoxCount) {
   // Entries outside in another component do not weigh in the bins.
   setList({{0, 0, 1}, {30, 0, 2}, {30, 0, 3}, {30, 0, 4}, {0, 0, 5}});
-  const SplitCorners s = splitBox({0, 0, 0}, {10, 64, 64}, 2);
+  const SplitCorners s = splitBox(state::tables, state::scratchArea.colourList, {0, 0, 0}, {10, 64, 64}, 2);
   EXPECT_EQ(s.lowMax.blue, 2);
 }
 
@@ -158,7 +158,7 @@ TEST(MedianCut, AxisChoiceTies) {
     SCOPED_TRACE(c.name);
     setList(c.entries);
     state::tables.shadePaletteCount = 0;
-    medianCut({0, 0, 0}, {64, 64, 64}, 1);
+    medianCut(state::tables, state::scratchArea.colourList, {0, 0, 0}, {64, 64, 64}, 1);
     ASSERT_EQ(state::tables.shadePaletteCount, 2);
     expectRgb(state::tables.shadePalette.entry[0], c.lower.red, c.lower.green, c.lower.blue);
     expectRgb(state::tables.shadePalette.entry[1], c.upper.red, c.upper.green, c.upper.blue);
@@ -169,12 +169,12 @@ TEST(MedianCut, AlwaysEmits2ToTheDepthEntries) {
   setList({{1, 2, 3}});
   for (int16_t depth : {int16_t{0}, int16_t{1}, int16_t{3}, int16_t{8}}) {
     state::tables.shadePaletteCount = 0;
-    medianCut({0, 0, 0}, {64, 64, 64}, depth);
+    medianCut(state::tables, state::scratchArea.colourList, {0, 0, 0}, {64, 64, 64}, depth);
     EXPECT_EQ(state::tables.shadePaletteCount, 1 << depth);
   }
   setList({});
   state::tables.shadePaletteCount = 0;
-  medianCut({0, 0, 0}, {64, 64, 64}, 8);
+  medianCut(state::tables, state::scratchArea.colourList, {0, 0, 0}, {64, 64, 64}, 8);
   EXPECT_EQ(state::tables.shadePaletteCount, 256);
 }
 
@@ -198,28 +198,28 @@ TEST_F(NearestColour, TiesAndEqualEntriesKeepTheLowerIndex) {
       {{13, 11, 10}, 4}, {{10, 10, 10}, 3}, {{63, 63, 63}, 0},  // equal to every other entry
       {{62, 63, 63}, 0}, {{40, 40, 40}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(nearestColour(c.colour), c.index);
+  for (const auto& c : cases) EXPECT_EQ(nearestColour(state::tables.shadePalette, c.colour), c.index);
 }
 
 TEST_F(NearestColour, LargestDistanceIsBelowTheStartValue) {
   for (Rgb& e : state::tables.shadePalette.entry) e = {63, 63, 63};
-  EXPECT_EQ(nearestColour({0, 0, 0}), 0);  // 3 x 63^2 = 11907 < 12000
+  EXPECT_EQ(nearestColour(state::tables.shadePalette, {0, 0, 0}), 0);  // 3 x 63^2 = 11907 < 12000
   state::tables.shadePalette.entry[200] = {0, 0, 1};
-  EXPECT_EQ(nearestColour({0, 0, 0}), 200);
+  EXPECT_EQ(nearestColour(state::tables.shadePalette, {0, 0, 0}), 200);
 }
 
 class AllBlackTexture : public testing::Test {
  protected:
   void SetUp() override {
     for (Rgb& c : state::tables.texturePalette) c = {0, 0, 0};
-    buildColourList();
+    buildColourList(state::tables, state::scratchArea.colourList);
   }
 };
 
 TEST_F(AllBlackTexture, ColourListCounts) {
   std::map<int, int> counts;
   for (int i = 0; i < state::tables.colourListCount; ++i) {
-    const Rgb e = colourList[i];
+    const Rgb e = state::scratchArea.colourList[i];
     ASSERT_EQ(e.red, e.green);
     ASSERT_EQ(e.red, e.blue);
     ++counts[e.red];
@@ -231,16 +231,16 @@ TEST_F(AllBlackTexture, ColourListCounts) {
 
 TEST_F(AllBlackTexture, RootBoxShrinksAndSplitsOnBlueAtOne) {
   Rgb min{0, 0, 0}, max{64, 64, 64};
-  shrinkBox(min, max);
+  shrinkBox(state::tables, state::scratchArea.colourList, min, max);
   expectRgb(min, 0, 0, 0);
   expectRgb(max, 37, 37, 37);
-  const SplitCorners s = splitBox(min, max, 2);
+  const SplitCorners s = splitBox(state::tables, state::scratchArea.colourList, min, max, 2);
   expectRgb(s.lowMax, 37, 37, 1);
   expectRgb(s.highMin, 0, 0, 1);
 }
 
 TEST_F(AllBlackTexture, PaletteAndEveryShadeTableRow) {
-  buildTexturePalette();
+  buildTexturePalette(state::tables, state::scratchArea.colourList);
   EXPECT_EQ(state::tables.shadePaletteCount, 256);
   expectRgb(state::tables.shadePalette.entry[0], 0, 0, 0);
   expectRgb(state::tables.shadePalette.entry[1], 1, 1, 1);
@@ -258,11 +258,11 @@ TEST_F(AllBlackTexture, PaletteAndEveryShadeTableRow) {
 TEST(ShadeTable, EveryEntryIsTheNearestPaletteColourOfItsListEntry) {
   for (int t = 0; t < 32; ++t)
     state::tables.texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(63 - t), static_cast<uint8_t>(t * 37 % 64)};
-  buildColourList();
-  buildTexturePalette();
+  buildColourList(state::tables, state::scratchArea.colourList);
+  buildTexturePalette(state::tables, state::scratchArea.colourList);
   EXPECT_EQ(state::tables.shadePaletteCount, 256);
   for (int i = 0; i < kShadeTableSize; ++i) {
-    const Rgb c = colourList[i];
+    const Rgb c = state::scratchArea.colourList[i];
     const Rgb chosen = state::tables.shadePalette.entry[state::tables.ShadeTable[i]];
     const auto distance = [&](Rgb e) {
       return (e.red - c.red) * (e.red - c.red) + (e.green - c.green) * (e.green - c.green) +

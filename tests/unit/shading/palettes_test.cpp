@@ -22,7 +22,7 @@ void expectEntries(const Entry& c) {
 TEST(PhongPlasticPalette, EntriesAtChosenAnglesAreExact) {
   state::tables.stylePalette = Palette{};
   for (Rgb& e : state::tables.stylePalette.entry) e = {9, 9, 9};
-  buildPhongPlasticPalette();
+  buildPhongPlasticPalette(state::tables.stylePalette);
   const Entry cases[] = {
       {0, 4, 0, 0, 0},        {5, 5, 1, 0, 0},        {127, 128, 28, 7, 19},  {240, 240, 43, 13, 30},
       {248, 248, 61, 31, 48}, {249, 249, 63, 35, 52}, {254, 255, 63, 47, 63},
@@ -31,7 +31,7 @@ TEST(PhongPlasticPalette, EntriesAtChosenAnglesAreExact) {
 }
 
 TEST(PhongPlasticPalette, RedStaysAt63FromEntry249AndNothingFallsAsTheIndexGrows) {
-  buildPhongPlasticPalette();
+  buildPhongPlasticPalette(state::tables.stylePalette);
   for (int e = 249; e < 256; ++e) EXPECT_EQ(state::tables.stylePalette.entry[e].red, 63) << e;
   for (int e = 1; e < 256; ++e) {
     EXPECT_GE(state::tables.stylePalette.entry[e].red, state::tables.stylePalette.entry[e - 1].red) << e;
@@ -42,7 +42,7 @@ TEST(PhongPlasticPalette, RedStaysAt63FromEntry249AndNothingFallsAsTheIndexGrows
 
 TEST(GreyRamp, FourEntriesPerGreyLevelUpTo63) {
   for (Rgb& e : state::tables.stylePalette.entry) e = {9, 9, 9};
-  buildGreyRamp();
+  buildGreyRamp(state::tables.stylePalette);
   const Entry cases[] = {{0, 3, 0, 0, 0}, {4, 7, 1, 1, 1}, {128, 131, 32, 32, 32}, {252, 255, 63, 63, 63}};
   for (const Entry& c : cases) expectEntries(c);
   for (int k = 0; k < 64; ++k) expectEntries({4 * k, 4 * k + 3, k, k, k});

@@ -80,8 +80,8 @@ class StyleSwitch : public testing::Test {
 
     for (int t = 0; t < 32; ++t)
       state::tables.texturePalette[t] = {static_cast<uint8_t>(t * 2), static_cast<uint8_t>(t), static_cast<uint8_t>(63 - t)};
-    buildColourList();
-    buildTexturePalette();
+    buildColourList(state::tables, state::scratchArea.colourList);
+    buildTexturePalette(state::tables, state::scratchArea.colourList);
 
     // A visible DAC and screen before the switch, an old style, no object.
     for (int i = 0; i < 256; ++i) oldPalette.entry[i] = {33, 22, 11};
@@ -153,7 +153,7 @@ TEST_F(StyleSwitch, MetalShowsTheReflectionImageThroughTheGreyRamp) {
 }
 
 TEST_F(StyleSwitch, PhongTextureRemapsTheBackgroundThroughRow30AndKeepsTheStylePalette) {
-  buildGreyRamp();
+  buildGreyRamp(state::tables.stylePalette);
   const Palette before = state::tables.stylePalette;
   selectPhongTexture();
   expectBlackedOutSwitch(&state::tables.shadePalette, PhongTexture);
@@ -206,7 +206,7 @@ TEST(TexturedBackground, NeighbouringGreyValuesShareAShade) {
   for (int i = 0; i < kShadeTableSize; ++i) state::tables.ShadeTable[i] = static_cast<uint8_t>(i * 13 + 5);
   for (uint32_t o = 0; o < kScreenBytes; ++o) state::buffers.backgroundBuffer[o] = static_cast<uint8_t>(o);
   state::buffers.backgroundBuffer[64000] = 77;  // bytes past the image are not remapped
-  remapTexturedBackground(state::buffers.backgroundBuffer);
+  remapTexturedBackground(state::buffers.backgroundBuffer, state::tables.ShadeTable);
   for (int p = 0; p < 256; ++p) EXPECT_EQ(state::buffers.backgroundBuffer[p], state::tables.ShadeTable[30 * 128 + p / 2]) << p;
   EXPECT_EQ(state::buffers.backgroundBuffer[254], state::buffers.backgroundBuffer[255]);
   EXPECT_EQ(state::buffers.backgroundBuffer[255], state::tables.ShadeTable[30 * 128 + 127]);

@@ -56,28 +56,34 @@ TEST(Script, ErrorsNameTheCommand) {
   }
 }
 
-// A message quotes a bounded part of the script, and never a control byte as it is: an
-// escape sequence would act on the terminal, a NUL cut the message short.
-TEST(Script, ErrorsQuoteABoundedPrintablePartOfTheCommand) {
-  const std::string huge = "dance " + std::string(1 << 20, 'x');
-  const std::string withNul = std::string("dance\0on", 8);
+// A message quotes a command in short and in printable bytes, whatever the script holds.
+TEST(Script, MessagesQuoteACommandShortAndPrintable) {
+  const std::string hundredBytes(100, 'x');
   const struct {
     std::string script;
     std::string expected;
   } cases[] = {
-      {huge, "(\"dance xxxx"},
-      {huge, "... (1048582 bytes in all)\"): unknown command 'dance'"},
-      {"key " + std::string(5000, 'k'), "unknown key 'kkkkkkkkkkkkkkkkkkkk... (5000 bytes in all)'"},
-      {"\x1b[2J\x07", "(\"\\x1b[2J\\x07\"): unknown command '\\x1b[2J\\x07'"},
-      {withNul, "(\"dance\\x00on\"): unknown command 'dance\\x00on'"},
-      {"shot " + std::string(5000, 'p') + ".png", "shot's file name is longer than 4096 bytes"},
+      {std::string("frames 2\0dance", 14), "script command 1 (\"frames 2\\x00dance\"): a NUL byte is part of no command"},
+      {std::string("shot a.png\0b", 12), "script command 1 (\"shot a.png\\x00b\"): a NUL byte is part of no command"},
+      {"key \x1b[2J", "script command 1 (\"key \\x1b[2J\"): unknown key '\\x1b[2J'"},
+      {"key m; jump " + std::string(1000000, 'x'),
+       "script command 2 (\" jump " + std::string(54, 'x') + "...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
+      {hundredBytes, "script command 1 (\"" + std::string(60, 'x') + "...\"): unknown command '" + std::string(60, 'x') +
+                         "...' (known: key, frames, shot, xray)"},
+      // Cut after a whole character: the two bytes of the e with an acute accent stay together.
+      {"jump " + std::string(54, 'a') + "\xc3\xa9\xc3\xa9",
+       "script command 1 (\"jump " + std::string(54, 'a') + "\xc3\xa9...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
+      // Bytes that only ever continue a character are cut all the same, at most 3 late.
+      {"jump " + std::string(100, '\x80'),
+       "script command 1 (\"jump " + std::string(58, '\x80') + "...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
+      // A shot's name no file could have is refused, not quoted whole in a later failure.
+      {"shot " + std::string(5000, 'p'),
+       "script command 1 (\"shot " + std::string(55, 'p') + "...\"): shot's file name is longer than 4096 bytes"},
+      // Exactly at the limit: nothing cut.
+      {"jump " + std::string(55, 'b'),
+       "script command 1 (\"jump " + std::string(55, 'b') + "\"): unknown command 'jump' (known: key, frames, shot, xray)"},
   };
-  for (const auto& c : cases) {
-    const std::string error = parseScript(c.script).error;
-    EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 300);
-    EXPECT_LT(error.size(), 400u);
-    for (const char byte : error) EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) << error;
-  }
+  for (const auto& c : cases) EXPECT_EQ(parseScript(c.script).error, c.expected) << c.script.substr(0, 40);
 }
 
 TEST(Script, EmptyScriptHasNoCommands) {

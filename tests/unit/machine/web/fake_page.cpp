@@ -61,7 +61,20 @@ void showPicture(const uint32_t* rgba, int width, int height) {
   p.lastPicture.assign(rgba, rgba + width * height);
 }
 
-void keepShot(const char* name, const uint8_t*, int, int, const uint8_t*, const char*) { page().shots.push_back(name); }
+void keepShot(const char* name, const uint8_t*, int, int, const uint8_t*, int, uint32_t, uint32_t, const uint8_t*,
+              const char*) {
+  page().shots.push_back(name);
+}
+
+bool screenshotWanted() { return page().screenshotWanted; }
+
+void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
+                    uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY) {
+  page().screenshotWanted = false;
+  page().screenshots.push_back({width, height, paletteSize, pixelsPerUnitX, pixelsPerUnitY,
+                                std::vector<uint8_t>(pixels, pixels + size_t(width) * size_t(height)),
+                                std::vector<uint8_t>(palette, palette + paletteSize * 3)});
+}
 
 void offerScreen(const uint8_t*, const uint8_t*) {}
 
@@ -69,6 +82,8 @@ void announceState(const char* state, int status) {
   page().state = state;
   page().status = status;
 }
+
+void announceActivity(const char* activity) { page().activities.push_back(activity); }
 
 void countLoopPass() { ++page().loopPasses; }
 

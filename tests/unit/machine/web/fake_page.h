@@ -27,6 +27,14 @@ struct Page {
   std::vector<std::string> shots;
   std::string state;
   int status = -1;
+  bool screenshotWanted = false;
+  struct Screenshot {
+    int width = 0, height = 0, paletteSize = 0;
+    uint32_t perUnitX = 0, perUnitY = 0;
+    std::vector<uint8_t> pixels, palette;
+  };
+  std::vector<Screenshot> screenshots;  // what the program gave for the Screenshot button
+  std::vector<std::string> activities;  // what the program said it does, in order
   unsigned loopPasses = 0;
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "fake_page.h"
 #include "machine/pc/host_setup.h"
 #include "machine/pc/program_services.h"
@@ -95,6 +98,64 @@ TEST_F(WebBackendTest, PacedPassesTakeOneRefreshEachAndAreCounted) {
   for (int pass = 0; pass < 70; ++pass) machine::keyWaiting();
   EXPECT_EQ(backend.clock().nowMicros(), machine::refreshStartMicros(70));
   EXPECT_EQ(page().loopPasses, 70u);
+}
+
+// The page's status line follows the program: waiting for a key, running, paused (a
+// step while paused stays paused), running again.
+TEST_F(WebBackendTest, ThePageIsToldWhenTheProgramWaitsIsPausedAndRunsAgain) {
+  using Activities = std::vector<std::string>;
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().keysAtFrame = {{3, 'x'}};
+  EXPECT_EQ(machine::readKey(), 'x');
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running"}));
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running"})) << "a pass says nothing new";
+
+  // F9, and two frames later F10: one pass, still paused; F9 two frames after that.
+  page().keys = {0, 0x43};
+  page().keysAtFrame = {{page().frames + 2, 0}, {page().frames + 2, 0x44}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running", "paused"}));
+  page().keysAtFrame = {{page().frames + 2, 0}, {page().frames + 2, 0x43}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities, (Activities{"waiting", "running", "paused", "running"}));
+
+  // A key already queued is no wait.
+  page().keys = {'y'};
+  machine::keyWaiting();
+  EXPECT_EQ(machine::readKey(), 'y');
+  EXPECT_EQ(page().activities.size(), 4u);
+}
+
+// The Screenshot button, served while the program waits: the window's F12 picture, 4:3
+// and indexed through the DAC; and once more at the end, for the button after it.
+TEST_F(WebBackendTest, AScreenshotIsTheScreenAtFourThreeIndexedThroughTheDac) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  machine::setVideoMode(machine::kGraphicsMode);
+  machine::outPort(0x3C8, 7);
+  for (const uint8_t component : {uint8_t{63}, uint8_t{32}, uint8_t{1}}) machine::outPort(0x3C9, component);
+  machine::videoRam[321] = 7;  // pixel 1, 1: output pixels 5..9, 6..11
+  page().screenshotWanted = true;
+  page().keysAtFrame = {{page().frames + 2, 'x'}};
+  machine::readKey();
+  ASSERT_EQ(page().screenshots.size(), 1u);
+  const auto& shot = page().screenshots[0];
+  EXPECT_EQ(shot.width, 1600);
+  EXPECT_EQ(shot.height, 1200);
+  EXPECT_EQ(shot.paletteSize, 256);
+  EXPECT_EQ(shot.perUnitX, shot.perUnitY) << "square pixels once scaled";
+  EXPECT_EQ(std::vector<uint8_t>(shot.palette.begin() + 21, shot.palette.begin() + 24), (std::vector<uint8_t>{255, 130, 4}));
+  for (const auto& [x, y, index] : {std::tuple{5, 6, 7}, {9, 11, 7}, {4, 6, 0}, {10, 11, 0}, {5, 12, 0}})
+    EXPECT_EQ(shot.pixels[size_t(y) * 1600 + size_t(x)], index) << x << ", " << y;
+
+  machine::setVideoMode(machine::kTextMode);
+  machine::finish(0);
+  ASSERT_EQ(page().screenshots.size(), 2u);
+  EXPECT_EQ(page().screenshots[1].width, 1440);
+  EXPECT_EQ(page().screenshots[1].height, 1080);
+  EXPECT_EQ(page().screenshots[1].paletteSize, 16);
 }
 
 TEST_F(WebBackendTest, TheEndShowsTheLastScreenAndTellsThePage) {

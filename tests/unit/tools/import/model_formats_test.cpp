@@ -342,6 +342,15 @@ TEST_F(ModelFormatsTest, UnusableFilesAreRefusedWithTheirReasonAndTheOutputIsUnt
        "--mesh", ":5: not a line a PLY header can have"},
       {"short.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", "--mesh",
        ": a PLY header without its end_header line"},
+      // The reader hung on these headers (found by fuzzing): any case of the magic, and bytes after it.
+      {"mixed-case.ply",
+       std::string("pLy\nformat ascii 1.0\nelem\xd9"
+                   "ent vertex 3\nproperty float x\nproperty float y\n"
+                   "propvtert\t\0\0\0y float z\nelement face 1!pro1 2\n",
+                   118),
+       "--mesh", ":3: not a line a PLY header can have"},
+      {"magic-and-more.ply", "pLy\xff\xff\nformat ascii 1.0\nelex 3\nprope 6 5\nf pq3o1 2\n", "--mesh",
+       ":1: not a line a PLY header can have"},
       {"draco.gltf", draco, "--mesh", ": cannot read it as a model (GLTF: Invalid Draco mesh compression"},
       {"meshopt.gltf", meshopt, "--mesh",
        ": cannot read it as a model: it requires the glTF extension EXT_meshopt_compression, which the reader does "
