@@ -1,8 +1,11 @@
 #include "dropped_file.h"
 
 #include <stb_image.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +64,24 @@ std::vector<assetkit::NamedFile> textureFiles(const RgbImage& image) {
 
 DropResult failed(const std::string& why) { return {false, "", "cannot import it: " + why}; }
 
+std::string counted(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// root/name, or root/name-2, -3 ... when that is taken: a new, empty folder of this run's
+// own, so an earlier import is never written over.
+bool makeNewFolder(const fs::path& root, const std::string& name, fs::path& made, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  for (int k = 1; k <= 1000; ++k) {
+    made = root / (k == 1 ? name : name + "-" + std::to_string(k));
+    if (::mkdir(made.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  error = "cannot make '" + made.string() + "' (" + std::strerror(errno) + ")";
+  return false;
+}
+
 DropResult importHere(const std::string& dropped, const std::string& currentSet, const std::string& importsRoot);
 
 }  // namespace
@@ -112,7 +133,7 @@ DropResult importHere(const std::string& dropped, const std::string& currentSet,
     MeshReport report;
     if (!importMesh(dropped, MeshOptions{}, mesh, report, error)) return failed(error);
     replace(files, assetkit::encodeMesh(mesh));
-    made = std::to_string(mesh.positions.size()) + " vertices, " + std::to_string(mesh.faces.size()) + " faces";
+    made = counted(mesh.positions.size(), "vertex", "vertices") + ", " + counted(mesh.faces.size(), "face", "faces");
     RgbImage picture;
     std::string why;
     if (report.texture && loadModelTexture(*report.texture, picture, why)) {
@@ -121,11 +142,13 @@ DropResult importHere(const std::string& dropped, const std::string& currentSet,
     }
     name = folderName(dropped);
   }
-  const fs::path out = fs::path(importsRoot) / name;
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (ec) return failed("cannot make '" + out.string() + "' (" + ec.message() + ")");
-  if (!assetkit::writeFiles(out.string(), files, error)) return failed(error);
+  fs::path out;
+  if (!makeNewFolder(importsRoot, name, out, error)) return failed(error);
+  if (!assetkit::writeFiles(out.string(), files, error)) {
+    std::error_code ignored;
+    fs::remove(out, ignored);  // empty: nothing of the set was put in place
+    return failed(error);
+  }
   return {true, out.string(), "imported " + fs::path(dropped).filename().string() + " (" + made + ") into " + out.string()};
 }
 

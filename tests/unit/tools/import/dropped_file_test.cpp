@@ -114,4 +114,29 @@ TEST_F(DroppedFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(result.message, "cannot import it: " + pipe.string() + ": not a regular file");
 }
 
+// The same file dropped again makes a new set beside the first, which stays as it was;
+// a model of one face says so in the singular.
+TEST_F(DroppedFileTest, ANameTakenAlreadyGivesANewSetBesideIt) {
+  const fs::path model = dir_ / "ok.obj";
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  writeFile(model, std::vector<uint8_t>(triangle.begin(), triangle.end()));
+  const lumivo_import::DropResult first = lumivo_import::importDropped(model.string(), defaultAssetDir(), imports_.string());
+  ASSERT_TRUE(first.ok) << first.message;
+  EXPECT_EQ(first.setDirectory, (imports_ / "ok").string());
+  EXPECT_EQ(first.message, "imported ok.obj (3 vertices, 1 face) into " + first.setDirectory);
+  const std::vector<uint8_t> firstFaces = bytesOf(imports_ / "ok" / "mask.fct");
+
+  const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n";
+  writeFile(model, std::vector<uint8_t>(square.begin(), square.end()));
+  for (const char* expected : {"ok-2", "ok-3"}) {
+    const lumivo_import::DropResult again =
+        lumivo_import::importDropped(model.string(), defaultAssetDir(), imports_.string());
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(again.setDirectory, (imports_ / expected).string());
+    EXPECT_NE(again.message.find("(4 vertices, 2 faces)"), std::string::npos) << again.message;
+  }
+  EXPECT_EQ(bytesOf(imports_ / "ok" / "mask.fct"), firstFaces) << "the first set is left as it was";
+  EXPECT_NE(bytesOf(imports_ / "ok-2" / "mask.fct"), firstFaces);
+}
+
 }  // namespace
