@@ -49,6 +49,8 @@ class ScreenView {
   WindowPlace place() const;
 
  private:
+  // The window and its renderer at this place; empty, or why not.
+  std::string openAt(int x, int y, int width, int height);
   void upload(uint64_t micros);
   void draw();
   void readRefreshRate();
