@@ -114,8 +114,11 @@ Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> 
                          kCaptionColour);
   }
 
+  c.text(4, kViewHeight - 20, "F6 next span, F7 F8 a face, click: pick", kDimColour);
+
   // The table: scanlines around the one singled out, in hex; x is 10.6, u and v 8.8.
   int ty = kTop + 4;
+  if (!walk.drawn) return c;
   c.text(kTableX, ty, format("rows %d..%d, %d spans", walk.top, walk.bottom - 1, int(walk.spans.size())), kCaptionColour);
   ty += 16;
   c.text(kTableX, ty, textured ? "row  left right  eu   ev   tu   tv  n" : "row  left right  eu   ev    n", kDimColour);
@@ -136,7 +139,6 @@ Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> 
            format("span %d: x steps left %04X right %04X", span + 1, uint16_t(s.leftStep), uint16_t(s.rightStep)),
            kCurrentColour);
   }
-  c.text(4, kViewHeight - 20, "F6 next span, F7 F8 a face, click: pick", kDimColour);
   return c;
 }
 
