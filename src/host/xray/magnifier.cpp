@@ -11,8 +11,8 @@ namespace host {
 namespace {
 
 constexpr int kTop = 24;
-constexpr int kZoomSide = 340;   // the zoomed area's width and height
-constexpr int kTableX = 352;     // where the table of scanlines begins
+constexpr int kZoomSide = 332;   // the zoomed area's width and height
+constexpr int kTableX = 344;     // where the table of scanlines begins
 constexpr int kTableRows = 26;
 constexpr uint32_t kSpanColour = 0x60F0A0, kCurrentColour = 0xFF40FF, kEdgeColour = 0xF0D040;
 
