@@ -18,6 +18,7 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 
 for file in usr/bin/lumivo usr/bin/lumivo-import usr/share/lumivo/mask.vtx usr/share/applications/lumivo.desktop \
             usr/share/icons/hicolor/256x256/apps/lumivo.png usr/share/icons/hicolor/48x48/apps/lumivo.png \
+            usr/share/icons/hicolor/32x32/apps/lumivo.png usr/share/icons/hicolor/16x16/apps/lumivo.png \
             usr/share/man/man1/lumivo.1.gz usr/share/man/man1/lumivo-import.1.gz \
             usr/share/doc/lumivo/README.md usr/share/doc/lumivo/copyright; do
   [[ -e $root/$file ]] || fail "$file is not in the package"
@@ -56,6 +57,13 @@ for page in lumivo lumivo-import; do
   grep -q "^NAME" <<<"$text" || fail "the page of $page has no NAME"
   grep -q "^SYNOPSIS" <<<"$text" || fail "the page of $page has no SYNOPSIS"
 done
+
+# No made-up contact or home page: the maintainer is whoever built it, the home page only when given.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is not 'Name <address>': $maintainer"
+[[ $maintainer != *"<lumivo@localhost>"* ]] || fail "Maintainer is a placeholder: $maintainer"
+homepage=$(dpkg-deb -f "$deb" Homepage)
+[[ $homepage != *localhost* ]] || fail "Homepage is a placeholder: $homepage"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libassimp libpng libgif; do

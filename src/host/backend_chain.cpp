@@ -27,7 +27,8 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     std::string error;
     const machine::CaptureShape shape = o.recordSize.value_or(machine::kRawCapture);
     if (!recorder_->open(o.record, o.recordDelay, o.recordFrom, shape, error)) {
-      std::fprintf(stderr, "lumivo: --record: %s\n", error.c_str());
+      std::fprintf(stderr, "lumivo: %s%s\n", o.recordIsTheTours ? "cannot record the tour: " : "--record: ",
+                   error.c_str());
       return false;
     }
     top_ = recorder_.get();

@@ -21,6 +21,7 @@ struct Options {
   std::optional<machine::CaptureShape> shotSize;  // empty: raw for `shot`, 4:3 for F12
   std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
   std::string record;  // animated GIF of the screen; empty: none
+  bool recordIsTheTours = false;  // the record file was chosen for the tour, not given
   std::optional<machine::CaptureShape> recordSize;  // empty: raw
   int recordDelay = 2;  // the shortest delay between recorded images, in centiseconds
   uint32_t recordFrom = 0;  // the pass of the frame loop the recording begins with; 0: the start

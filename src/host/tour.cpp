@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "machine/backend/screenshot_folder.h"
+
 namespace host {
 
 const char* tourScript() {
@@ -56,15 +58,23 @@ std::vector<machine::ScriptCommand> tourCommands() { return machine::parseScript
 bool playTourWithoutDisplay(Options& o) {
   if (o.backend != BackendChoice::Auto || !o.script.empty() || !o.scriptFile.empty()) return false;
   o.tour = true;
-  if (o.record.empty()) o.record = kTourRecording;
+  if (o.record.empty()) {
+    const std::filesystem::path folder = machine::defaultRecordingFolder();
+    std::error_code ignored;  // a folder that cannot be made is named by the recording's own failure
+    std::filesystem::create_directories(folder, ignored);
+    o.record = (folder / kTourRecording).string();
+    o.recordIsTheTours = true;
+  }
   return true;
 }
 
 std::string tourRecordingNote(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return "lumivo: no display was found, so the tour played headless; its recording is " +
-         (error ? path : absolute.lexically_normal().string()) + "\n";
+  return "lumivo: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set), so instead of a window\n"
+         "lumivo: the tour played headless and was recorded to " +
+         (error ? path : absolute.lexically_normal().string()) +
+         "\nlumivo: for a window, run lumivo on a desktop; to watch it in a terminal, --backend terminal\n";
 }
 
 }  // namespace host

@@ -17,7 +17,8 @@ std::vector<machine::ScriptCommand> tourCommands();
 constexpr const char* kTourRecording = "lumivo-tour.gif";
 
 // What `auto` does where it opens no window: without a script the tour plays (headless)
-// and is recorded, to the --record file or else lumivo-tour.gif. Returns whether it applies.
+// and is recorded, to the --record file or else lumivo-tour.gif in the videos or pictures
+// folder or the data home (defaultRecordingFolder). Returns whether it applies.
 bool playTourWithoutDisplay(Options& o);
 
 // The line that says where the tour's recording is, for the end of such a run.

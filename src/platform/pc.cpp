@@ -12,7 +12,10 @@ void outPort(uint16_t port, uint8_t value) { machine::outPort(port, value); }
 uint8_t inPort(uint16_t port) { return machine::inPort(port); }
 void setVideoMode(uint8_t mode) { machine::setVideoMode(mode); }
 
-uint32_t readTicks() { return machine::readTicks(); }
+TickReading readTickCounter() {
+  const machine::TickCount count = machine::readTickCount();
+  return {count.midnights, count.ticks};
+}
 int16_t keyWaiting() { return machine::keyWaiting() ? 1 : 0; }
 uint8_t readKey() { return machine::readKey(); }
 void delayMs(uint16_t ms) { machine::delayMs(ms); }

@@ -21,7 +21,13 @@ void outPort(uint16_t port, uint8_t value);
 uint8_t inPort(uint16_t port);
 void setVideoMode(uint8_t mode);
 
-uint32_t readTicks();
+// The 18.2 Hz tick counter, which restarts at 0 at midnight, and the midnights it has
+// passed since the PC started (counted, where the BIOS keeps only a flag).
+struct TickReading {
+  uint32_t midnights;
+  uint32_t ticks;
+};
+TickReading readTickCounter();
 int16_t keyWaiting();
 uint8_t readKey();
 void delayMs(uint16_t ms);

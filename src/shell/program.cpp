@@ -33,7 +33,7 @@ void printBanner() {
   consolePrintf("   Press a key to start demo");
 }
 
-void printStatistics(uint32_t frameCount, uint32_t startTicks, uint32_t endTicks) {
+void printStatistics(uint32_t frameCount, TickReading startTicks, TickReading endTicks) {
   consolePrintf("\n\n");
   consolePrintf("   Lumivo: phong, metal and texture shading in mode 13h.\n");
   consolePrintf("   Thank you for watching.\n\n");
@@ -57,14 +57,14 @@ int runDemo() {
 
   LoopSpeeds speeds = kStartSpeeds;
   uint32_t frameCount = 0;
-  const uint32_t startTicks = readTicks();
+  const TickReading startTicks = readTickCounter();
   for (;;) {
     drawLoopPass(demo, speeds);
     ++frameCount;
     if (keyWaiting() && handleKey(readKey(), speeds)) break;
   }
 
-  const uint32_t endTicks = readTicks();
+  const TickReading endTicks = readTickCounter();
   fadeOut(*demo.currentPalette);
   leaveGraphics(*demo.currentPalette);
   clearTextScreen();

@@ -1,16 +1,16 @@
 #include "shell/statistics.h"
 
 namespace {
-constexpr uint32_t kTicksPerDay = 1573040;
+constexpr uint64_t kTicksPerDay = 1573040;
 }
 
-uint32_t elapsedTicks(uint32_t startTicks, uint32_t endTicks) {
-  if (endTicks < startTicks && startTicks < kTicksPerDay) return endTicks + kTicksPerDay - startTicks;
-  return endTicks - startTicks;
+uint64_t elapsedTicks(TickReading start, TickReading end) {
+  const uint64_t days = static_cast<uint32_t>(end.midnights - start.midnights);
+  return days * kTicksPerDay + end.ticks - start.ticks;
 }
 
-double averageFramesPerSecond(uint32_t frameCount, uint32_t startTicks, uint32_t endTicks) {
-  uint32_t elapsed = elapsedTicks(startTicks, endTicks);
+double averageFramesPerSecond(uint32_t frameCount, TickReading start, TickReading end) {
+  uint64_t elapsed = elapsedTicks(start, end);
   if (elapsed == 0) elapsed = 1;
   return static_cast<double>(frameCount) * 18.2 / static_cast<double>(elapsed);
 }

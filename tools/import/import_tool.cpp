@@ -14,6 +14,7 @@
 #include "make_assets/asset_images.h"
 #include "make_assets/mask_mesh.h"
 #include "mesh_import.h"
+#include "shape_texture.h"
 
 namespace lumivo_import {
 
@@ -38,18 +39,28 @@ bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::
     MeshReport report;
     if (!importMesh(in.mesh, in.meshOptions, set.mesh, report, error)) return false;
     reportMesh(out, in.mesh, report, set.mesh, in.meshOptions.doubleSided);
+    bool textured = !in.texture.empty();
     if (in.texture.empty() && report.texture) {
       std::string why;
       if (loadModelTexture(*report.texture, image, why)) {
         quantiseTexture(image, set.images.texture, set.images.palette);
         out << "  texture: the model's own base colour, " << report.texture->name << " (" << image.width << " x "
             << image.height << "), reduced to 32 colours -> texture.raw, texture.pal\n";
+        textured = true;
       } else {
-        err << "lumivo-import: the model's own texture cannot be used, so the default one stays: " << why << "\n";
+        err << "lumivo-import: the model's own texture cannot be used: " << why << "\n";
       }
     } else if (report.texture) {
       out << "  texture: --texture is used instead of the model's own, " << report.texture->name << "\n";
     }
+    if (!textured) {
+      // The built-in painted stone is made for the mask; on another shape it reads as a dark blob.
+      shapeTexture(set.images.texture, set.images.palette);
+      out << "  texture: " << (report.texture ? "" : "the model has none, so ") << kShapeTextureName
+          << " -> texture.raw, texture.pal (--texture gives your own)\n";
+    }
+  } else if (in.texture.empty()) {
+    out << "texture: the built-in painted stone -> texture.raw, texture.pal\n";
   }
   if (!in.texture.empty()) {
     if (!loadImage(in.texture, image, error)) return false;
@@ -60,6 +71,8 @@ bool convert(const Inputs& in, assetkit::AssetSet& set, std::ostream& out, std::
     if (!loadResized(in.bump, assetkit::kMapSide, assetkit::kMapSide, image, error)) return false;
     set.images.bump = greyLevels(image);
     out << "read " << in.bump << " -> bumpmap.raw\n";
+  } else {
+    out << "bump map: the built-in hammered cells and engraved lines -> bumpmap.raw (--bump gives your own)\n";
   }
   if (!in.reflection.empty()) {
     if (!loadImage(in.reflection, image, error)) return false;
@@ -85,6 +98,7 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
       "and PNG or JPEG images into the nine files the demo reads, within their limits.\n"
       "Whatever is not given comes from the built-in asset set."};
   app.name("lumivo-import");
+  app.set_version_flag("--version", std::string("lumivo-import ") + LUMIVO_VERSION);
   Inputs in;
   app.add_option("-o,--out", in.out, "Directory to write the nine files into (made if missing)")->required();
   app.add_option("--mesh", in.mesh,
@@ -105,9 +119,15 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
   app.add_flag("-q,--quiet", in.quiet, "Say nothing unless something goes wrong");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e, out, err);
-    return status == 0 ? 0 : 2;
+    err << "lumivo-import: " << e.what() << "\nRun 'lumivo-import --help' for the options.\n";
+    return 2;
   }
 
   std::ostringstream silenced;

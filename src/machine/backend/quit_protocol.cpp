@@ -5,10 +5,12 @@
 
 namespace machine {
 
+bool QuitProtocol::pictureUp() const { return loopSeen_ || videoMode() == kGraphicsMode; }
+
 void QuitProtocol::request(QuitRequest request) {
   if (requested_ && request == QuitRequest::Interrupt) exitProgram(0);
   requested_ = true;
-  if (loopSeen_ && clock_) clock_->skipWaits();
+  if (pictureUp() && clock_) clock_->skipWaits();
 }
 
 void QuitProtocol::loopPassEnds() {
@@ -19,7 +21,7 @@ void QuitProtocol::loopPassEnds() {
 }
 
 void QuitProtocol::endIfRequestedBeforeTheLoop() {
-  if (requested_ && !loopSeen_) exitProgram(0);
+  if (requested_ && !pictureUp()) exitProgram(0);
 }
 
 void QuitProtocol::endIfRequested() {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace machine {
 
@@ -14,11 +15,11 @@ std::string variable(const Environment& environment, const char* name) {
   return value ? value : "";
 }
 
-// XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs, with $HOME put in.
-std::string picturesFromUserDirs(const fs::path& file, const std::string& home) {
+// XDG_PICTURES_DIR="$HOME/Pictures" (or another folder's line) in user-dirs.dirs, with $HOME put in.
+std::string folderFromUserDirs(const fs::path& file, const std::string& home, const std::string& name) {
   std::ifstream in(file);
   std::string line;
-  const std::string key = "XDG_PICTURES_DIR=";
+  const std::string key = name + "=";
   while (std::getline(in, line)) {
     if (line.rfind(key, 0) != 0) continue;
     std::string value = line.substr(key.size());
@@ -36,23 +37,50 @@ bool usable(const fs::path& folder, const std::string& home) {
   return normal != fs::path("/") && (home.empty() || normal != fs::path(home).lexically_normal());
 }
 
+// The desktop's folder of this kind (XDG_PICTURES_DIR and "Pictures", say), from the
+// environment, user-dirs.dirs or the home's folder of that name, when it exists.
+std::optional<fs::path> desktopFolder(const Environment& environment, const char* variableName, const char* inHome) {
+  const std::string home = variable(environment, "HOME");
+  const bool homeUsable = !home.empty() && fs::path(home).is_absolute() && fs::path(home).lexically_normal() != "/";
+  std::string folder = variable(environment, variableName);
+  if (folder.empty() && homeUsable) {
+    const std::string config = variable(environment, "XDG_CONFIG_HOME");
+    folder = folderFromUserDirs((config.empty() ? fs::path(home) / ".config" : fs::path(config)) / "user-dirs.dirs",
+                                home, variableName);
+  }
+  std::error_code ignored;
+  if (usable(folder, home) && fs::is_directory(folder, ignored)) return fs::path(folder);
+  if (homeUsable && fs::is_directory(fs::path(home) / inHome, ignored)) return fs::path(home) / inHome;
+  return std::nullopt;
+}
+
+// A folder in the data home's lumivo folder, or one in the temporary directory without a home.
+fs::path lumivoDataFolder(const Environment& environment, const char* subfolder, const char* temporaryName) {
+  const std::string home = variable(environment, "HOME");
+  const bool homeUsable = !home.empty() && fs::path(home).is_absolute() && fs::path(home).lexically_normal() != "/";
+  const std::string data = variable(environment, "XDG_DATA_HOME");
+  const auto inside = [&](fs::path folder) { return *subfolder ? folder / subfolder : folder; };
+  if (usable(data, "")) return inside(fs::path(data) / "lumivo");
+  if (homeUsable) return inside(fs::path(home) / ".local" / "share" / "lumivo");
+  std::error_code ignored;
+  return fs::temp_directory_path(ignored) / temporaryName;
+}
+
 }  // namespace
 
 fs::path defaultScreenshotFolder(const Environment& environment) {
-  const std::string home = variable(environment, "HOME");
-  const bool homeUsable = !home.empty() && fs::path(home).is_absolute() && fs::path(home).lexically_normal() != "/";
-  std::string pictures = variable(environment, "XDG_PICTURES_DIR");
-  if (pictures.empty() && homeUsable) {
-    const std::string config = variable(environment, "XDG_CONFIG_HOME");
-    pictures = picturesFromUserDirs((config.empty() ? fs::path(home) / ".config" : fs::path(config)) / "user-dirs.dirs", home);
-  }
-  std::error_code ignored;
-  if (usable(pictures, home) && fs::is_directory(pictures, ignored)) return pictures;
-  if (homeUsable && fs::is_directory(fs::path(home) / "Pictures", ignored)) return fs::path(home) / "Pictures";
-  const std::string data = variable(environment, "XDG_DATA_HOME");
-  if (usable(data, "")) return fs::path(data) / "lumivo" / "screenshots";
-  if (homeUsable) return fs::path(home) / ".local" / "share" / "lumivo" / "screenshots";
-  return fs::temp_directory_path(ignored) / "lumivo-screenshots";
+  if (auto pictures = desktopFolder(environment, "XDG_PICTURES_DIR", "Pictures")) return *pictures;
+  return lumivoDataFolder(environment, "screenshots", "lumivo-screenshots");
+}
+
+fs::path defaultRecordingFolder(const Environment& environment) {
+  if (auto videos = desktopFolder(environment, "XDG_VIDEOS_DIR", "Videos")) return *videos;
+  if (auto pictures = desktopFolder(environment, "XDG_PICTURES_DIR", "Pictures")) return *pictures;
+  return lumivoDataFolder(environment, "", "lumivo");
+}
+
+fs::path defaultRecordingFolder() {
+  return defaultRecordingFolder([](const char* name) { return std::getenv(name); });
 }
 
 fs::path defaultScreenshotFolder() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/pc/host_setup.h"
 #include "machine/pc/program_services.h"
 
 namespace machine {
@@ -25,7 +26,7 @@ void ScriptDriver::runUntilFrames() {
         std::string error = "not available here";
         const ShotTaker& take = shot ? takeShot_ : takeXray_;
         if (!take || !take(command.file, error)) {
-          std::fflush(stdout);
+          endOpenLine();
           std::fprintf(stderr, "lumivo: %s failed: %s\n", shot ? "shot" : "xray", error.c_str());
           exitProgram(kScriptFailure);
         }

@@ -20,4 +20,9 @@ void reset();  // power-on state: text mode, blank screen, empty queue
 // program's, or a backend's failure (setFailureStatus) when the program's was 0.
 int finish(int status);
 
+// A notice of the host or a backend is about to be printed (on standard output or error,
+// which share a terminal): when the program's last line on standard output is still
+// open (the banner's prompt and its dots), it is ended first, so the notice starts a line.
+void endOpenLine();
+
 }  // namespace machine

@@ -27,9 +27,11 @@ uint8_t readKey() {
 
 size_t keysQueued() { return detail::state().keys.size(); }
 
-uint32_t readTicks() {
+TickCount readTickCount() {
   Clock& c = clock();
-  return static_cast<uint32_t>((c.ticksAtStart() + ticksIn(c.nowMicros())) % kTicksPerDay);
+  const uint64_t sinceTheMidnightBeforeStart = c.ticksAtStart() + ticksIn(c.nowMicros());
+  return {static_cast<uint32_t>(sinceTheMidnightBeforeStart / kTicksPerDay),
+          static_cast<uint32_t>(sinceTheMidnightBeforeStart % kTicksPerDay)};
 }
 
 void delayMs(uint32_t ms) {

@@ -57,12 +57,15 @@ void setFailureStatus(int status) {
   if (s.failureStatus == 0) s.failureStatus = status;
 }
 
-int finish(int status) {
-  // A shell's prompt after the program starts on a line of its own.
+void endOpenLine() {
   auto& s = detail::state();
   if (s.lineOpen) std::fputc('\n', stdout);
   s.lineOpen = false;
   std::fflush(stdout);
+}
+
+int finish(int status) {
+  endOpenLine();  // a shell's prompt after the program starts on a line of its own
   detail::state().backend->finish(status);
   std::fflush(stdout);
   return status != 0 ? status : detail::state().failureStatus;

@@ -26,8 +26,14 @@ void putText(const char* text);
 bool keyWaiting();  // the frame loop's poll
 uint8_t readKey();
 
-// Time.
-uint32_t readTicks();
+// Time. The BIOS tick counter restarts at 0 at midnight and keeps only a flag for the
+// midnight passed; this PC counts the midnights since it started, so that a run of any
+// length can be timed.
+struct TickCount {
+  uint32_t midnights;  // since the machine started
+  uint32_t ticks;      // the counter, below 1573040 (one day)
+};
+TickCount readTickCount();
 void delayMs(uint32_t ms);
 
 // Memory: 64 KB blocks from the free conventional memory, cleared.

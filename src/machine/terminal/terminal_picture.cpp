@@ -1,6 +1,7 @@
 #include "machine/terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <string>
 
 #include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
@@ -58,6 +59,20 @@ void drawPanel(std::vector<TerminalPicture::Cell>& cells, int columns, int rows,
   }
 }
 
+// A terminal smaller than the 80 x 25 text screen shows only part of it: its last row
+// says so, in the panel's colours, for as long as the text is cut.
+void drawCutNotice(std::vector<TerminalPicture::Cell>& cells, int columns, int rows) {
+  if ((columns >= kTextColumns && rows >= kTextRows) || columns <= 0 || rows <= 0) return;
+  const std::string notice = "lumivo: this terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+                             "; the text screen is 80 x 25 and is cut: enlarge the terminal to see it whole";
+  for (int x = 0; x < columns; ++x) {
+    auto& cell = cells[size_t(rows - 1) * columns + x];
+    cell.glyph = size_t(x) < notice.size() ? static_cast<uint8_t>(notice[size_t(x)]) : ' ';
+    cell.foreground = kPanelForeground;
+    cell.background = kPanelBackground;
+  }
+}
+
 }  // namespace
 
 std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows,
@@ -93,6 +108,7 @@ std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows
       cell.background = graphics ? textColourRgb((t.attribute >> 4) & 0x07) : dacColour((t.attribute >> 4) & 0x07);
     }
   }
+  drawCutNotice(cells, columns, rows);
   drawPanel(cells, columns, rows, panel);
   return cells;
 }

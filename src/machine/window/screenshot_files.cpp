@@ -5,6 +5,7 @@
 
 #include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
+#include "machine/pc/host_setup.h"
 
 namespace machine::window {
 
@@ -18,24 +19,20 @@ std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory)
   }
 }
 
-void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   const std::filesystem::path path = nextScreenshotPath(folder);
   std::string error;
-  std::fflush(stdout);
+  endOpenLine();
   if (!writeScreenshotAs(path.string(), shape, error)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
-    return;
+    return error;
   }
-  // The message stands on a line of its own, even in the middle of the demo's prompt
-  // line; a second message before the demo prints again needs no new line break.
-  static uint64_t textVersionAfterMessage = UINT64_MAX;
-  const bool midLine = cursorColumn() != 0 && textVersion() != textVersionAfterMessage;
-  std::printf("%slumivo: screenshot written to %s\n", midLine ? "\n" : "", path.c_str());
+  std::printf("lumivo: screenshot written to %s\n", path.c_str());
   std::fflush(stdout);
-  textVersionAfterMessage = textVersion();
+  return {};
 }
 
 }  // namespace machine::window

@@ -12,7 +12,7 @@ namespace machine::window {
 std::filesystem::path nextScreenshotPath(const std::filesystem::path& directory);
 
 // Writes the screen to the next free file of the folder (made when missing) and says
-// where on standard output (or on standard error why not).
-void takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape);
+// where on standard output; on failure says why on standard error and returns it.
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape);
 
 }  // namespace machine::window

@@ -175,7 +175,7 @@ uint64_t WindowBackend::serve() {
     pollEvents();
     nextPoll_ = clock_.nowMicros() + kPollMicros;
   }
-  // Before the frame loop (banner, initialisation, fade-in) a quit ends the program at once.
+  // Before the picture is up (the banner, the initialisation) a quit ends the program at once.
   quit_.endIfRequestedBeforeTheLoop();
   presentIfDue();
   return schedule_.nextMicros();
@@ -217,7 +217,11 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
           if (!event.key.repeat) view_.toggleFullscreen();
           break;
         case window::WindowCommand::Screenshot:
-          if (!event.key.repeat) window::takeScreenshot(screenshotFolder_, screenshotShape_);
+          if (!event.key.repeat) {
+            // The person pressed F12 in the window: the window says so when it failed.
+            const std::string failure = window::takeScreenshot(screenshotFolder_, screenshotShape_);
+            if (!failure.empty()) view_.setTitle(("Lumivo - screenshot failed: " + failure).c_str());
+          }
           break;
         case window::WindowCommand::Help:
           if (!event.key.repeat) pause_.press(HostKey::Help);

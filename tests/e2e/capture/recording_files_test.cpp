@@ -116,3 +116,16 @@ TEST(RecordingFiles, AFileThatCannotBeWrittenEndsWithStatus2) {
   const RunResult nowhere = runLumivo({"--backend", "headless", "--script", "frames 2", "--record", "/dev/null"});
   EXPECT_EQ(nowhere.status, 0) << nowhere.err;
 }
+
+// A name with an extension that is neither .gif nor .mp4 is refused before anything runs.
+TEST(RecordingFiles, ANameWithAnExtensionNotWrittenIsRefused) {
+  TempDir dir;
+  for (const char* name : {"x.webm", "x.png", "x.GIF.txt"}) {
+    const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 2", "--record", dir.file(name)});
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_NE(run.err.find("recordings are written as .gif (an animated GIF) or .mp4 (an H.264 video)"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Lumivo.Exe"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+  }
+}

@@ -1,5 +1,6 @@
 // The tour and what `auto` does without a display: the tour plays headless, is recorded
-// to lumivo-tour.gif in the current directory, and the run says where that file is.
+// to lumivo-tour.gif in the videos folder (never the current directory), and the run
+// says why, where that file is, and how to get a window.
 #include "host/tour.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,25 @@ class Unset {
   }
   ~Unset() {
     if (saved_) setenv(name_, saved_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// Sets an environment variable for the life of the object.
+class Set {
+ public:
+  Set(const char* name, const std::string& value) : name_(name) {
+    if (const char* v = std::getenv(name)) saved_ = v;
+    setenv(name, value.c_str(), 1);
+  }
+  ~Set() {
+    if (saved_)
+      setenv(name_, saved_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -62,23 +82,48 @@ TEST(Tour, GoesThroughEveryKeyInHalfAMinute) {
   EXPECT_LE(passes, 35u * 70);
 }
 
-TEST(Tour, WithoutADisplayAutoPlaysTheTourAndRecordsIt) {
+TEST(Tour, WithoutADisplayAutoPlaysTheTourAndRecordsItInTheVideosFolder) {
   TempDir dir;
+  const std::filesystem::path videos = std::filesystem::canonical(dir.path()) / "videos";
+  const std::filesystem::path here = dir.path() / "here";
+  std::filesystem::create_directories(videos);
+  std::filesystem::create_directories(here);
   Unset display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  Set videosFolder("XDG_VIDEOS_DIR", videos.string());
   RunResult run;
   {
-    InDirectory inside(dir.path());
+    InDirectory inside(here);
     run = runLumivo({});
   }
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string gif = (std::filesystem::canonical(dir.path()) / "lumivo-tour.gif").string();
+  const std::string gif = (videos / "lumivo-tour.gif").string();
   ASSERT_TRUE(std::filesystem::exists(gif)) << run.out << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(here)) << "nothing in the current directory";
   EXPECT_NE(run.out.find("Average Frames Per Second"), std::string::npos);
-  // The last line says where the recording is.
-  const std::string note = "its recording is " + gif + "\n";
+  // The last lines say why there is no window, where the recording is, and how to get a window.
+  const std::string note =
+      "lumivo: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set), so instead of a window\n"
+      "lumivo: the tour played headless and was recorded to " + gif + "\n"
+      "lumivo: for a window, run lumivo on a desktop; to watch it in a terminal, --backend terminal\n";
   ASSERT_GE(run.out.size(), note.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - note.size()), note) << run.out.substr(run.out.size() - 300);
+  EXPECT_EQ(run.out.substr(run.out.size() - note.size()), note) << run.out.substr(run.out.size() - 400);
   EXPECT_GT(readGifFrames(gif, [](const GifImage&, const auto&, const auto&) {}).images.size(), 500u);
+}
+
+// A tour's recording that cannot be written is named as the tour's, not as an option the
+// person never gave.
+TEST(Tour, ARecordingThatCannotBeWrittenIsNamedAsTheToursOwn) {
+  TempDir dir;
+  const std::filesystem::path videos = dir.path() / "videos";
+  std::filesystem::create_directories(videos / "lumivo-tour.gif");  // a folder where the file goes
+  Unset display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  Set videosFolder("XDG_VIDEOS_DIR", videos.string());
+  const RunResult run = runLumivo({});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("lumivo: cannot record the tour: cannot write '" + (videos / "lumivo-tour.gif").string()),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("--record"), std::string::npos) << run.err;
 }
 
 TEST(Tour, TakesNoScriptBesideIt) {

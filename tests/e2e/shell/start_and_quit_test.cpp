@@ -174,6 +174,15 @@ TEST(HostOptions, ScriptFileAndShotFailure) {
   EXPECT_NE(bad.err.find("/no/such/dir/x.png"), std::string::npos) << bad.err;
 }
 
+// Standard output and error on one terminal: a notice printed while the prompt's line of
+// dots is still open starts a line of its own.
+TEST(HostOptions, ANoticeStartsALineOfItsOwn) {
+  const RunResult run = runCommand(
+      {"sh", "-c", std::string(LUMIVO_BINARY) + " --backend headless --script 'frames 1; shot /no/such/dir/x.png' 2>&1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("   Press a key to start demo........\nlumivo: shot failed: "), std::string::npos) << run.out;
+}
+
 // A script file is read only when it is a regular file of at most a megabyte: a device
 // that never ends or a FIFO nobody writes to is refused at once, not read or waited on.
 TEST(HostOptions, AScriptFileMustBeASmallRegularFile) {

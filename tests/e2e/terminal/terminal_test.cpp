@@ -112,8 +112,7 @@ TEST(TerminalRun, CtrlCQuitsTheLoopAsEscAndEndsAtOnceElsewhere) {
     ASSERT_TRUE(session.shows("   Press a key to start demo"));
     session.keys({"x"});
     ASSERT_TRUE(session.shows(kHalfBlock));
-    // Ctrl+C during the fade-in would end the program at once: it waits for the loop,
-    // which alone takes the m.
+    // The m is taken only by the loop: once the picture is in its colours, the loop runs.
     session.keys({"m"});
     ASSERT_TRUE(eventually([&] { return inMetalColours(session.paneWithColours()); }, 60000, 100)) << session.pane();
     session.keys({"C-c"});

@@ -243,6 +243,7 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, kWaitMs));
   EXPECT_NE(out().find(dir.file("lumivo-0001.png")), std::string::npos) << out();
+  EXPECT_NE(out().find("   Press a key to start demo\nlumivo: screenshot written to "), std::string::npos) << out();
   const std::string bannerText = readText(dir.file("lumivo-0001.txt"));
   EXPECT_NE(bannerText.find("   Lumivo.Exe (Needs around 540 kb of free memory)\n"), std::string::npos) << bannerText;
   EXPECT_NE(bannerText.find("      'q' or 'esc' to quit.\n"), std::string::npos) << bannerText;
@@ -694,6 +695,8 @@ TEST_F(WindowRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatus2) {
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return readText(dir.file("err.txt")).find("lumivo: screenshot failed: ") != std::string::npos; },
                          30000));
+  // The window says so too, in its title.
+  EXPECT_NE(x->waitForWindow("Lumivo - screenshot failed: cannot write '" + notAFolder.string(), 30), 0u);
   lumivo->signal(SIGINT);  // at the banner: the program ends at once, and the failure gives its status
   EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(2)) << readText(dir.file("err.txt"));
 }

@@ -67,15 +67,32 @@ TEST(Controls, QuitKeysAndToggles) {
   EXPECT_EQ(speeds.speedY, -2);
 }
 
-TEST(Statistics, AverageOverTicksWithMidnightAndNoTick) {
-  EXPECT_DOUBLE_EQ(averageFramesPerSecond(182, 1000, 1182), 18.2);
-  EXPECT_DOUBLE_EQ(averageFramesPerSecond(70, 0, 1), 70 * 18.2);
-  // No whole tick elapsed: reported as if one had.
-  EXPECT_DOUBLE_EQ(averageFramesPerSecond(5, 77, 77), 5 * 18.2);
-  EXPECT_DOUBLE_EQ(averageFramesPerSecond(0, 77, 77), 0.0);
-  // Across midnight the counter restarted at 0.
-  EXPECT_EQ(elapsedTicks(1573030, 10), 20u);
-  EXPECT_DOUBLE_EQ(averageFramesPerSecond(364, 1573030, 10), 364 * 18.2 / 20);
-  // Counts are unsigned 32-bit.
-  EXPECT_DOUBLE_EQ(averageFramesPerSecond(4000000000u, 0, 1), 4000000000.0 * 18.2);
+TEST(Statistics, AverageOverTicksAcrossAnyNumberOfMidnights) {
+  constexpr uint64_t kDay = 1573040;
+  struct Case {
+    TickReading start, end;
+    uint64_t elapsed;
+  };
+  for (const Case& c : {Case{{0, 1000}, {0, 1182}, 182},
+                        // Across midnight the counter restarted at 0.
+                        Case{{0, 1573030}, {1, 10}, 20},
+                        // Over a day: the end reads above the start, a day later.
+                        Case{{0, 100}, {1, 39637}, kDay + 39537},
+                        Case{{0, 1573030}, {3, 10}, 2 * kDay + 20},
+                        Case{{7, 0}, {47, 0}, 40 * kDay},
+                        // The count of midnights itself wraps after 2^32 of them.
+                        Case{{0xFFFFFFFF, 5}, {0, 6}, kDay + 1}}) {
+    EXPECT_EQ(elapsedTicks(c.start, c.end), c.elapsed) << c.start.midnights << ":" << c.start.ticks;
+  }
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(182, {0, 1000}, {0, 1182}), 18.2);
+  // 6.2 million frames at 70 a second, over a day: about 70, not the rate of the part after a day.
+  EXPECT_NEAR(averageFramesPerSecond(6200000, {0, 0}, {1, 39600}), 70.0, 0.1);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(364, {0, 1573030}, {1, 10}), 364 * 18.2 / 20);
+}
+
+TEST(Statistics, ARunShorterThanATickCountsAsOneTickAndCountsAreUnsigned) {
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(70, {0, 0}, {0, 1}), 70 * 18.2);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(5, {2, 77}, {2, 77}), 5 * 18.2);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(0, {0, 77}, {0, 77}), 0.0);
+  EXPECT_DOUBLE_EQ(averageFramesPerSecond(4000000000u, {0, 0}, {0, 1}), 4000000000.0 * 18.2);
 }

@@ -145,3 +145,40 @@ TEST(ScreenshotFolder, ThePicturesFolderElseTheDataHomeNeverTheRoot) {
     EXPECT_EQ(folder.string(), c.folder) << c.name;
   }
 }
+
+// The tour's recording, where nobody named one: the videos folder, else the pictures
+// folder, else the data home's lumivo folder; never the current directory.
+TEST(ScreenshotFolder, AnUnnamedRecordingGoesToTheVideosOrPicturesFolderElseTheDataHome) {
+  TempDir dir;
+  const std::string home = dir.file("home");
+  for (const char* folder : {"/Videos", "/Filme", "/config"}) std::filesystem::create_directories(home + folder);
+  {
+    std::FILE* f = std::fopen((home + "/config/user-dirs.dirs").c_str(), "w");
+    std::fputs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n", f);
+    std::fclose(f);
+  }
+  const std::string picturesOnly = dir.file("pictures-only");
+  std::filesystem::create_directories(picturesOnly + "/Pictures");
+  const std::string bare = dir.file("bare");
+  std::filesystem::create_directories(bare);
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::string folder;
+  } cases[] = {
+      {"the environment's videos folder", {{"HOME", home}, {"XDG_VIDEOS_DIR", home + "/Filme"}}, home + "/Filme"},
+      {"user-dirs.dirs", {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}}, home + "/Filme"},
+      {"~/Videos", {{"HOME", home}, {"XDG_CONFIG_HOME", dir.file("none")}}, home + "/Videos"},
+      {"no videos folder: ~/Pictures", {{"HOME", picturesOnly}}, picturesOnly + "/Pictures"},
+      {"the data home", {{"HOME", bare}, {"XDG_DATA_HOME", dir.file("data")}}, dir.file("data") + "/lumivo"},
+      {"the home's data folder", {{"HOME", bare}}, bare + "/.local/share/lumivo"},
+      {"no home", {}, (std::filesystem::temp_directory_path() / "lumivo").string()},
+  };
+  for (const auto& c : cases) {
+    const auto folder = machine::defaultRecordingFolder([&](const char* name) -> const char* {
+      const auto it = c.environment.find(name);
+      return it == c.environment.end() ? nullptr : it->second.c_str();
+    });
+    EXPECT_EQ(folder.string(), c.folder) << c.name;
+  }
+}

@@ -11,10 +11,16 @@ namespace {
 
 using machine::QuitRequest;
 
+// A mode set tells the backend that the screen is held; nothing else is asked of it here.
+class QuietBackend : public machine::Backend {
+ public:
+  void waitForKey() override { machine::pushKey(' '); }
+};
+
 class QuitProtocolTest : public testing::Test {
  protected:
   void SetUp() override {
-    machine::attach(&clock, nullptr);
+    machine::attach(&clock, &backend);
     machine::reset();
   }
   void TearDown() override { machine::attach(nullptr, nullptr); }
@@ -34,6 +40,7 @@ class QuitProtocolTest : public testing::Test {
     return clock.nowMicros() + 1000;
   }
   int serves = 0;
+  QuietBackend backend;
   machine::ServingClock clock{[this] { return serve(); }};
   machine::QuitProtocol quit{clock};
 };
@@ -88,6 +95,39 @@ TEST_F(QuitProtocolTest, InTheLoopARequestIsOneEscAndTheWaitsAreSkipped) {
   aPassOfTheLoop();
   EXPECT_EQ(machine::keysQueued(), 0u) << "one Esc per run";
   EXPECT_TRUE(waitsAreSkipped());
+}
+
+// Mode 13h is set for the first frame and the fade-in: the object is on the screen, so a
+// quit there ends the run as one in the loop does, through the statistics.
+TEST_F(QuitProtocolTest, OnceThePictureIsUpARequestBeforeTheLoopIsAnEscForItsFirstPass) {
+  for (QuitRequest request : {QuitRequest::Interrupt, QuitRequest::CloseWindow}) {
+    machine::reset();
+    quit.restart();
+    clock.watchWaits();
+    machine::setVideoMode(machine::kGraphicsMode);
+    quit.request(request);
+    EXPECT_EXIT(
+        {
+          quit.endIfRequestedBeforeTheLoop();
+          std::exit(3);
+        },
+        endsNothing, "");
+    EXPECT_TRUE(waitsAreSkipped()) << "the rest of the fade-in takes no time";
+    EXPECT_EQ(machine::keysQueued(), 0u);
+    aPassOfTheLoop();
+    ASSERT_EQ(machine::keysQueued(), 1u);
+    EXPECT_EQ(machine::readKey(), 27);
+  }
+  // In text mode before any loop (the banner, the initialisation's dots) it ends the run at once.
+  machine::reset();
+  quit.restart();
+  quit.request(QuitRequest::CloseWindow);
+  EXPECT_EXIT(
+      {
+        quit.endIfRequestedBeforeTheLoop();
+        std::exit(3);
+      },
+      endsWithStatus0, "");
 }
 
 TEST_F(QuitProtocolTest, ASecondInterruptEndsTheProgramAtOnceWherever) {

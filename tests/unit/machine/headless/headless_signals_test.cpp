@@ -1,6 +1,7 @@
 // The headless backend answers SIGINT, SIGTERM and SIGHUP as the window answers Ctrl+C:
-// outside the frame loop the program ends at once, in it the first signal is an Esc for
-// the loop and a second ends the program at once; every end completes the recording.
+// before the picture is up the program ends at once; once it is (the fade-in, the frame
+// loop) the first signal is an Esc for the loop and a second ends the program at once;
+// every end completes the recording.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -30,14 +31,34 @@ TEST(HeadlessSignalsDeathTest, BeforeTheLoopASignalEndsAtOnceWithACompleteRecord
           std::string error;
           if (!recorder.open(path, 2, 0, machine::kRawCapture, error)) std::exit(4);
           machine::attach(&clock, &recorder);
-          machine::reset();
-          machine::setVideoMode(0x13);
+          machine::reset();  // text mode: the banner, the initialisation
           raise(number);
           machine::delayMs(10);  // the program holds the screen: the backend looks
           std::exit(3);
         },
         endsWithStatus0, "recorded 1 images");
     EXPECT_EQ(readGifFrames(path).images.size(), 1u) << strsignal(number);
+  }
+}
+
+// Mode 13h is set for the first frame and the fade-in: the object is on the screen, so a
+// signal there is a quit the loop reads in its first pass, through the statistics.
+TEST(HeadlessSignalsDeathTest, OnceThePictureIsUpASignalBeforeTheLoopIsAnEscForItsFirstPass) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          machine::VirtualClock clock;
+          machine::HeadlessBackend headless(false);
+          machine::attach(&clock, &headless);
+          machine::reset();
+          machine::setVideoMode(0x13);
+          raise(number);
+          machine::delayMs(10);  // the fade-in holds the screen: the backend looks, and goes on
+          if (machine::keyWaiting() && machine::readKey() == 27) std::exit(3);  // the loop's first poll
+          std::exit(4);
+        },
+        testing::ExitedWithCode(3), "")
+        << strsignal(number);
   }
 }
 

@@ -72,14 +72,28 @@ TEST_F(MachineTest, RetraceBitRisesOncePerRefreshAndTimeFollowsIt) {
   EXPECT_EQ(machine::refreshAt(999999), 69u);
 }
 
-TEST_F(MachineTest, TicksFollowTheClockAndRestartAtMidnight) {
-  EXPECT_EQ(machine::readTicks(), 0u);
-  clock.waitUntil(10'000'000);  // 10 s is 182 whole ticks of 1193182 / 65536 Hz
-  EXPECT_EQ(machine::readTicks(), 182u);
-  machine::VirtualClock lateClock(machine::kTicksPerDay - 5);
-  machine::attach(&lateClock, &backend);
-  lateClock.waitUntil(1'000'000);
-  EXPECT_EQ(machine::readTicks(), 13u);
+TEST_F(MachineTest, TicksFollowTheClockAndEveryMidnightIsCounted) {
+  const machine::TickCount atStart = machine::readTickCount();
+  EXPECT_EQ(atStart.ticks, 0u);
+  EXPECT_EQ(atStart.midnights, 0u);
+  struct Case {
+    uint32_t startTicks;
+    uint64_t waitSeconds;
+    uint32_t midnights, ticks;
+  };
+  // 10 s is 182 whole ticks of 1193182 / 65536 Hz; a day of the counter (1573040 ticks)
+  // is a little shorter than 86400 s, so whole days of waiting leave a few ticks over.
+  for (const Case& c : {Case{0, 10, 0, 182},
+                        Case{machine::kTicksPerDay - 5, 1, 1, 13},
+                        Case{machine::kTicksPerDay - 5, 3 * 86400 + 10, 4, 185},
+                        Case{0, 40 * 86400, 40, 107}}) {
+    machine::VirtualClock runClock(c.startTicks);
+    machine::attach(&runClock, &backend);
+    runClock.waitUntil(c.waitSeconds * 1'000'000);
+    const machine::TickCount now = machine::readTickCount();
+    EXPECT_EQ(now.midnights, c.midnights) << c.startTicks << " + " << c.waitSeconds << " s";
+    EXPECT_EQ(now.ticks, c.ticks) << c.startTicks << " + " << c.waitSeconds << " s";
+  }
 }
 
 TEST_F(MachineTest, DelayAdvancesTheClock) {

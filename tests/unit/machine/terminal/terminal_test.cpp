@@ -116,3 +116,30 @@ TEST(TerminalPicture, TextPrintedInMode13hCoversThePictureAndTheCursorStandsOnly
   EXPECT_NE(over.find("\x1b[48;2;0;0;0m"), std::string::npos);
   machine::setEchoToStandardOutput(true);
 }
+
+// A terminal smaller than 80 x 25 cuts the text screen; its last row says so while the
+// text is shown, and says nothing at 80 x 25 or over the picture alone.
+TEST(TerminalPicture, ASmallerTerminalSaysTheTextIsCut) {
+  machine::attach(nullptr, nullptr);
+  machine::reset();
+  machine::setEchoToStandardOutput(false);
+  machine::putText("Press a key");
+  const struct {
+    int columns, rows;
+    bool said;
+  } cases[] = {{80, 25, false}, {120, 40, false}, {60, 25, true}, {80, 20, true}, {40, 10, true}};
+  for (const auto& c : cases) {
+    machine::terminal::TerminalPicture picture;
+    const std::string sent = picture.update(c.columns, c.rows);
+    const std::string where = "\x1b[" + std::to_string(c.rows) + ";1H";
+    const std::string start = "lumivo: this terminal is " + std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    EXPECT_EQ(sent.find(where) != std::string::npos && sent.find(start.substr(0, size_t(c.columns))) != std::string::npos,
+              c.said)
+        << c.columns << " x " << c.rows;
+    EXPECT_NE(sent.find("Press a key"), std::string::npos) << c.columns << " x " << c.rows;
+  }
+  machine::setVideoMode(0x13);
+  machine::terminal::TerminalPicture picture;
+  EXPECT_EQ(picture.update(60, 20).find("lumivo: this terminal"), std::string::npos) << "over the picture alone";
+  machine::setEchoToStandardOutput(true);
+}

@@ -12,6 +12,7 @@
 #include "import/import_tool.h"
 #include "import/mesh_import.h"
 #include "make_assets/asset_format.h"
+#include "make_assets/asset_images.h"
 
 namespace {
 
@@ -46,13 +47,14 @@ class ImportTest : public ::testing::Test {
     return path;
   }
 
-  int run(std::vector<std::string> args, std::string* errText = nullptr) {
+  int run(std::vector<std::string> args, std::string* errText = nullptr, std::string* outText = nullptr) {
     args.insert(args.begin(), "lumivo-import");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     const int status = lumivo_import::runImport(static_cast<int>(argv.size()), argv.data(), out, err);
     if (errText) *errText = err.str();
+    if (outText) *outText = out.str();
     return status;
   }
 
@@ -247,6 +249,64 @@ TEST_F(ImportTest, CommandLineFillsWhatIsNotGivenFromTheDefaultSet) {
   EXPECT_EQ(fs::file_size(out / "mask.fct"), 2 + 6 * 1608u);
 }
 
+// The report names the texture and bump map the set got. A model with no texture of its
+// own gets a generated light checker rather than the built-in mask's painted stone; its
+// colour 30 (the textured style's background) is not black, so the background still shows.
+TEST_F(ImportTest, TheReportNamesTheTextureAndBumpMapAndAModelWithoutATextureGetsAChecker) {
+  const std::string obj = write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string png = writePng("grey.png", 2, 2, {0, 0, 0, 80, 80, 80, 160, 160, 160, 255, 255, 255});
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> said;
+    bool checker;
+  } cases[] = {
+      {{"--mesh", obj},
+       {"  texture: the model has none, so a light clay checker of 8 x 8 squares that shows the model's shape -> "
+        "texture.raw, texture.pal (--texture gives your own)\n",
+        "bump map: the built-in hammered cells and engraved lines -> bumpmap.raw (--bump gives your own)\n"},
+       true},
+      {{"--mesh", obj, "--texture", png, "--bump", png},
+       {"read " + png + ": 2 x 2 -> texture.raw, texture.pal\n", "read " + png + " -> bumpmap.raw\n"},
+       false},
+      {{}, {"texture: the built-in painted stone -> texture.raw, texture.pal\n", "bump map: the built-in"}, false},
+  };
+  const std::vector<uint8_t> builtIn = assetkit::buildTexturePalette();
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path set = dir_ / ("set" + std::to_string(++n));
+    std::vector<std::string> args{"-o", set.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string err, out;
+    ASSERT_EQ(run(args, &err, &out), 0) << err;
+    for (const std::string& line : c.said) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    std::ifstream file(set / "texture.pal", std::ios::binary);
+    const std::vector<uint8_t> palette((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(palette.size(), 96u);
+    if (!c.checker) continue;
+    EXPECT_NE(palette, builtIn) << "the built-in texture's palette";
+    EXPECT_GT(palette[30 * 3] + palette[30 * 3 + 1] + palette[30 * 3 + 2], 30) << "colour 30 too dark for the background";
+    std::ifstream raw(set / "texture.raw", std::ios::binary);
+    const std::vector<uint8_t> texels((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(texels.size(), 65536u);
+    // Light and dark squares: the texel 16 columns into the first square and the next differ in brightness.
+    const auto brightness = [&](size_t texel) {
+      return palette[3 * texels[texel]] + palette[3 * texels[texel] + 1] + palette[3 * texels[texel] + 2];
+    };
+    EXPECT_GT(std::abs(brightness(16 * 256 + 16) - brightness(16 * 256 + 48)), 20);
+  }
+}
+
+// --version and --help need no --out.
+TEST_F(ImportTest, VersionAndHelpAnswerWithoutAnOutputFolder) {
+  std::string err, out;
+  EXPECT_EQ(run({"--version"}, &err, &out), 0) << err;
+  EXPECT_EQ(out.rfind("lumivo-import ", 0), 0u) << out;
+  EXPECT_NE(out.find_first_of("0123456789"), std::string::npos) << out;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(run({"--help"}, &err, &out), 0) << err;
+  EXPECT_NE(out.find("--mesh"), std::string::npos) << out;
+}
+
 TEST_F(ImportTest, CommandLineFailuresNameTheFileAndExitNonZero) {
   std::string err;
   const std::string notImage = write("notes.txt", "hello\n");
@@ -254,9 +314,12 @@ TEST_F(ImportTest, CommandLineFailuresNameTheFileAndExitNonZero) {
   EXPECT_NE(err.find("lumivo-import: " + notImage + ": cannot read it as an image"), std::string::npos) << err;
 
   EXPECT_EQ(run({"--mesh", notImage}, &err), 2);  // --out missing
-  EXPECT_NE(err.find("--out"), std::string::npos) << err;
+  EXPECT_NE(err.find("lumivo-import: --out is required\nRun 'lumivo-import --help' for the options.\n"),
+            std::string::npos)
+      << err;
 
   EXPECT_EQ(run({"-o", (dir_ / "y").string(), "--radius", "20000"}, &err), 2);
+  EXPECT_EQ(err.rfind("lumivo-import: --radius", 0), 0u) << err;
 
   const std::string obj = write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   const std::string blocker = write("file", "");
