@@ -5,13 +5,18 @@
 //   output  what the program printed on standard output; errors what it said on standard error
 //   shots   a script's `shot NAME`: {width, height, indices, dac (256 x 3 entries, 6-bit), text},
 //           by name in an object without a prototype, so that any name is a shot's own
+//   xrays   a script's `xray NAME`: the native NAME.json's fields (faces, counts, restored,
+//           copied, facesPerBin, view) and bins (64 000 bytes, each pixel's depth bin, 255
+//           where no face drew), by name in an object without a prototype
+//   xrayPictures the X-ray views made for the panel beside the screen so far (xray-panel.js)
 //   passes  the passes of the frame loop so far
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
 
   const kKeyQueueLimit = 64;
-  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null), passes: 0 };
+  const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null),
+    xrays: Object.create(null), passes: 0 };
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
@@ -50,6 +55,11 @@
     keepShot(name, shot, image) {
       lumivo.shots[name] = shot;
       showShot(name, image);
+    },
+    keepXray(name, json, bins) {
+      const xray = JSON.parse(json);
+      xray.bins = bins;
+      lumivo.xrays[name] = xray;
     },
     offerScreen(read) { lumivo.screen = read; },
     announceState(state, status) {

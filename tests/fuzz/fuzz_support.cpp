@@ -80,7 +80,7 @@ void writeFile(const std::string& name, std::string_view bytes) {
   const std::string path = scratchDirectory() + "/" + name;
   FILE* file = std::fopen(path.c_str(), "wb");
   check(file != nullptr, "the scratch file opens");
-  check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(), "the scratch file is written");
+  check(bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(), "the scratch file is written");
   std::fclose(file);
 }
 

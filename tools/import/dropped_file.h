@@ -15,7 +15,8 @@ struct DropResult {
 };
 
 // Makes importsRoot/NAME from the nine files of `currentSet` with the dropped file's
-// part replaced: NAME is the model's name, or the current set's name and the image's.
+// part replaced: NAME is the model's name, or the current set's name and the image's;
+// NAME-2, NAME-3 ... when a set of that name is there already.
 DropResult importDropped(const std::string& dropped, const std::string& currentSet, const std::string& importsRoot);
 
 }  // namespace lumivo_import

@@ -1,5 +1,6 @@
 #include "format_checks.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -111,18 +112,29 @@ bool checkObjRecords(const std::string& path, std::string& error) {
 
 namespace {
 
-// The JSON text of a .gltf, or the JSON chunk of a .glb.
-bool gltfJson(const std::string& path, std::string& json) {
+// The JSON text of a .gltf, or the JSON chunk of a .glb; false with `error` set for a GLB
+// whose lengths claim more than the file holds (the reader would reserve them first).
+bool gltfJson(const std::string& path, std::string& json, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (bytes.size() >= 20 && bytes.compare(0, 4, "glTF") == 0) {
+  if (bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0) {
     auto word = [&](size_t at) {
       return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
              uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
     };
-    const uint32_t length = word(12);
-    if (bytes.compare(16, 4, "JSON") != 0 || length > bytes.size() - 20) return false;
+    if (bytes.size() < 20) {
+      error = path + ": a GLB of " + std::to_string(bytes.size()) + " bytes, shorter than its headers";
+      return false;
+    }
+    const uint32_t total = word(8), length = word(12);
+    if (total > bytes.size() || length > bytes.size() - 20) {
+      error = path + ": a GLB whose " + (total > bytes.size() ? "header claims " + std::to_string(total)
+                                                              : "JSON chunk claims " + std::to_string(length)) +
+              " bytes, the file has " + std::to_string(bytes.size());
+      return false;
+    }
+    if (bytes.compare(16, 4, "JSON") != 0) return false;
     json = bytes.substr(20, length);
     return true;
   }
@@ -240,13 +252,42 @@ bool checkPlyHeader(const std::string& path, std::string& error) {
   return false;
 }
 
+namespace {
+
+// The text of the JSON object that starts at `at` (up to its closing brace), strings skipped.
+std::string objectAt(const std::string& json, size_t at) {
+  int depth = 0;
+  for (size_t k = at; k < json.size(); ++k) {
+    if (json[k] == '"') {
+      for (++k; k < json.size() && json[k] != '"'; ++k)
+        if (json[k] == '\\') ++k;
+    } else if (json[k] == '{') {
+      ++depth;
+    } else if (json[k] == '}' && --depth == 0) {
+      return json.substr(at, k - at + 1);
+    }
+  }
+  return json.substr(at);
+}
+
+}  // namespace
+
 bool checkGltfExtensions(const std::string& path, std::string& error) {
   std::string json;
-  if (!gltfJson(path, json)) return true;  // the reader says what is wrong with the file
+  if (!gltfJson(path, json, error)) return error.empty();  // else the reader says what is wrong
   for (const std::string& extension : stringArray(json, "extensionsRequired")) {
     if (!readerHas(extension)) {
       error = path + ": cannot read it as a model: it requires the glTF extension " + extension +
               ", which the reader does not have";
+      return false;
+    }
+  }
+  // The reader takes a sparse accessor's count on trust and reads past its buffer without one.
+  for (size_t found = json.find("\"sparse\""); found != std::string::npos; found = json.find("\"sparse\"", found + 8)) {
+    const size_t open = skipSpace(json, skipSpace(json, found + 8) + 1);
+    if (open >= json.size() || json[open] != '{') continue;
+    if (objectAt(json, open).find("\"count\"") == std::string::npos) {
+      error = path + ": cannot read it as a model: a sparse accessor without its count";
       return false;
     }
   }

@@ -2,12 +2,15 @@
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 
 #include "make_assets/asset_format.h"
+#include "model_files.h"
 
 namespace lumivo_import {
 
@@ -114,10 +117,23 @@ bool decoded(const std::string& name, unsigned char* pixels, int width, int heig
 }  // namespace
 
 bool loadImage(const std::string& path, RgbImage& image, std::string& error) {
+  std::string why;
+  const int fd = openRegularFile(path, kMaxImageFileBytes, why);
+  FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (!file) {
+    if (fd >= 0) ::close(fd);
+    error = path + ": " + (fd < 0 ? why : "cannot be opened");
+    return false;
+  }
   int width = 0, height = 0, channels = 0;
   // the size comes from the header, before any pixel is decoded
-  if (stbi_info(path.c_str(), &width, &height, &channels) && tooLarge(path, width, height, error)) return false;
-  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  const bool known = stbi_info_from_file(file, &width, &height, &channels) != 0;
+  if (known && tooLarge(path, width, height, error)) {
+    std::fclose(file);
+    return false;
+  }
+  unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 3);
+  std::fclose(file);
   return decoded(path, pixels, width, height, image, error);
 }
 
@@ -138,6 +154,10 @@ bool loadImage(const std::string& name, const std::vector<unsigned char>& bytes,
 }
 
 bool loadModelTexture(const ModelTexture& texture, RgbImage& image, std::string& error) {
+  if (!texture.refused.empty()) {
+    error = texture.refused;
+    return false;
+  }
   if (!texture.path.empty()) return loadImage(texture.path, image, error);
   if (!texture.encoded.empty()) return loadImage(texture.name, texture.encoded, image, error);
   if (tooLarge(texture.name, texture.rawWidth, texture.rawHeight, error)) return false;

@@ -18,6 +18,7 @@ void reportMesh(std::ostream& out, const std::string& path, const MeshReport& re
       << counted(report.corners, "corner", "corners") << " welded into "
       << counted(report.sourceVertices, "vertex", "vertices") << ", " << counted(report.sourceFaces, "face", "faces");
   if (report.faceless > 0) out << " (" << counted(report.faceless, "face", "faces") << " without an area left out)";
+  if (report.repeated > 0) out << " (" << counted(report.repeated, "repeated face", "repeated faces") << " left out)";
   out << "\n";
   switch (report.normals) {
     case NormalSource::File: out << "  normals: kept from the file\n"; break;

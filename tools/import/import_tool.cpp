@@ -132,6 +132,7 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   std::ostringstream silenced;
   std::ostream& say = in.quiet ? silenced : out;
+  if (!in.quiet) in.meshOptions.progress = &err;
   const assetkit::MaskMesh mask = assetkit::buildMaskMesh();
   assetkit::AssetSet set{mask.mesh, assetkit::buildImages()};
   std::string error;
@@ -145,6 +146,13 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
     for (const std::string& p : problems) err << "lumivo-import: " << p << "\n";
     return 1;
   }
+  // The folders made here, deepest first, so that a failed write takes them away again.
+  std::vector<std::filesystem::path> made;
+  for (std::filesystem::path p = std::filesystem::path(in.out).lexically_normal(); !p.empty() && !std::filesystem::exists(p);
+       p = p.parent_path()) {
+    made.push_back(p);
+    if (p == p.parent_path()) break;
+  }
   std::error_code ec;
   std::filesystem::create_directories(in.out, ec);
   if (ec) {
@@ -155,6 +163,7 @@ int runImport(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::vector<std::string> written;
   if (!assetkit::writeFiles(in.out, files, error, &written)) {
     err << "lumivo-import: " << error << "\n";
+    for (const std::filesystem::path& folder : made) std::filesystem::remove(folder, ec);  // only while empty
     return 1;
   }
   for (size_t k = 0; k < written.size(); ++k) {

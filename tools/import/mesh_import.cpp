@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <ostream>
+#include <utility>
 #include <vector>
+
+#include "vec3.h"
 
 namespace lumivo_import {
 
@@ -17,18 +22,40 @@ namespace {
 size_t dropFacesWithoutArea(SourceModel& mesh) {
   std::vector<unsigned int> kept;
   for (size_t f = 0; f + 2 < mesh.indices.size(); f += 3) {
-    const auto& a = mesh.vertices[mesh.indices[f]].position;
-    const auto& b = mesh.vertices[mesh.indices[f + 1]].position;
-    const auto& c = mesh.vertices[mesh.indices[f + 2]].position;
-    const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
-    const double e2[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
-    const double cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                             e1[0] * e2[1] - e1[1] * e2[0]};
-    if (cross[0] != 0 || cross[1] != 0 || cross[2] != 0) {
+    const Vec3 a = Vec3::of(mesh.vertices[mesh.indices[f]].position);
+    const Vec3 b = Vec3::of(mesh.vertices[mesh.indices[f + 1]].position);
+    const Vec3 c = Vec3::of(mesh.vertices[mesh.indices[f + 2]].position);
+    if (!cross(b - a, c - a).isZero()) {
       kept.insert(kept.end(), mesh.indices.begin() + std::ptrdiff_t(f), mesh.indices.begin() + std::ptrdiff_t(f + 3));
     }
   }
   const size_t dropped = (mesh.indices.size() - kept.size()) / 3;
+  mesh.indices.swap(kept);
+  return dropped;
+}
+
+// A face given again on the same vertices with the same winding (from any corner) adds
+// nothing, and many copies make the simplifier quadratic. The first of each stays, in
+// order. Returns how many went.
+size_t dropRepeatedFaces(SourceModel& mesh) {
+  using Corners = std::array<unsigned int, 3>;
+  const size_t faces = mesh.indices.size() / 3;
+  std::vector<std::pair<Corners, size_t>> keyed(faces);
+  for (size_t f = 0; f < faces; ++f) {
+    Corners c = {mesh.indices[3 * f], mesh.indices[3 * f + 1], mesh.indices[3 * f + 2]};
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    keyed[f] = {c, f};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<bool> repeated(faces, false);
+  for (size_t k = 1; k < faces; ++k) repeated[keyed[k].second] = keyed[k].first == keyed[k - 1].first;
+  std::vector<unsigned int> kept;
+  kept.reserve(mesh.indices.size());
+  for (size_t f = 0; f < faces; ++f) {
+    const auto corners = mesh.indices.begin() + std::ptrdiff_t(3 * f);
+    if (!repeated[f]) kept.insert(kept.end(), corners, corners + 3);
+  }
+  const size_t dropped = faces - kept.size() / 3;
   mesh.indices.swap(kept);
   return dropped;
 }
@@ -86,17 +113,11 @@ void compact(SourceModel& mesh) {
   mesh.vertices.swap(kept);
 }
 
-struct Vec {
-  double x, y, z;
-};
-
-Vec toDemoAxes(const std::array<float, 3>& p) {
+Vec3 toDemoAxes(const std::array<float, 3>& p) {
   // The file: y up, the front toward +z (as OBJ and glTF have it). Demo: z up, the front toward -y. A rotation, so the
   // winding of the faces stays counter-clockwise as seen from their front.
   return {p[0], -double(p[2]), p[1]};
 }
-
-double lengthOf(const Vec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 int16_t roundToInt16(double value) { return static_cast<int16_t>(std::lround(value)); }
 
@@ -105,18 +126,43 @@ int16_t texel(double value) { return static_cast<int16_t>(std::clamp(std::lround
 // Texture coordinates repeat outside 0..1.
 double repeat(double t) { return t >= 0 && t <= 1 ? t : t - std::floor(t); }
 
-}  // namespace
+// Says on its stream what a slow import is doing, once it has taken longer than `after`
+// seconds: on each new step, and every five seconds within one.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream* out, double after, const std::string& path)
+      : out_(out), after_(after), path_(path), started_(std::chrono::steady_clock::now()) {}
 
-bool importMesh(const std::string& path, const MeshOptions& options, assetkit::Mesh& mesh, MeshReport& report,
-                std::string& error) {
-  report = {};
-  SourceModel source;
-  if (!readModel(path, source, error)) return false;
+  void note(const std::string& doing) {
+    if (!out_) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (seconds < after_ || (doing == last_ && seconds < lastAt_ + 5)) return;
+    *out_ << "lumivo-import: " << path_ << ": " << doing << " (" << static_cast<long>(seconds) << " s so far)\n";
+    out_->flush();
+    last_ = doing;
+    lastAt_ = seconds;
+  }
+
+ private:
+  std::ostream* out_;
+  double after_;
+  std::string path_;
+  std::chrono::steady_clock::time_point started_;
+  std::string last_;
+  double lastAt_ = 0;
+};
+
+// Step 1: the model read, its faces without area and repeated faces left out, its unused vertices dropped.
+bool readFaces(const std::string& path, const MeshOptions& options, SourceModel& source, MeshReport& report,
+               ProgressLine& progress, std::string& error) {
+  progress.note("reading");
+  if (!readModel(path, source, error, [&] { progress.note("reading"); }, options.reader)) return false;
   report.format = source.format;
   report.meshes = source.meshes;
   report.corners = source.corners;
   report.texture = source.texture;
   report.faceless = dropFacesWithoutArea(source);
+  report.repeated = dropRepeatedFaces(source);
   if (source.indices.empty()) {
     error = path + ": has no faces with an area";
     return false;
@@ -124,11 +170,18 @@ bool importMesh(const std::string& path, const MeshOptions& options, assetkit::M
   compact(source);
   report.sourceVertices = source.vertices.size();
   report.sourceFaces = source.indices.size() / 3;
+  return true;
+}
+
+// Step 2: simplified when over the limits of one side.
+bool fitToLimits(const std::string& path, const MeshOptions& options, SourceModel& source, MeshReport& report,
+                 ProgressLine& progress, std::string& error) {
   const size_t sides = options.doubleSided ? 2 : 1;
   const size_t maxVertices = assetkit::kMaxVertices / sides;
   const size_t maxFaces = assetkit::kMaxFaces / sides;
   if (source.vertices.size() > maxVertices || source.indices.size() / 3 > maxFaces) {
     report.simplified = true;
+    progress.note("simplifying " + std::to_string(report.sourceFaces) + " faces");
     if (!simplifyToFit(source, maxVertices, maxFaces, report)) {
       error = path + ": " + std::to_string(report.sourceVertices) + " vertices and " +
               std::to_string(report.sourceFaces) + " faces cannot be simplified to the limits of " +
@@ -138,75 +191,92 @@ bool importMesh(const std::string& path, const MeshOptions& options, assetkit::M
     }
   }
   compact(source);
-  const size_t n = source.vertices.size();
+  return true;
+}
 
-  // Centre the bounding box on the origin and scale the farthest vertex to the radius.
-  std::vector<Vec> pos(n);
-  Vec low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
+// The positions in the demo's axes, the bounding box centred on the origin and the
+// farthest vertex at the radius; the box and scale kept for projecting the texture.
+struct Placement {
+  std::vector<Vec3> positions;
+  Vec3 low, high, centre;
+  double scale = 1;
+};
+
+// Step 3.
+bool place(const std::string& path, const MeshOptions& options, const SourceModel& source, Placement& placed,
+           std::string& error) {
+  const size_t n = source.vertices.size();
+  placed.positions.resize(n);
+  placed.low = {1e300, 1e300, 1e300};
+  placed.high = {-1e300, -1e300, -1e300};
   for (size_t k = 0; k < n; ++k) {
-    pos[k] = toDemoAxes(source.vertices[k].position);
-    low = {std::min(low.x, pos[k].x), std::min(low.y, pos[k].y), std::min(low.z, pos[k].z)};
-    high = {std::max(high.x, pos[k].x), std::max(high.y, pos[k].y), std::max(high.z, pos[k].z)};
+    placed.positions[k] = toDemoAxes(source.vertices[k].position);
+    placed.low = lowest(placed.low, placed.positions[k]);
+    placed.high = highest(placed.high, placed.positions[k]);
   }
-  const Vec centre{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+  placed.centre = (placed.low + placed.high) / 2;
   double farthest = 0;
-  for (Vec& p : pos) {
-    p = {p.x - centre.x, p.y - centre.y, p.z - centre.z};
-    farthest = std::max(farthest, lengthOf(p));
+  for (Vec3& p : placed.positions) {
+    p = p - placed.centre;
+    farthest = std::max(farthest, p.length());
   }
   if (!(farthest > 0) || !std::isfinite(farthest)) {
     error = path + ": all its vertices lie on one point";
     return false;
   }
   const double radius = std::min(options.radius, double(assetkit::kMaxRadius) - 1);
-  const double scale = radius / farthest;
-  for (Vec& p : pos) p = {p.x * scale, p.y * scale, p.z * scale};
+  placed.scale = radius / farthest;
+  for (Vec3& p : placed.positions) p = p * placed.scale;
+  return true;
+}
 
-  // Normals: the file's where every vertex has one, else from the faces, area-weighted
-  // over all vertices at the same position (so seams of the texture leave no crease).
-  // One normal a face (STL) would show every facet, so those are computed too.
-  std::vector<Vec> normal(n, {0, 0, 0});
+// Step 4: the file's normals where every vertex has one, else from the faces,
+// area-weighted over all vertices at the same position (so seams of the texture leave no
+// crease). One normal a face (STL) would show every facet, so those are computed too.
+std::vector<Vec3> vertexNormals(const SourceModel& source, const std::vector<Vec3>& positions, MeshReport& report) {
+  const size_t n = source.vertices.size();
+  const auto hasNormal = [](const SourceVertex& v) { return v.hasNormal; };
   const bool fileNormals =
-      !source.faceNormalsOnly &&
-      std::all_of(source.vertices.begin(), source.vertices.end(), [](const SourceVertex& v) { return v.hasNormal; });
-  const bool someNormals =
-      std::any_of(source.vertices.begin(), source.vertices.end(), [](const SourceVertex& v) { return v.hasNormal; });
+      !source.faceNormalsOnly && std::all_of(source.vertices.begin(), source.vertices.end(), hasNormal);
+  const bool someNormals = std::any_of(source.vertices.begin(), source.vertices.end(), hasNormal);
   report.normals = fileNormals              ? NormalSource::File
                    : source.faceNormalsOnly ? NormalSource::ComputedFaceNormalsOnly
                    : someNormals            ? NormalSource::ComputedSomeMissing
                                             : NormalSource::ComputedNoneInFile;
+  std::vector<Vec3> normal(n);
   if (fileNormals) {
     for (size_t k = 0; k < n; ++k) normal[k] = toDemoAxes(source.vertices[k].normal);
-  } else {
-    std::map<std::array<float, 3>, size_t> places;
-    std::vector<size_t> place(n);
-    for (size_t k = 0; k < n; ++k) place[k] = places.emplace(source.vertices[k].position, places.size()).first->second;
-    std::vector<Vec> sum(places.size(), {0, 0, 0});
-    for (size_t f = 0; f + 2 < source.indices.size(); f += 3) {
-      const Vec& a = pos[source.indices[f]];
-      const Vec& b = pos[source.indices[f + 1]];
-      const Vec& c = pos[source.indices[f + 2]];
-      const Vec e1{b.x - a.x, b.y - a.y, b.z - a.z};
-      const Vec e2{c.x - a.x, c.y - a.y, c.z - a.z};
-      const Vec cross{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-      for (size_t corner = 0; corner < 3; ++corner) {
-        Vec& m = sum[place[source.indices[f + corner]]];
-        m = {m.x + cross.x, m.y + cross.y, m.z + cross.z};
-      }
-    }
-    for (size_t k = 0; k < n; ++k) normal[k] = sum[place[k]];
+    return normal;
   }
+  std::map<std::array<float, 3>, size_t> places;
+  std::vector<size_t> place(n);
+  for (size_t k = 0; k < n; ++k) place[k] = places.emplace(source.vertices[k].position, places.size()).first->second;
+  std::vector<Vec3> sum(places.size());
+  for (size_t f = 0; f + 2 < source.indices.size(); f += 3) {
+    const Vec3& a = positions[source.indices[f]];
+    const Vec3 area = cross(positions[source.indices[f + 1]] - a, positions[source.indices[f + 2]] - a);
+    for (size_t corner = 0; corner < 3; ++corner) sum[place[source.indices[f + corner]]] += area;
+  }
+  for (size_t k = 0; k < n; ++k) normal[k] = sum[place[k]];
+  return normal;
+}
 
-  mesh = {};
+// Step 5: the demo's records, the back surface (normals turned, winding reversed) after the front.
+assetkit::Mesh demoMesh(const SourceModel& source, const Placement& placed, const std::vector<Vec3>& normal,
+                        size_t sides, MeshReport& report) {
+  assetkit::Mesh mesh;
+  const size_t n = source.vertices.size();
+  const Vec3 &low = placed.low, &high = placed.high, &centre = placed.centre;
   for (size_t side = 0; side < sides; ++side) {
     const double sign = side == 0 ? 1 : -1;
     for (size_t k = 0; k < n; ++k) {
-      mesh.positions.push_back({roundToInt16(pos[k].x), roundToInt16(pos[k].y), roundToInt16(pos[k].z)});
-      Vec m = normal[k];
-      double length = lengthOf(m);
+      const Vec3& p = placed.positions[k];
+      mesh.positions.push_back({roundToInt16(p.x), roundToInt16(p.y), roundToInt16(p.z)});
+      Vec3 m = normal[k];
+      double length = m.length();
       if (!(length > 0) || !std::isfinite(length)) m = {0, -1, 0}, length = 1;  // no area: face the viewer
-      const double f = sign * assetkit::kNormalLength / length;
-      mesh.normals.push_back({roundToInt16(m.x * f), roundToInt16(m.y * f), roundToInt16(m.z * f)});
+      const Vec3 scaled = m * (sign * assetkit::kNormalLength / length);
+      mesh.normals.push_back({roundToInt16(scaled.x), roundToInt16(scaled.y), roundToInt16(scaled.z)});
       const SourceVertex& v = source.vertices[k];
       if (side == 0) ++(v.hasTexCoord ? report.texCoordsKept : report.texCoordsProjected);
       if (v.hasTexCoord) {
@@ -214,8 +284,10 @@ bool importMesh(const std::string& path, const MeshOptions& options, assetkit::M
         mesh.texCoords.push_back({texel(1 - repeat(v.texCoord[1])), texel(repeat(v.texCoord[0]))});
       } else {
         // without texture coordinates: the texture projected onto the front
-        const double row = (high.z - low.z) > 0 ? (high.z - centre.z - pos[k].z / scale) / (high.z - low.z) : 0.5;
-        const double column = (high.x - low.x) > 0 ? (pos[k].x / scale + centre.x - low.x) / (high.x - low.x) : 0.5;
+        const double row =
+            (high.z - low.z) > 0 ? (high.z - centre.z - p.z / placed.scale) / (high.z - low.z) : 0.5;
+        const double column =
+            (high.x - low.x) > 0 ? (p.x / placed.scale + centre.x - low.x) / (high.x - low.x) : 0.5;
         mesh.texCoords.push_back({texel(row), texel(column)});
       }
     }
@@ -229,6 +301,23 @@ bool importMesh(const std::string& path, const MeshOptions& options, assetkit::M
       mesh.faces.push_back(side == 0 ? assetkit::Triangle{a, b, c} : assetkit::Triangle{a, c, b});
     }
   }
+  return mesh;
+}
+
+}  // namespace
+
+bool importMesh(const std::string& path, const MeshOptions& options, assetkit::Mesh& mesh, MeshReport& report,
+                std::string& error) {
+  report = {};
+  ProgressLine progress(options.progress, options.progressAfterSeconds, path);
+  SourceModel source;
+  Placement placed;
+  if (!readFaces(path, options, source, report, progress, error) ||
+      !fitToLimits(path, options, source, report, progress, error) || !place(path, options, source, placed, error)) {
+    return false;
+  }
+  const std::vector<Vec3> normals = vertexNormals(source, placed.positions, report);
+  mesh = demoMesh(source, placed, normals, options.doubleSided ? 2 : 1, report);
   const std::vector<std::string> problems = assetkit::meshProblems(mesh);
   if (!problems.empty()) {
     error = path + ": " + problems.front();

@@ -1,11 +1,13 @@
 // Turns a model file into the demo's four mesh files, within their limits: axes turned
 // so that the model's front (+z, y up, as in OBJ and glTF) faces the demo's viewer,
 // centred and scaled to the radius, normals of length 256, texture coordinates 0..255,
-// and meshes beyond the counts simplified with meshoptimizer.
+// repeated faces left out, and meshes beyond the counts simplified with meshoptimizer.
 #pragma once
 #include <optional>
+#include <ostream>
 #include <string>
 
+#include "child_process.h"
 #include "make_assets/asset_format.h"
 #include "model_reader.h"
 
@@ -14,6 +16,9 @@ namespace lumivo_import {
 struct MeshOptions {
   double radius = 13400;     // the farthest vertex from the origin, at most kMaxRadius
   bool doubleSided = false;  // add a back surface (halves the room for the front)
+  std::ostream* progress = nullptr;  // where a slow import says what it is doing
+  double progressAfterSeconds = 1;   // how long an import runs before it says so
+  ChildLimits reader;                // what the model reader's child may take
 };
 
 enum class NormalSource { File, ComputedNoneInFile, ComputedSomeMissing, ComputedFaceNormalsOnly };
@@ -25,6 +30,7 @@ struct MeshReport {
   size_t sourceVertices = 0;  // distinct position / texture coordinate / normal triples
   size_t sourceFaces = 0;     // triangles with an area
   size_t faceless = 0;        // triangles without an area, left out
+  size_t repeated = 0;        // triangles on the same corners as an earlier one, left out
   NormalSource normals = NormalSource::File;
   size_t texCoordsKept = 0;       // vertices whose texture coordinates come from the file
   size_t texCoordsProjected = 0;  // vertices given the texture projected onto the front

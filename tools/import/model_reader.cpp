@@ -5,14 +5,21 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
+#include "child_process.h"
 #include "format_checks.h"
+#include "model_files.h"
 
 namespace lumivo_import {
 
@@ -51,6 +58,12 @@ std::string readerFailure(const std::string& path, std::string reason) {
                   "3DS and others are known)";
   }
   return path + ": cannot read it as a model (" + (reason.empty() ? "the reader gave no reason" : reason) + ")";
+}
+
+bool startsWith(const std::string& path, const std::string& magic) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(magic.size(), '\0');
+  return in.read(head.data(), std::streamsize(head.size())) && head == magic;
 }
 
 bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -178,7 +191,8 @@ bool placeMeshes(const std::string& path, const aiScene& scene, Merger& merger, 
 }
 
 std::optional<ModelTexture> baseColourTexture(const std::string& path, const aiScene& scene,
-                                              const std::map<unsigned int, size_t>& facesByMaterial) {
+                                              const std::map<unsigned int, size_t>& facesByMaterial,
+                                              const ModelFolder& folder) {
   std::vector<std::pair<size_t, unsigned int>> materials;  // most faces first
   for (const auto& [material, faces] : facesByMaterial) materials.emplace_back(faces, material);
   std::stable_sort(materials.begin(), materials.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -210,34 +224,186 @@ std::optional<ModelTexture> baseColourTexture(const std::string& path, const aiS
       std::replace(file.begin(), file.end(), '\\', '/');
       const std::filesystem::path named(file);
       texture.path = (named.is_absolute() ? named : std::filesystem::path(path).parent_path() / named).string();
+      texture.refused = referenceRefusal(folder, path, texture.path, kMaxImageFileBytes);
     }
     return texture;
   }
   return std::nullopt;
 }
 
-}  // namespace
+// The reader's files: the model and what it names, each checked before it is opened. The
+// first reference refused is kept for the message.
+class GuardedFiles : public Assimp::DefaultIOSystem {
+ public:
+  explicit GuardedFiles(const std::string& model) : model_(model), folder_(model) {}
 
-bool readModel(const std::string& path, SourceModel& model, std::string& error) {
-  model = {};
-  const std::string ext = lowerExtension(path);
-  if (ext == "obj" && !checkObjRecords(path, error)) return false;
-  if ((ext == "gltf" || ext == "glb") && !checkGltfExtensions(path, error)) return false;
-  // The system's reader can crash or hang on a broken PLY header, whatever the name says.
-  if (!checkPlyHeader(path, error)) return false;
+  bool Exists(const char* file) const override {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec);
+  }
 
+  Assimp::IOStream* Open(const char* file, const char* mode = "rb") override {
+    if (std::strpbrk(mode, "wa+")) return nullptr;  // a reader has nothing to write
+    if (!Exists(file)) return nullptr;                // the reader says what is missing
+    const std::string refusal = referenceRefusal(folder_, model_, file, kMaxModelFileBytes);
+    if (!refusal.empty()) {
+      if (refused_.empty()) refused_ = refusal;
+      return nullptr;
+    }
+    return DefaultIOSystem::Open(file, mode);
+  }
+
+  const ModelFolder& folder() const { return folder_; }
+  const std::string& refused() const { return refused_; }
+
+ private:
+  std::string model_;
+  ModelFolder folder_;
+  std::string refused_;
+};
+
+// What the reading child sends back: a model, or the sentence that says why there is none.
+constexpr char kModel = 'M', kRefusal = 'R';
+
+void putSize(std::string& out, size_t n) { out.append(reinterpret_cast<const char*>(&n), sizeof n); }
+void putBytes(std::string& out, const void* data, size_t n) {
+  putSize(out, n);
+  out.append(static_cast<const char*>(data), n);
+}
+void putText(std::string& out, const std::string& text) { putBytes(out, text.data(), text.size()); }
+
+class Unpacker {
+ public:
+  explicit Unpacker(const std::string& bytes) : bytes_(bytes) {}
+  bool size(size_t& n) { return raw(&n, sizeof n); }
+  template <typename T>
+  bool items(std::vector<T>& into) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    size_t n = 0;
+    if (!size(n) || n % sizeof(T) != 0 || n > bytes_.size() - at_) return false;
+    into.resize(n / sizeof(T));
+    return raw(into.data(), n);
+  }
+  bool text(std::string& into) {
+    std::vector<char> chars;
+    if (!items(chars)) return false;
+    into.assign(chars.begin(), chars.end());
+    return true;
+  }
+  bool done() const { return at_ == bytes_.size(); }
+
+ private:
+  bool raw(void* to, size_t n) {
+    if (n > bytes_.size() - at_) return false;
+    if (n) std::memcpy(to, bytes_.data() + at_, n);
+    at_ += n;
+    return true;
+  }
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+std::string packModel(const SourceModel& model) {
+  static_assert(std::is_trivially_copyable_v<SourceVertex>);
+  std::string out(1, kModel);
+  putText(out, model.format);
+  putSize(out, model.meshes);
+  putSize(out, model.corners);
+  putSize(out, model.faceNormalsOnly);
+  putBytes(out, model.vertices.data(), model.vertices.size() * sizeof(SourceVertex));
+  putBytes(out, model.indices.data(), model.indices.size() * sizeof(unsigned int));
+  putSize(out, model.texture.has_value());
+  if (model.texture) {
+    const ModelTexture& t = *model.texture;
+    for (const std::string* text : {&t.name, &t.path, &t.refused}) putText(out, *text);
+    putBytes(out, t.encoded.data(), t.encoded.size());
+    putSize(out, size_t(t.rawWidth));
+    putSize(out, size_t(t.rawHeight));
+    putBytes(out, t.rawRgb.data(), t.rawRgb.size());
+  }
+  return out;
+}
+
+bool unpackModel(const std::string& bytes, SourceModel& model) {
+  Unpacker in(bytes);
+  size_t faceNormalsOnly = 0, hasTexture = 0;
+  if (!in.text(model.format) || !in.size(model.meshes) || !in.size(model.corners) || !in.size(faceNormalsOnly) ||
+      !in.items(model.vertices) || !in.items(model.indices) || !in.size(hasTexture)) {
+    return false;
+  }
+  model.faceNormalsOnly = faceNormalsOnly != 0;
+  if (hasTexture) {
+    ModelTexture t;
+    size_t width = 0, height = 0;
+    if (!in.text(t.name) || !in.text(t.path) || !in.text(t.refused) || !in.items(t.encoded) || !in.size(width) ||
+        !in.size(height) || !in.items(t.rawRgb) || width > INT32_MAX || height > INT32_MAX) {
+      return false;
+    }
+    t.rawWidth = int(width);
+    t.rawHeight = int(height);
+    model.texture = std::move(t);
+  }
+  for (unsigned int k : model.indices) {
+    if (k >= model.vertices.size()) return false;
+  }
+  return in.done();
+}
+
+// Reads the model with the system's reader in this process: a packed model or refusal.
+std::string readHere(const std::string& path, const std::string& ext) {
+  SourceModel model;
+  std::string error;
   Assimp::Importer importer;
+  auto* files = new GuardedFiles(path);
+  importer.SetIOHandler(files);  // the importer owns it
   const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
                                                      aiProcess_ValidateDataStructure);
   model.format = formatName(importer, ext);
+  if (!files->refused().empty()) return kRefusal + files->refused();
   if (!scene) {
-    error = readerFailure(path, importer.GetErrorString());
-    return false;
+    const std::string reason = importer.GetErrorString();
+    if (reason.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
+    return kRefusal + readerFailure(path, reason);
   }
   model.faceNormalsOnly = ext == "stl";
   Merger merger(path, *scene, model);
-  if (!placeMeshes(path, *scene, merger, error)) return false;
-  model.texture = baseColourTexture(path, *scene, merger.facesByMaterial());
+  if (!placeMeshes(path, *scene, merger, error)) return kRefusal + error;
+  model.texture = baseColourTexture(path, *scene, merger.facesByMaterial(), files->folder());
+  return packModel(model);
+}
+
+}  // namespace
+
+bool readModel(const std::string& path, SourceModel& model, std::string& error, const std::function<void()>& waiting,
+               const ChildLimits& limits) {
+  model = {};
+  std::string why;
+  std::error_code ec;
+  if (!isReadableRegularFile(path, kMaxModelFileBytes, why) && std::filesystem::exists(path, ec)) {
+    error = path + ": " + why;
+    return false;
+  }  // a missing file: the reader says so
+  const std::string ext = lowerExtension(path);
+  if (ext == "obj" && !checkObjRecords(path, error)) return false;
+  if ((ext == "gltf" || ext == "glb" || startsWith(path, "glTF")) && !checkGltfExtensions(path, error)) return false;
+  // The system's reader can crash or hang on a broken PLY header, whatever the name says.
+  if (!checkPlyHeader(path, error)) return false;
+
+  // The reader runs in a child, so that a crash, a hang or a runaway inside it is a refusal.
+  const ChildOutcome outcome = runInChild(limits, [&] { return readHere(path, ext); }, waiting);
+  if (outcome.end != ChildOutcome::End::Answered) {
+    error = describeChildEnd(outcome, limits, path);
+    return false;
+  }
+  if (!outcome.answer.empty() && outcome.answer[0] == kRefusal) {
+    error = outcome.answer.substr(1);
+    return false;
+  }
+  if (outcome.answer.empty() || outcome.answer[0] != kModel || !unpackModel(outcome.answer.substr(1), model)) {
+    model = {};
+    error = path + ": the reader's answer was incomplete";
+    return false;
+  }
   return true;
 }
 

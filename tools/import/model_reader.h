@@ -4,9 +4,12 @@
 // its materials name.
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace lumivo_import {
 
@@ -25,6 +28,7 @@ struct ModelTexture {
   std::vector<unsigned char> encoded;  // an embedded PNG or JPEG
   int rawWidth = 0, rawHeight = 0;     // an embedded image stored as pixels
   std::vector<unsigned char> rawRgb;
+  std::string refused;  // why the file it names is not read (outside the model's folder, not a regular file)
 };
 
 struct SourceModel {
@@ -38,6 +42,9 @@ struct SourceModel {
 };
 
 // On failure returns false and sets `error` to a sentence naming the file and the reason.
-bool readModel(const std::string& path, SourceModel& model, std::string& error);
+// The system's reader runs in a child process under `limits`; `waiting` is called about
+// ten times a second while it reads.
+bool readModel(const std::string& path, SourceModel& model, std::string& error,
+               const std::function<void()>& waiting = {}, const ChildLimits& limits = {});
 
 }  // namespace lumivo_import

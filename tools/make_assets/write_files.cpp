@@ -25,15 +25,17 @@ int createTemporary(const std::string& path, std::string& temporary) {
   return -1;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+// 0, or the errno of the write that failed.
+int writeAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     done += size_t(n);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -55,15 +57,17 @@ bool writeFiles(const std::string& directory, const std::vector<NamedFile>& file
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0) {
+      const int why = errno;
       discard();
-      error = "cannot create '" + path + "'";
+      error = "cannot create '" + path + "': " + std::strerror(why);
       return false;
     }
     temporaries.push_back(temporary);
-    const bool complete = writeAll(fd, file.bytes);
-    if (::close(fd) != 0 || !complete) {
+    int why = writeAll(fd, file.bytes);
+    if (::close(fd) != 0 && why == 0) why = errno;
+    if (why != 0) {
       discard();
-      error = "cannot write all " + std::to_string(file.bytes.size()) + " bytes of '" + path + "'";
+      error = "cannot write all " + std::to_string(file.bytes.size()) + " bytes of '" + path + "': " + std::strerror(why);
       return false;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "host/option_values.h"
 #include "host/status_panel.h"
+#include "host/web/page_xray.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
 #include "machine/pc/host_setup.h"
@@ -86,13 +87,16 @@ int main() {
   settings.paced = !maxSpeed;
   settings.keysFromPage = !o.scripted;
   machine::web::WebBackend backend(settings);
-  machine::ScriptDriver driver(backend, std::move(script.commands), [](const std::string& name, std::string&) {
-    return machine::web::keepShotInPage(name.c_str());
-  });
+  machine::ScriptDriver driver(
+      backend, std::move(script.commands),
+      [](const std::string& name, std::string&) { return machine::web::keepShotInPage(name.c_str()); }, /*reportUnrun=*/true,
+      [](const std::string& name, std::string&) { return host::keepXrayInPage(name); });
 
   // A person at the page gets the host's panel (F1); the page keeps F11 and F12 for itself.
+  // The X-ray's views beside the canvas are there for a script too.
   host::StatusPanel panel(backend, host::PanelPlace::Page);
-  machine::attach(&backend.clock(), o.scripted ? static_cast<machine::Backend*>(&driver) : &panel);
+  host::PageXray xray(o.scripted ? static_cast<machine::Backend&>(driver) : panel);
+  machine::attach(&backend.clock(), &xray);
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(kAssetDirectory);
   machine::reset();

@@ -1,5 +1,5 @@
 // A picture the X-ray views are drawn on: 0xRRGGBB pixels, rectangles, lines, text in
-// the console font, and the file it is written to.
+// the console font (canvas_png.h writes it to a file).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,8 +26,5 @@ struct Canvas {
 // Colours with meaning across the views.
 constexpr uint32_t kCaptionColour = 0xE8E8E8;
 constexpr uint32_t kDimColour = 0x707078;
-
-// Writes the canvas as an RGB PNG; on failure returns false and says why.
-bool writeCanvasPng(const std::string& path, const Canvas& canvas, std::string& error);
 
 }  // namespace host

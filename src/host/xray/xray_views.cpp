@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/xray/xray_files.h"
+#include "host/xray/xray_json.h"
 #include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
 #include "platform/buffers.h"

@@ -2,6 +2,7 @@
 // memory through the DAC; text mode is the 80 x 25 cells drawn with the console font.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,21 @@ void renderTextScreen(uint8_t* pixels);  // 720 x 400 colour indices 0..15
 
 // Writes an 8-bit indexed PNG; on failure returns false and says why.
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+// The same into an open file, which it closes; path names it in the message.
+bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error);
 
 struct CaptureShape;
 
 // The screen to FILE in this shape (capture_shape.h); in text mode also the 25 lines of
 // text to FILE with its extension replaced by .txt.
 bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error);
+// The same into a picture file already open, which it closes; in text mode the text then
+// goes to the file openText makes for FILE.txt. path names the picture.
+using TextOpener = std::FILE* (*)(const std::string& path);
+bool writeScreenshotTo(std::FILE* png, const std::string& path, TextOpener openText, const CaptureShape& shape,
+                       std::string& error);
+// FILE with its extension replaced by .txt.
+std::string textPathOf(const std::string& path);
 // The same in the shape of the script's `shot`.
 bool writeScreenshot(const std::string& path, std::string& error);
 

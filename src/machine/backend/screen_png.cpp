@@ -17,6 +17,10 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
     error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }
+  return writeIndexedPngTo(file, path, image, error);
+}
+
+bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -48,16 +52,36 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
 bool writeScreenshot(const std::string& path, std::string& error) { return writeScreenshotAs(path, shotShape(), error); }
 
 bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error) {
-  if (!writeIndexedPng(path, shapeImage(captureScreen(), shape), error)) return false;
-  if (videoMode() == kGraphicsMode) return true;
+  FILE* png = std::fopen(path.c_str(), "wb");
+  if (!png) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return writeScreenshotTo(png, path, [](const std::string& text) { return std::fopen(text.c_str(), "w"); }, shape,
+                           error);
+}
+
+std::string textPathOf(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
   const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
-  const std::string textPath = stem + ".txt";
-  FILE* file = std::fopen(textPath.c_str(), "w");
+  return stem + ".txt";
+}
+
+bool writeScreenshotTo(std::FILE* png, const std::string& path, TextOpener openText, const CaptureShape& shape,
+                       std::string& error) {
+  if (!writeIndexedPngTo(png, path, shapeImage(captureScreen(), shape), error)) return false;
+  if (videoMode() == kGraphicsMode) return true;
+  // The text only once the picture is whole: a .txt beside it says the shot is complete.
+  const std::string textPath = textPathOf(path);
+  std::FILE* text = openText(textPath);
+  if (!text) {
+    error = "cannot write '" + textPath + "': " + std::strerror(errno);
+    return false;
+  }
   const std::string lines = textScreenLines();
-  bool written = file && std::fwrite(lines.data(), 1, lines.size(), file) == lines.size();
-  if (file && std::fclose(file) != 0) written = false;
+  bool written = std::fwrite(lines.data(), 1, lines.size(), text) == lines.size();
+  if (std::fclose(text) != 0) written = false;
   if (!written) {
     error = "cannot write '" + textPath + "'";
     return false;

@@ -20,6 +20,7 @@ std::optional<uint32_t> number(const std::string& word, uint32_t limit) {
 }
 
 constexpr size_t kQuotedLimit = 60;
+constexpr size_t kLongestPath = 4096;  // PATH_MAX: no longer name can be opened
 
 }  // namespace
 
@@ -94,6 +95,7 @@ ScriptParse parseScript(const std::string& text) {
       result.commands.push_back({ScriptCommand::Frames, *n, {}});
     } else if (w[0] == "shot") {
       if (w.size() != 2) return fail("shot takes one file name"), result;
+      if (w[1].size() > kLongestPath) return fail("shot's file name is longer than " + std::to_string(kLongestPath) + " bytes"), result;
       result.commands.push_back({ScriptCommand::Shot, 0, w[1]});
     } else if (w[0] == "xray") {
       if (w.size() != 2) return fail("xray takes one name for its files"), result;

@@ -1,6 +1,7 @@
 // The keyboard queue, the tick counter, delays and the 64 KB memory blocks.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "machine/pc/clocks.h"
 #include "machine/pc/state.h"
@@ -46,8 +47,12 @@ uint8_t* allocateBlock() {
   constexpr uint64_t kBlock = 65536;
   if (s.freeBytes < kBlock) return nullptr;
   s.freeBytes -= kBlock;
-  // Cleared so that a byte no loader writes is the same on every run; never released.
-  return static_cast<uint8_t*>(std::calloc(1, kBlock));
+  // Cleared so that a byte no loader writes is the same on every run; never released while
+  // the program runs, and handed out again by the next run.
+  if (s.blocksInUse == s.blocks.size()) s.blocks.emplace_back(new uint8_t[kBlock]);
+  uint8_t* block = s.blocks[s.blocksInUse++].get();
+  std::memset(block, 0, kBlock);
+  return block;
 }
 
 }  // namespace machine

@@ -45,6 +45,7 @@ void reset() {
   auto& s = detail::state();
   s.keys.clear();
   s.failureStatus = 0;
+  s.blocksInUse = 0;
   s.lastRetraceSeen = UINT64_MAX;
   s.awaitedRetrace = UINT64_MAX;
   setVideoMode(kTextMode);

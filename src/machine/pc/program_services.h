@@ -36,7 +36,8 @@ struct TickCount {
 TickCount readTickCount();
 void delayMs(uint32_t ms);
 
-// Memory: 64 KB blocks from the free conventional memory, cleared.
+// Memory: 64 KB blocks from the free conventional memory, cleared; the machine owns them (a
+// run after a reset is handed the same blocks again).
 uint8_t* allocateBlock();
 
 // Files of the program's current directory. Only regular files open (a directory, a

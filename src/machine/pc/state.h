@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "machine/pc/backend_interface.h"
 #include "machine/pc/host_setup.h"
@@ -34,6 +36,10 @@ struct State {
   int failureStatus = 0;
 
   uint64_t freeBytes = 600 * 1024;
+  // Every 64 KB block the program was given, kept for the next run after a reset (the window
+  // runs the demo again after a drop), so that the runs do not each take new memory.
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  size_t blocksInUse = 0;
   std::string dataDirectory = ".";
 };
 

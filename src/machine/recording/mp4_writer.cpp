@@ -10,9 +10,17 @@ extern "C" {
 }
 #endif
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#include "machine/recording/output_file.h"
 
 namespace machine {
 
@@ -22,11 +30,71 @@ namespace {
 constexpr int kRefreshHz = 70;
 constexpr int kEncoderThreads = 4;
 
+constexpr int kWriteBufferBytes = 1 << 16;
+
+// FFmpeg's own log lines stay off standard error (LUMIVO_FFMPEG_LOG=1 lets them through);
+// the last error it logged is kept to explain a failure in the program's own message.
+std::mutex logLock;
+std::string lastLoggedError;
+
+void keepLoggedError(void* context, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_ERROR) return;
+  char line[512];
+  int prefix = 0;
+  av_log_format_line(context, level, format, arguments, line, sizeof line, &prefix);
+  std::string text = line + std::strspn(line, " ");
+  // Drop the "[mp4 @ 0x...] " prefix and the line break.
+  if (!text.empty() && text[0] == '[' && text.find("] ") != std::string::npos) text.erase(0, text.find("] ") + 2);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::lock_guard<std::mutex> hold(logLock);
+  lastLoggedError = text;
+}
+
+void routeFfmpegLog() {
+  const char* asked = std::getenv("LUMIVO_FFMPEG_LOG");
+  if (asked && *asked && std::strcmp(asked, "0") != 0) {
+    av_log_set_level(AV_LOG_INFO);
+    return;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+  av_log_set_callback(keepLoggedError);
+  const std::lock_guard<std::mutex> hold(logLock);
+  lastLoggedError.clear();
+}
+
 std::string ffmpegError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
-  return text;
+  std::string logged;
+  {
+    const std::lock_guard<std::mutex> hold(logLock);
+    logged.swap(lastLoggedError);
+  }
+  return logged.empty() ? std::string(text) : logged;
 }
+
+// The muxer writes through these into the output file's stream: a name is only ever a
+// file, never one of FFmpeg's protocols (tcp:, pipe:, ...).
+int writeBytes(void* opaque, uint8_t* bytes, int size) {
+  std::FILE* stream = static_cast<std::FILE*>(opaque);
+  if (size <= 0) return 0;
+  if (std::fwrite(bytes, 1, size_t(size), stream) != size_t(size)) return AVERROR(errno ? errno : EIO);
+  return size;
+}
+
+int64_t seekBytes(void* opaque, int64_t offset, int whence) {
+  std::FILE* stream = static_cast<std::FILE*>(opaque);
+  if (whence == AVSEEK_SIZE) {
+    struct stat status{};
+    if (std::fflush(stream) != 0 || ::fstat(::fileno(stream), &status) != 0) return AVERROR(errno);
+    return int64_t(status.st_size);
+  }
+  whence &= ~AVSEEK_FORCE;
+  if (::fseeko(stream, off_t(offset), whence) != 0) return AVERROR(errno);
+  return int64_t(::ftello(stream));
+}
+
+bool seekable(std::FILE* stream) { return ::ftello(stream) >= 0 && ::fseeko(stream, 0, SEEK_CUR) == 0; }
 
 // The refresh a time falls in, counted from the recording's start: refreshes begin at
 // n * 1000000 / 70 microseconds, rounded up, so the nearest count is the one running.
@@ -35,6 +103,7 @@ int64_t refreshOf(uint64_t micros) { return int64_t((micros * kRefreshHz + 50000
 
 struct Mp4Writer::Codec {
   std::string path;
+  OutputFile output;
   AVFormatContext* format = nullptr;
   AVCodecContext* encoder = nullptr;
   AVStream* stream = nullptr;
@@ -64,7 +133,10 @@ struct Mp4Writer::Codec {
     av_packet_free(&packet);
     avcodec_free_context(&encoder);
     if (format) {
-      if (format->pb) avio_closep(&format->pb);
+      if (format->pb) {
+        av_freep(&format->pb->buffer);
+        avio_context_free(&format->pb);
+      }
       avformat_free_context(format);
     }
   }
@@ -110,7 +182,11 @@ struct Mp4Writer::Codec {
     return error.empty();
   }
 
-  int64_t refreshAtTime(uint64_t micros) const { return refreshOf(micros - origin - pausedMicros); }
+  // Times before the recording's start (or inside a pause) count as its first refresh.
+  int64_t refreshAtTime(uint64_t micros) const {
+    const uint64_t skipped = origin + pausedMicros;
+    return refreshOf(micros > skipped ? micros - skipped : 0);
+  }
 };
 
 Mp4Writer::Mp4Writer() = default;
@@ -119,7 +195,7 @@ Mp4Writer::~Mp4Writer() = default;
 bool mp4Available() { return avcodec_find_encoder_by_name("libx264") || avcodec_find_encoder(AV_CODEC_ID_H264); }
 
 bool Mp4Writer::open(const std::string& path, int width, int height, std::string& error) {
-  av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not the program's output
+  routeFfmpegLog();
   auto c = std::make_unique<Codec>();
   c->path = path;
   c->width = width;
@@ -130,7 +206,7 @@ bool Mp4Writer::open(const std::string& path, int width, int height, std::string
     error = "cannot record '" + path + "': this FFmpeg has no H.264 encoder (libx264); record a .gif instead";
     return false;
   }
-  int status = avformat_alloc_output_context2(&c->format, nullptr, "mp4", path.c_str());
+  int status = avformat_alloc_output_context2(&c->format, nullptr, "mp4", nullptr);
   if (status < 0 || !c->format) {
     error = "cannot record '" + path + "': " + ffmpegError(status);
     return false;
@@ -183,11 +259,17 @@ bool Mp4Writer::open(const std::string& path, int width, int height, std::string
   }
   c->rgb.resize(size_t(width) * size_t(height) * 3);
   c->indices.resize(size_t(width) * size_t(height));
-  status = avio_open(&c->format->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (status < 0) {
-    error = "cannot write '" + path + "': " + ffmpegError(status);
+  if (!c->output.open(path, error)) return false;
+  uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kWriteBufferBytes));
+  c->format->pb = buffer ? avio_alloc_context(buffer, kWriteBufferBytes, 1, c->output.stream(), nullptr, writeBytes,
+                                              seekable(c->output.stream()) ? seekBytes : nullptr)
+                         : nullptr;
+  if (!c->format->pb) {
+    av_free(buffer);
+    error = "cannot record '" + path + "': out of memory";
     return false;
   }
+  c->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   status = avformat_write_header(c->format, nullptr);
   if (status < 0) {
     error = "cannot write '" + path + "': " + ffmpegError(status);
@@ -239,15 +321,29 @@ bool Mp4Writer::close(uint64_t micros, std::string& error) {
     const int status = av_write_trailer(c->format);
     if (status < 0) c->fail("cannot write '" + c->path + "': " + ffmpegError(status));
   }
-  if (c->format && c->format->pb) {
-    c->bytes = uint64_t(std::max<int64_t>(0, avio_size(c->format->pb)));
-    if (avio_closep(&c->format->pb) < 0) c->fail("cannot write '" + c->path + "'");
+  if (c->error.empty()) {
+    avio_flush(c->format->pb);
+    if (c->format->pb->error < 0) c->fail("cannot write '" + c->path + "': " + ffmpegError(c->format->pb->error));
+  }
+  if (c->error.empty()) {
+    struct stat status{};
+    if (std::fflush(c->output.stream()) == 0 && ::fstat(::fileno(c->output.stream()), &status) == 0)
+      c->bytes = uint64_t(status.st_size);
+    std::string committing;
+    if (!c->output.commit(committing)) c->fail(committing);
   }
   if (!c->error.empty()) {
+    c->output.discard();
     error = c->error;
     return false;
   }
   return true;
+}
+
+void Mp4Writer::discard() {
+  // Nothing more is encoded: the half-written file goes, and the name keeps what it had.
+  if (codec_) codec_->output.discard();
+  codec_.reset();
 }
 
 uint64_t Mp4Writer::frames() const { return codec_ ? uint64_t(codec_->written) : 0; }
@@ -274,6 +370,7 @@ bool Mp4Writer::isOpen() const { return false; }
 void Mp4Writer::show(const uint8_t*, const uint8_t*, uint64_t) {}
 void Mp4Writer::pause(uint64_t) {}
 bool Mp4Writer::close(uint64_t, std::string&) { return true; }
+void Mp4Writer::discard() {}
 std::string Mp4Writer::summary() const { return {}; }
 uint64_t Mp4Writer::frames() const { return 0; }
 

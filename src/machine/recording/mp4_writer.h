@@ -1,6 +1,7 @@
 // An MP4 video (H.264 through FFmpeg's libraries) of an indexed screen: one frame for
 // every 70 Hz refresh of the emulated clock, each the picture the screen showed in it,
-// so the file plays at the true speed; time while paused is left out.
+// so the file plays at the true speed; time while paused is left out. The file is
+// written beside its name and takes it only when complete (output_file.h).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ class Mp4Writer : public PictureWriter {
   void show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) override;
   void pause(uint64_t micros) override;
   bool close(uint64_t micros, std::string& error) override;
+  void discard() override;
   std::string summary() const override;
 
   uint64_t frames() const;

@@ -90,6 +90,7 @@ void RecordingBackend::capture() {
     return;
   }
   lastGraphicsMicros_ = now;
+  recorded_ = true;
   if (paletteVersion_ != dacVersion()) {
     paletteVersion_ = dacVersion();
     const uint8_t* colours = dac();
@@ -129,6 +130,16 @@ void RecordingBackend::finish(int status) {
   } else if (writer_ && writer_->isOpen()) {
     capture();
     std::fflush(stdout);
+    if (!recorded_ && fromPass_ > 0) {
+      // The run ended before the pass the recording was to begin with. (A run quit at the
+      // banner without --record-from still gets its one picture of the blank screen.)
+      writer_->discard();
+      std::fprintf(stderr, "lumivo: nothing recorded to %s: the run ended before pass %llu of the frame loop (--record-from)\n",
+                   path_.c_str(), static_cast<unsigned long long>(fromPass_));
+      setFailureStatus(kCaptureFailure);
+      shown_.finish(status);
+      return;
+    }
     if (writer_->close(clock().nowMicros(), error_)) {
       std::fprintf(stderr, "lumivo: recorded %s to %s\n", writer_->summary().c_str(), path_.c_str());
     } else {

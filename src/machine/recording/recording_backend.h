@@ -33,7 +33,8 @@ class RecordingBackend : public Backend {
   void textPrinted() override { shown_.textPrinted(); }
   // Completes the file and says on standard error what it holds; a file that cannot be
   // completed makes the run end with status 2. After a program that failed (status not 0)
-  // the recording is dropped and the path keeps what it had.
+  // the recording is dropped and the path keeps what it had; so it is, with status 2, when
+  // the run ended before the pass the recording was to begin with.
   void finish(int status) override;
 
   const std::string& path() const { return path_; }
@@ -48,6 +49,7 @@ class RecordingBackend : public Backend {
   std::string error_;
   uint64_t fromPass_ = 0;
   uint64_t passes_ = 0;
+  bool recorded_ = false;  // a picture was handed to the writer
   uint64_t lastGraphicsMicros_ = 0;
   uint64_t paletteVersion_ = UINT64_MAX;
   uint8_t palette_[768] = {};

@@ -40,6 +40,15 @@ EM_JS(void, lumivo_keep_shot,
     pixelsPerUnitY: perUnitY >>> 0
   });
 });
+EM_JS(void, lumivo_keep_xray, (const char* name, const char* json, const uint8_t* bins, int size), {
+  window.lumivoPage.keepXray(UTF8ToString(name), UTF8ToString(json), HEAPU8.slice(bins, bins + size));
+});
+EM_JS(void, lumivo_offer_xray_views, (const char* names, int* wanted), {
+  window.lumivoPage.offerXrayViews(UTF8ToString(names).split(','), view => { HEAP32[wanted >> 2] = view; });
+});
+EM_JS(void, lumivo_show_xray_view, (int view, const uint32_t* rgba, int width, int height), {
+  window.lumivoPage.showXrayView(view, new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+});
 EM_JS(int, lumivo_screenshot_wanted, (), { return window.lumivoPage.screenshotWanted() ? 1 : 0; });
 EM_JS(void, lumivo_give_screenshot,
       (const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize, uint32_t perUnitX,
@@ -92,6 +101,13 @@ void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_pict
 void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
               uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text) {
   lumivo_keep_shot(name, pixels, width, height, palette, paletteSize, pixelsPerUnitX, pixelsPerUnitY, dac, text);
+}
+void keepXray(const char* name, const char* json, const uint8_t* bins, int size) {
+  lumivo_keep_xray(name, json, bins, size);
+}
+void offerXrayViews(const char* names, int* wanted) { lumivo_offer_xray_views(names, wanted); }
+void showXrayView(int view, const uint32_t* rgba, int width, int height) {
+  lumivo_show_xray_view(view, rgba, width, height);
 }
 bool screenshotWanted() { return lumivo_screenshot_wanted() != 0; }
 void giveScreenshot(const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,

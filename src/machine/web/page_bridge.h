@@ -27,6 +27,16 @@ void showPicture(const uint32_t* rgba, int width, int height);
 void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
               uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text);
 
+// A script's `xray NAME`, kept in the page: the X-ray of the frame as JSON text and the
+// bins map (size bytes, each pixel's depth bin).
+void keepXray(const char* name, const char* json, const uint8_t* bins, int size);
+// The X-ray views the page offers, their names joined by commas, and the word in which it
+// asks for one: while it shows a view, the page writes its number + 1 there in every
+// animation frame; the program clears it when it made that view.
+void offerXrayViews(const char* names, int* wanted);
+// The view number asked for as width x height RGBA pixels, for the page's panel.
+void showXrayView(int view, const uint32_t* rgba, int width, int height);
+
 // Whether the page's Screenshot button waits for a picture (giveScreenshot answers it).
 bool screenshotWanted();
 // The screenshot for the page to save: an indexed image (width x height palette indices,

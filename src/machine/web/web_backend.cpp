@@ -1,5 +1,6 @@
 #include "machine/web/web_backend.h"
 
+#include "machine/backend/seen_screen.h"
 #include "machine/pc/pc_hardware.h"
 #include "machine/web/page_bridge.h"
 
@@ -61,6 +62,7 @@ void WebBackend::holdWhilePaused() {
   while (pause_.holds()) {
     clock_.pauseOneFrame();
     takeKeys();
+    if (hostView().remake) hostView().remake();  // a view the page asks for meanwhile
   }
   if (settings_.keysFromPage) announce(pause_.paused() ? Activity::Paused : Activity::Running);
 }

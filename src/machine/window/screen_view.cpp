@@ -7,6 +7,7 @@
 
 #include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
+#include "machine/window/direct_rendering.h"
 #include "machine/window/window_manager.h"
 
 namespace machine::window {
@@ -36,14 +37,24 @@ bool glDrawsOnTheCpu(SDL_Renderer* renderer) {
   return false;
 }
 
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+  // The window's pixels go straight to the display, not through GL once more.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 SDL_Renderer* createRenderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (renderer && !(chosen && *chosen) && glDrawsOnTheCpu(renderer)) {
-    SDL_DestroyRenderer(renderer);
-    // The window's pixels go straight to the display, not through GL once more.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  const bool choose = !(chosen && *chosen);
+  SDL_Renderer* renderer = nullptr;
+  if (choose && !glMayReachAGpu(window)) {
+    renderer = softwareRenderer(window);
+  } else {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer && choose && glDrawsOnTheCpu(renderer)) {
+      SDL_DestroyRenderer(renderer);
+      renderer = softwareRenderer(window);
+    }
   }
   return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
@@ -69,10 +80,22 @@ bool onADisplay(int x, int y) {
 
 }  // namespace
 
+std::string ScreenView::openAt(int x, int y, int width, int height) {
+  window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+  renderer_ = createRenderer(window_);
+  if (!renderer_) {
+    const std::string failure = std::string("cannot draw in the window: ") + SDL_GetError();
+    close();
+    return failure;
+  }
+  return {};
+}
+
 bool ScreenView::open(const ViewSettings& settings, std::string& error) {
   const int scale = settings.scale > 0 ? settings.scale : pickScale();
   // Fullscreen comes after the window is made (setFullscreen), so that its windowed place is known.
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = kBaseWidth * scale, height = kBaseHeight * scale;
   bool fullscreen = settings.fullscreen;
   if (settings.place && settings.scale == 0 && !settings.fullscreen) {
@@ -82,16 +105,15 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
     if (onADisplay(last.x, last.y)) x = last.x, y = last.y;
     fullscreen = last.fullscreen;
   }
-  window_ = SDL_CreateWindow(kTitle, x, y, width, height, flags);
-  if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+  std::string failure = openAt(x, y, width, height);
+  if (!failure.empty() && settings.place && (width != kBaseWidth * scale || height != kBaseHeight * scale)) {
+    // The last place cannot be had (a size beyond what the window system allows): the
+    // default instead, which is kept for the next run when this one ends.
+    fullscreen = settings.fullscreen;
+    failure = openAt(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale, kBaseHeight * scale);
   }
-  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-  renderer_ = createRenderer(window_);
-  if (!renderer_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    close();
+  if (!failure.empty()) {
+    error = failure;
     return false;
   }
   SDL_RendererInfo info;

@@ -52,6 +52,8 @@ class ScreenView {
   bool picturePixelAt(int windowX, int windowY, int& x, int& y) const;
 
  private:
+  // The window and its renderer at this place; empty, or why not.
+  std::string openAt(int x, int y, int width, int height);
   void upload(uint64_t micros);
   void draw();
   void readRefreshRate();

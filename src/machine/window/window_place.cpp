@@ -1,11 +1,15 @@
 #include "machine/window/window_place.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include "machine/recording/output_file.h"
 
 namespace machine::window {
 
@@ -13,6 +17,7 @@ namespace {
 
 constexpr int kFarthest = 1 << 16;  // no desktop coordinate lies beyond this
 constexpr int kLargest = 1 << 15;
+constexpr off_t kLargestFile = 4096;  // the three lines take some 50 bytes
 
 }  // namespace
 
@@ -48,9 +53,24 @@ std::optional<WindowPlace> parseWindowPlace(const std::string& text) {
 
 std::optional<WindowPlace> readWindowPlace(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A small regular file only: a FIFO is not waited on, a device or a directory not read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status{};
+  std::string text;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kLargestFile) {
+    text.resize(size_t(kLargestFile) + 1);
+    size_t done = 0;
+    for (ssize_t n; done < text.size() && (n = ::read(fd, text.data() + done, text.size() - done)) != 0;) {
+      if (n < 0) {
+        done = 0;
+        break;
+      }
+      done += size_t(n);
+    }
+    text.resize(done);
+  }
+  ::close(fd);
   return parseWindowPlace(text);
 }
 
@@ -58,13 +78,13 @@ void writeWindowPlace(const std::string& path, const WindowPlace& place) {
   if (path.empty()) return;
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << formatWindowPlace(place);
-    if (!out.flush()) return;
-  }
-  std::filesystem::rename(temporary, path, ignored);
+  // Beside the name under a fresh name, then renamed: a link at the name is replaced.
+  OutputFile out;
+  std::string error;
+  if (!out.open(path, error)) return;
+  const std::string text = formatWindowPlace(place);
+  if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return;
+  out.commit(error);
 }
 
 }  // namespace machine::window

@@ -21,6 +21,7 @@ std::string windowPlaceFile();
 std::string formatWindowPlace(const WindowPlace& place);
 std::optional<WindowPlace> parseWindowPlace(const std::string& text);
 
+// Nothing unless the path is a regular file of a few KB (never a FIFO waited on, a device read).
 std::optional<WindowPlace> readWindowPlace(const std::string& path);
 // Best effort: a place that cannot be kept only means the next window opens where it would anyway.
 void writeWindowPlace(const std::string& path, const WindowPlace& place);

@@ -3,6 +3,7 @@
 // bins, and the object is drawn in every style.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,3 +72,30 @@ TEST(ImportedSets, EachFormatLoadsAndIsDrawnInEveryStyle) {
 }
 
 }  // namespace
+
+// A disk that fills up while the set is written (here: a file size limit, which fails a
+// write as a full disk does) is named with its reason, and the folder the run made for
+// the set is taken away again; a folder that was there stays.
+TEST(ImportedSets, AFullDiskSaysWhyAndLeavesNoNewFolderBehind) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("there"));
+  const struct {
+    std::string out;
+    std::string gone;  // the folder that must not be left
+    std::string kept;
+  } cases[] = {
+      {dir.file("new/set"), dir.file("new"), ""},
+      {dir.file("there/set"), dir.file("there/set"), dir.file("there")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const RunResult run =
+        runCommand({"sh", "-c", "trap '' XFSZ && ulimit -f 4 && exec \"$0\" \"$@\"", LUMIVO_IMPORT_BINARY, "-o", c.out, "-q"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("'" + c.out + "/mask.vtx': File too large"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(c.gone));
+    if (!c.kept.empty()) {
+      EXPECT_TRUE(std::filesystem::is_empty(c.kept));
+    }
+  }
+}

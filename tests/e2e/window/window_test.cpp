@@ -3,10 +3,13 @@
 // the scaling), the keys typed into it, F12, closing it and Ctrl+C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <algorithm>
 
@@ -91,7 +94,7 @@ class WindowRun : public testing::Test {
     ASSERT_TRUE(x->keys(window, {"q"}));
     ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, kWaitMs)) << out();
     x->keys(window, {"Return"});
-    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
   }
 
   // Waits until the window shows the screen; says what it showed last otherwise.
@@ -309,6 +312,23 @@ TEST_F(WindowRun, F12WritesThePictureAt43IntoThePicturesFolderByDefault) {
   EXPECT_EQ(readBytes(shot), readBytes(dir.file("still-4x3.png"))) << "the headless shot at 4:3, byte for byte";
   EXPECT_FALSE(std::filesystem::exists(dir.file("lumivo-0001.png"))) << "nothing in the current directory";
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
+}
+
+// F12 makes each file new in the folder: a link there, even one to nothing, is skipped,
+// and nothing lands where it points.
+TEST_F(WindowRun, F12NeverWritesThroughALinkInTheFolder) {
+  const std::filesystem::path shots = dir.path() / "shots";
+  std::filesystem::create_directories(shots);
+  std::filesystem::create_symlink(dir.file("outside.png"), shots / "lumivo-0001.png");
+  start({"--shot-dir", shots.string()});
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: screenshot written to ") != std::string::npos; }, kWaitMs));
+  EXPECT_NE(out().find("screenshot written to " + (shots / "lumivo-0002.png").string() + "\n"), std::string::npos)
+      << out();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("outside.png")));
+  EXPECT_EQ(readIndexedPng((shots / "lumivo-0002.png").string()).width, 1440);
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
 }
 
 TEST_F(WindowRun, F1ShowsThePanelOverThePictureOnlyAndPauseThenStepAdvancesOnePass) {
@@ -609,6 +629,19 @@ TEST_F(WindowRun, FullscreenUnderAWindowManagerCoversTheScreenAndLeavingItRestor
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
+// Xvfb offers no direct rendering, so GL could only draw on the CPU: the window takes SDL's
+// software renderer without trying GL first. Trying it loaded Mesa's driver, which starts a
+// thread per core and compiles shaders, and had SDL remake the window twice; with every
+// core busy the window was not to be seen for over a minute.
+TEST_F(WindowRun, WithoutDirectRenderingNoGlDriverIsTried) {
+  start();
+  const std::string maps = readText("/proc/" + std::to_string(lumivo->pid()) + "/maps");
+  ASSERT_FALSE(maps.empty());
+  EXPECT_EQ(maps.find("_dri.so"), std::string::npos) << "a GL driver is loaded";
+  lumivo->signal(SIGINT);
+  EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0));
+}
+
 TEST_F(WindowRun, TheTextCursorBlinksAfterThePrompt) {
   start();
   // The prompt is the banner's last line; the cursor stands after it, in the cell's two lowest lines.
@@ -674,6 +707,62 @@ TEST_F(WindowRun, TheNextWindowOpensWhereTheLastOneClosed) {
   sizeOptions = {"--scale", "1"};
   start();
   EXPECT_EQ(x->capture(window).width, 320);
+}
+
+TEST_F(WindowRun, AModelTheReaderCrashesOnIsRefusedInTheTitleAndTheDemoGoesOn) {
+  // the system's PLY reader aborts on a face of no corners; dropped, it froze or ended the window
+  const std::string model = dir.file("no corners.ply");
+  std::ofstream(model) << "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                          "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                          "0 0 0\n1 0 0\n0 1 0\n0\n";
+  start({}, {"XDG_DATA_HOME=" + dir.file("data")});
+  ASSERT_TRUE(x->keys(window, {"x"}));
+  ASSERT_TRUE(x->dropFile(window, model, kWaitMs));
+  const std::string refusal = "cannot import it: the reader crashed on " + model + " (signal 6)";
+  ASSERT_TRUE(eventually([&] { return out().find("lumivo: " + refusal + "\n") != std::string::npos; }, kWaitMs))
+      << out();
+  EXPECT_TRUE(eventually([&] { return x->title(window) == "Lumivo - " + refusal; }, kWaitMs)) << x->title(window);
+  // the demo starts again on the set it showed: a second banner, and it runs and quits as before
+  ASSERT_TRUE(eventually([&] {
+    const std::string text = out();
+    return text.find(kPrompt, text.find(refusal)) != std::string::npos;
+  }, kWaitMs)) << out();
+  ASSERT_TRUE(x->keys(window, {"x"}));
+  quitThroughTheStatistics();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("data") + "/lumivo/imports/no_corners"));
+}
+
+// A state file that cannot be used (a directory, a FIFO nobody writes, a size beyond what
+// the window system opens) gives the window its default place, and a size that could not
+// be had is not kept for the next run.
+TEST_F(WindowRun, AStateFileThatCannotBeUsedGivesTheDefaultWindow) {
+  sizeOptions = {};
+  const std::filesystem::path state = dir.path() / "lumivo" / "window";
+  std::filesystem::create_directories(state.parent_path());
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a directory", [&] { std::filesystem::create_directory(state); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(state.c_str(), 0600), 0); }},
+      {"a size too large to open",
+       [&] {
+         const std::string text = "position 0 0\nsize 32767 32767\nfullscreen no\n";
+         writeBytes(state.string(), std::vector<uint8_t>(text.begin(), text.end()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(state);
+    c.make();
+    ASSERT_NO_FATAL_FAILURE(start());
+    x->close(window);
+    EXPECT_EQ(lumivo->waitForExit(kWaitMs), std::optional<int>(0)) << readText(dir.file("err.txt"));
+  }
+  // The last run kept the size its window had.
+  const std::string kept = readText(state);
+  EXPECT_NE(kept.find("size "), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("32767"), std::string::npos) << kept;
 }
 
 TEST_F(WindowRun, AFailedStartShowsItsDotsAndMessageUntilAKey) {

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+
 namespace {
 Display* asDisplay(void* d) { return static_cast<Display*>(d); }
 
@@ -146,4 +148,86 @@ void XSession::close(unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &event);
   XSync(d, False);
+}
+
+namespace {
+
+// One XDND message from `source` to `target`.
+void sendXdnd(Display* d, Window target, const char* type, const std::array<long, 5>& data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.display = d;
+  event.xclient.window = target;
+  event.xclient.message_type = XInternAtom(d, type, False);
+  event.xclient.format = 32;
+  for (size_t k = 0; k < data.size(); ++k) event.xclient.data.l[k] = data[k];
+  XSendEvent(d, target, False, NoEventMask, &event);
+  XFlush(d);
+}
+
+}  // namespace
+
+bool XSession::dropFile(unsigned long window, const std::string& path, int timeoutMs) {
+  if (!display_) return false;
+  Display* d = asDisplay(display_);
+  const Window root = DefaultRootWindow(d);
+  const Window source = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom selection = XInternAtom(d, "XdndSelection", False);
+  const Atom uriList = XInternAtom(d, "text/uri-list", False);
+  const Atom copy = XInternAtom(d, "XdndActionCopy", False);
+  XSetSelectionOwner(d, selection, source, CurrentTime);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, window, &attributes);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, window, root, attributes.width / 2, attributes.height / 2, &x, &y, &child);
+  const long from = long(source);
+  sendXdnd(d, window, "XdndEnter", {from, 5L << 24, long(uriList), 0, 0});
+  sendXdnd(d, window, "XdndPosition", {from, 0, long(x) << 16 | y, CurrentTime, long(copy)});
+  const std::string uri = "file://" + path + "\r\n";
+  bool dropped = false, finished = false;
+  const bool done = eventually([&] {
+    while (XPending(d)) {
+      XEvent event;
+      XNextEvent(d, &event);
+      if (event.type == ClientMessage) {
+        char* name = XGetAtomName(d, event.xclient.message_type);
+        const std::string type = name ? name : "";
+        if (name) XFree(name);
+        if (type == "XdndStatus" && !dropped) {
+          sendXdnd(d, window, "XdndDrop", {from, 0, CurrentTime, 0, 0});
+          dropped = true;
+        } else if (type == "XdndFinished") {
+          finished = true;
+        }
+      } else if (event.type == SelectionRequest) {
+        // the window asks for the dragged data: the file as a URI
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uri.data()), int(uri.size()));
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = request.property;
+        reply.xselection.time = request.time;
+        XSendEvent(d, request.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+      }
+    }
+    return finished;
+  }, timeoutMs, 20);
+  XDestroyWindow(d, source);
+  XFlush(d);
+  return done;
+}
+
+std::string XSession::title(unsigned long window) {
+  if (!display_) return {};
+  char* name = nullptr;
+  if (!XFetchName(asDisplay(display_), window, &name) || !name) return {};
+  std::string title = name;
+  XFree(name);
+  return title;
 }

@@ -1,5 +1,5 @@
 // A virtual X display for the window tests, and what a person would do on it: find
-// the window, type keys and click (xdotool), look at it, resize it, close it.
+// the window, type keys and click (xdotool), look at it, resize it, close it, drop a file on it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -50,6 +50,11 @@ class XSession {
   bool windowManagerAnnounced();
   // WM_DELETE_WINDOW, what the close button of a window manager sends.
   void close(unsigned long window);
+  // Drags the file onto the window's middle and drops it there (XDND, as a file manager does);
+  // true once the window said it has taken the drop.
+  bool dropFile(unsigned long window, const std::string& path, int timeoutMs);
+  // The window's title (WM_NAME).
+  std::string title(unsigned long window);
 
  private:
   std::string displayName_;

@@ -76,6 +76,9 @@ TEST(Script, MessagesQuoteACommandShortAndPrintable) {
       // Bytes that only ever continue a character are cut all the same, at most 3 late.
       {"jump " + std::string(100, '\x80'),
        "script command 1 (\"jump " + std::string(58, '\x80') + "...\"): unknown command 'jump' (known: key, frames, shot, xray)"},
+      // A shot's name no file could have is refused, not quoted whole in a later failure.
+      {"shot " + std::string(5000, 'p'),
+       "script command 1 (\"shot " + std::string(55, 'p') + "...\"): shot's file name is longer than 4096 bytes"},
       // Exactly at the limit: nothing cut.
       {"jump " + std::string(55, 'b'),
        "script command 1 (\"jump " + std::string(55, 'b') + "\"): unknown command 'jump' (known: key, frames, shot, xray)"},

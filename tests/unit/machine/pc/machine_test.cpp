@@ -133,6 +133,13 @@ TEST_F(MachineTest, MemoryBlocksComeFromTheFreeMemoryCleared) {
   EXPECT_EQ(first[0], 0);
   EXPECT_EQ(second[65535], 0);
   EXPECT_EQ(machine::allocateBlock(), nullptr);
-  std::free(first);
-  std::free(second);
+  // The next run (after a dropped file) gets the same blocks again, cleared, not new memory.
+  first[0] = 7;
+  second[65535] = 9;
+  machine::reset();
+  machine::setFreeMemoryKb(130);
+  EXPECT_EQ(machine::allocateBlock(), first);
+  EXPECT_EQ(machine::allocateBlock(), second);
+  EXPECT_EQ(first[0], 0);
+  EXPECT_EQ(second[65535], 0);
 }

@@ -3,6 +3,7 @@
 #include "import/dropped_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,6 +83,60 @@ TEST_F(DroppedFileTest, AFileThatCannotBeReadMakesNoSetAndSaysWhy) {
                                                                     "format (OBJ, glTF, PLY, STL, FBX, Collada, 3DS and "
                                                                     "others are known)");
   EXPECT_FALSE(fs::exists(imports_));
+}
+
+TEST_F(DroppedFileTest, AReaderThatCrashesIsARefusalAndTheNextDropStillWorks) {
+  // the system's PLY reader aborts on a face of no corners
+  const fs::path crashing = dir_ / "empty face.ply";
+  const std::string ply =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+      "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n0\n";
+  writeFile(crashing, std::vector<uint8_t>(ply.begin(), ply.end()));
+  const lumivo_import::DropResult refused =
+      lumivo_import::importDropped(crashing.string(), defaultAssetDir(), imports_.string());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.message, "cannot import it: the reader crashed on " + crashing.string() + " (signal 6)");
+  EXPECT_FALSE(fs::exists(imports_ / "empty_face"));
+
+  const fs::path model = dir_ / "ball.glb";
+  writeFile(model, glbBytes(sphereModel(6, 8)));
+  const lumivo_import::DropResult ball = lumivo_import::importDropped(model.string(), defaultAssetDir(), imports_.string());
+  ASSERT_TRUE(ball.ok) << ball.message;
+  EXPECT_EQ(ball.setDirectory, (imports_ / "ball").string());
+}
+
+TEST_F(DroppedFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+  const fs::path pipe = dir_ / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const lumivo_import::DropResult result =
+      lumivo_import::importDropped(pipe.string(), defaultAssetDir(), imports_.string());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot import it: " + pipe.string() + ": not a regular file");
+}
+
+// The same file dropped again makes a new set beside the first, which stays as it was;
+// a model of one face says so in the singular.
+TEST_F(DroppedFileTest, ANameTakenAlreadyGivesANewSetBesideIt) {
+  const fs::path model = dir_ / "ok.obj";
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  writeFile(model, std::vector<uint8_t>(triangle.begin(), triangle.end()));
+  const lumivo_import::DropResult first = lumivo_import::importDropped(model.string(), defaultAssetDir(), imports_.string());
+  ASSERT_TRUE(first.ok) << first.message;
+  EXPECT_EQ(first.setDirectory, (imports_ / "ok").string());
+  EXPECT_EQ(first.message, "imported ok.obj (3 vertices, 1 face) into " + first.setDirectory);
+  const std::vector<uint8_t> firstFaces = bytesOf(imports_ / "ok" / "mask.fct");
+
+  const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n";
+  writeFile(model, std::vector<uint8_t>(square.begin(), square.end()));
+  for (const char* expected : {"ok-2", "ok-3"}) {
+    const lumivo_import::DropResult again =
+        lumivo_import::importDropped(model.string(), defaultAssetDir(), imports_.string());
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(again.setDirectory, (imports_ / expected).string());
+    EXPECT_NE(again.message.find("(4 vertices, 2 faces)"), std::string::npos) << again.message;
+  }
+  EXPECT_EQ(bytesOf(imports_ / "ok" / "mask.fct"), firstFaces) << "the first set is left as it was";
+  EXPECT_NE(bytesOf(imports_ / "ok-2" / "mask.fct"), firstFaces);
 }
 
 }  // namespace

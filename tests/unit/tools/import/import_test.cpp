@@ -163,6 +163,39 @@ TEST_F(ImportTest, SimplifiesALargeMeshIntoTheLimits) {
   }
 }
 
+TEST_F(ImportTest, ASlowImportSaysWhatItIsDoingOnItsStream) {
+  // a 60 x 60 grid of squares: more faces than the limit, so it is also simplified
+  std::ostringstream obj;
+  for (int y = 0; y <= 60; ++y)
+    for (int x = 0; x <= 60; ++x) obj << "v " << x << " " << y << " " << ((x * 7 + y * 3) % 5) * 0.1 << "\n";
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      const int a = y * 61 + x + 1;
+      obj << "f " << a << " " << a + 1 << " " << a + 62 << "\nf " << a << " " << a + 62 << " " << a + 61 << "\n";
+    }
+  }
+  const std::string path = write("grid.obj", obj.str());
+  for (const double after : {0.0, 3600.0}) {
+    SCOPED_TRACE(after);
+    std::ostringstream progress;
+    MeshOptions options;
+    options.progress = &progress;
+    options.progressAfterSeconds = after;
+    assetkit::Mesh mesh;
+    MeshReport report;
+    std::string error;
+    ASSERT_TRUE(lumivo_import::importMesh(path, options, mesh, report, error)) << error;
+    ASSERT_TRUE(report.simplified);
+    if (after == 0) {
+      EXPECT_EQ(progress.str().rfind("lumivo-import: " + path + ": reading (0 s so far)\n", 0), 0u) << progress.str();
+      EXPECT_NE(progress.str().find("lumivo-import: " + path + ": simplifying 7200 faces ("), std::string::npos)
+          << progress.str();
+    } else {
+      EXPECT_EQ(progress.str(), "");  // quicker than the hour: nothing said
+    }
+  }
+}
+
 TEST_F(ImportTest, SaysWhyAMeshCannotBeUsed) {
   assetkit::Mesh mesh;
   MeshReport report;

@@ -151,10 +151,10 @@ TEST(AssetFormat, NamesEachBrokenLimit) {
   EXPECT_EQ(imageProblems[2], "texture.pal: component 7 is 64, must be 0..63");
 }
 
-TEST(AssetFormat, WriteFailureNamesTheFile) {
+TEST(AssetFormat, WriteFailureNamesTheFileAndWhy) {
   std::string error;
   EXPECT_FALSE(assetkit::writeFiles("/nonexistent-dir/x", {{"mask.vtx", {0, 0}}}, error));
-  EXPECT_EQ(error, "cannot create '/nonexistent-dir/x/mask.vtx'");
+  EXPECT_EQ(error, "cannot create '/nonexistent-dir/x/mask.vtx': No such file or directory");
 }
 
 TEST(DefaultAssetSet, TheBuildWroteExactlyTheGeneratedFiles) {

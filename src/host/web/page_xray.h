@@ -1,0 +1,36 @@
+// The X-ray in the web page: a script's `xray NAME` kept in window.lumivo.xrays, and the
+// views in the page's panel. A backend wrapped around the one that shows the screen:
+// after a pass of the frame loop, or while the machine stands paused, it makes the view
+// the page asked for since; with every view off it only reads the word the page writes.
+#pragma once
+#include <string>
+
+#include "machine/pc/backend_interface.h"
+
+namespace host {
+
+class PageXray : public machine::Backend {
+ public:
+  explicit PageXray(machine::Backend& shown);
+  ~PageXray() override;
+  PageXray(const PageXray&) = delete;
+  PageXray& operator=(const PageXray&) = delete;
+
+  void loopPass() override;
+  void waitForKey() override { shown_.waitForKey(); }
+  void retraceBegan() override { shown_.retraceBegan(); }
+  void screenHeld() override { shown_.screenHeld(); }
+  void textPrinted() override { shown_.textPrinted(); }
+  void finish(int status) override { shown_.finish(status); }
+
+ private:
+  void serve();
+
+  machine::Backend& shown_;
+  int wanted_ = 0;  // written by the page: the number of the view it asks for + 1, or 0
+};
+
+// The script's `xray NAME` in the page: the X-ray of the frame last drawn.
+bool keepXrayInPage(const std::string& name);
+
+}  // namespace host
