@@ -54,7 +54,13 @@ StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : shown_(sho
       "F10   one pass while paused",
   };
   if (place == PanelPlace::Window) keys.push_back("F11   fullscreen, F12 screenshot");
-  if (place == PanelPlace::Window) keys.push_back("F2    X-ray: the next view, then off");
+  if (place == PanelPlace::Window) {
+    keys.push_back("F2    X-ray: the next view, then off");
+    keys.push_back("F3    slow motion: the frame face by face");
+    keys.push_back("F4 F5 slow motion slower / faster");
+    keys.push_back("F6    hold / go on; the magnifier's next span");
+    keys.push_back("F7 F8 previous / next face; click: the face");
+  }
   if (place == PanelPlace::Page) keys.push_back("F1, F9 and F10 are buttons too");
   machine::setHostPanelKeys(std::move(keys));
 }

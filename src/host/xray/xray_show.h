@@ -1,8 +1,14 @@
-// The X-ray views shown live beside the picture: F2 steps through them and off. A
-// backend wrapped around the one that shows the screen; in every pass of the frame loop
-// with a view on, the view of the frame just drawn is made again. With every view off
-// it does nothing but look at the count of F2 presses.
+// The X-ray views shown live beside the picture: F2 steps through them and off; F3
+// starts and stops the slow motion; F7, F8 or a click on the picture put a face under
+// the magnifier, F6 steps through its spans. A backend wrapped around the one that
+// shows the screen; in every pass of the frame loop with a view on, the view of the
+// frame just drawn is made again. With every view off it does nothing but look at the
+// keys waiting for it.
 #pragma once
+#include <optional>
+
+#include "host/xray/slow_motion.h"
+#include "machine/backend/seen_screen.h"
 #include "machine/pc/backend_interface.h"
 
 namespace host {
@@ -22,11 +28,17 @@ class XrayShow : public machine::Backend {
   void finish(int status) override { shown_.finish(status); }
 
  private:
-  // Takes the F2 presses and makes the view of the frame last drawn, if one is on.
+  // Takes the keys and makes the view of the frame last drawn, if one is on.
   void update();
+  void takeEvent(const machine::ViewEvent& event, const FrameXray& x);
 
   machine::Backend& shown_;
   int view_ = -1;  // an index into kXrayViews, or -1: off
+  SlowMotion slow_;
+  uint64_t frames_ = 0, slowFrame_ = 0;  // passes seen; the one the slow motion replays
+  bool magnifier_ = false;
+  std::optional<int> face_;  // under the magnifier
+  int span_ = -1;            // singled out, or -1
 };
 
 }  // namespace host

@@ -4,6 +4,14 @@
 #include "machine/pc/pc_hardware.h"
 
 namespace machine {
+namespace {
+
+void setSlowMotion(bool on) {
+  hostView().slowMotion = on;
+  hostView().slowMotionChanged = true;
+}
+
+}  // namespace
 
 HostKey hostKeyForScanCode(uint8_t scanCode) {
   switch (scanCode) {
@@ -23,7 +31,18 @@ void PauseControl::press(HostKey key) {
       ++hostView().nextViewPresses;
       break;
     case HostKey::Pause:
+      if (hostView().slowMotion) setSlowMotion(false);
       paused_ = !paused_;
+      stepWanted_ = false;
+      break;
+    case HostKey::SlowMotion:
+      if (!hostView().slowMotion) {
+        pausedBeforeSlowMotion_ = paused_;
+        paused_ = true;
+      } else {
+        paused_ = pausedBeforeSlowMotion_;
+      }
+      setSlowMotion(!hostView().slowMotion);
       stepWanted_ = false;
       break;
     case HostKey::Step:

@@ -1,14 +1,15 @@
 // The host's keys of a shown run, the same on every backend: F1 shows and hides the
 // panel, F9 (and the window's Pause key) pauses and resumes, F10 runs one pass of the
-// frame loop while paused; in the window F2 asks for the next X-ray view. A paused run
-// waits in the frame loop's keyboard poll, the machine's clock left standing, so fades
-// and statistics never see the pause.
+// frame loop while paused; in the window F2 asks for the next X-ray view and F3 starts
+// and stops the slow motion, which holds the run as a pause does. A paused run waits in
+// the frame loop's keyboard poll, the machine's clock left standing, so fades and
+// statistics never see the pause.
 #pragma once
 #include <cstdint>
 
 namespace machine {
 
-enum class HostKey { None, Help, Pause, Step, NextView };
+enum class HostKey { None, Help, Pause, Step, NextView, SlowMotion };
 
 // The host key of a PC scan code given after a 0 (F1, F9, F10), or None. F2 is a host key
 // in the window only, the one place with the X-ray views so far.
@@ -16,7 +17,9 @@ HostKey hostKeyForScanCode(uint8_t scanCode);
 
 class PauseControl {
  public:
-  void press(HostKey key);  // Help toggles the panel; NextView, Pause and Step as above
+  // Help toggles the panel; NextView, Pause, Step and SlowMotion as above. Pause ends
+  // the slow motion and runs on; at its end the run is paused again if it was before.
+  void press(HostKey key);
   bool paused() const { return paused_; }
   // At the frame loop's poll: whether the pass waits here now. A step lets one pass go.
   bool holds();
@@ -24,6 +27,7 @@ class PauseControl {
  private:
   bool paused_ = false;
   bool stepWanted_ = false;
+  bool pausedBeforeSlowMotion_ = false;
 };
 
 }  // namespace machine

@@ -26,16 +26,31 @@ void setHostPanelPaused(bool paused);
 void setHostPanelStatus(std::vector<std::string> lines);
 void setHostPanelKeys(std::vector<std::string> lines);
 
+// The X-ray's keys besides F2 and F3 (F4..F8) and a click on the picture, for the host.
+enum class ViewInput { Slower, Faster, HoldOrNextSpan, PreviousFace, NextFace, Pick };
+struct ViewEvent {
+  ViewInput input;
+  int x = 0, y = 0;  // Pick: the picture's pixel
+};
+
 // A picture the host shows beside the machine's (an X-ray view), 0xRRGGBB pixels; none
 // while its width is 0. F2 asks the host for the next one: its presses wait here for the
-// host's next pass, or for remake, which a backend calls while the machine stands still.
+// host's next pass, or for remake, which a backend calls while the machine stands still,
+// as do the other keys' events. F3 turns slow motion on and off, the machine standing
+// still while it is on; animating asks for remake at every refresh while it stands still.
 struct HostView {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> rgb;
   uint64_t version = 0;  // changes whenever the picture does
   int nextViewPresses = 0;
-  std::function<void()> remake;  // set by the host
+  std::vector<ViewEvent> events;
+  bool slowMotion = false;
+  bool slowMotionChanged = false;  // since the host last looked
+  bool animating = false;          // set by the host
+  std::function<void()> remake;    // set by the host
+
+  bool remakeWanted() const { return nextViewPresses > 0 || !events.empty() || slowMotionChanged || animating; }
 };
 
 HostView& hostView();

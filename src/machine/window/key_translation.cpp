@@ -34,6 +34,12 @@ WindowCommand windowCommandFor(SDL_Keycode key, uint16_t modifiers) {
   if (key == SDLK_F12) return WindowCommand::Screenshot;
   if (key == SDLK_F1) return WindowCommand::Help;
   if (key == SDLK_F2) return WindowCommand::NextView;
+  if (key == SDLK_F3) return WindowCommand::SlowMotion;
+  if (key == SDLK_F4) return WindowCommand::Slower;
+  if (key == SDLK_F5) return WindowCommand::Faster;
+  if (key == SDLK_F6) return WindowCommand::HoldOrNextSpan;
+  if (key == SDLK_F7) return WindowCommand::PreviousFace;
+  if (key == SDLK_F8) return WindowCommand::NextFace;
   if (key == SDLK_PAUSE || key == SDLK_F9) return WindowCommand::Pause;
   if (key == SDLK_F10) return WindowCommand::Step;
   return WindowCommand::None;

@@ -8,7 +8,12 @@
 namespace machine::window {
 
 // What the window itself does with a key instead of passing it on.
-enum class WindowCommand { None, ToggleFullscreen, Screenshot, Help, NextView, Pause, Step };
+// F3..F8 are the X-ray's: slow motion, slower, faster, hold (the magnifier's next span),
+// the previous and the next face.
+enum class WindowCommand {
+  None, ToggleFullscreen, Screenshot, Help, NextView, Pause, Step,
+  SlowMotion, Slower, Faster, HoldOrNextSpan, PreviousFace, NextFace
+};
 
 WindowCommand windowCommandFor(SDL_Keycode key, uint16_t modifiers);
 

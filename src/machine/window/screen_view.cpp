@@ -167,10 +167,12 @@ void ScreenView::upload(uint64_t micros) {
     std::vector<uint32_t> picture(image.pixels.size());
     for (size_t i = 0; i < picture.size(); ++i) picture[i] = colours[image.pixels[i]];
     base_.set(renderer_, picture.data(), {image.width, image.height});
+    showsPicture_ = true;
     textOver_.set(renderer_, text.data(), seen.text ? Size{kTextPixelWidth, kTextPixelHeight} : Size{});
   } else {
     base_.set(renderer_, text.data(), {kTextPixelWidth, kTextPixelHeight});
     textOver_.set(renderer_, nullptr, {});
+    showsPicture_ = false;
   }
   const PanelImage panel = renderPanel(seen.panel);
   panel_.set(renderer_, panel.argb.data(), {panel.width, panel.height});
@@ -181,13 +183,34 @@ void ScreenView::upload(uint64_t micros) {
   uploadWanted_ = false;
 }
 
+Rect ScreenView::pictureArea(int width, int height) const {
+  return letterbox({hostView_.empty() ? width : width / 2, height});
+}
+
+bool ScreenView::picturePixelAt(int windowX, int windowY, int& x, int& y) const {
+  if (!renderer_ || !showsPicture_) return false;
+  int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (windowWidth <= 0 || windowHeight <= 0) return false;
+  const Rect area = pictureArea(width, height);
+  const Size picture = base_.size();
+  if (area.width <= 0 || area.height <= 0) return false;
+  // Window coordinates to the renderer's pixels (they differ on a high-density display).
+  const double ox = double(windowX) * width / windowWidth, oy = double(windowY) * height / windowHeight;
+  if (ox < area.x || oy < area.y || ox >= area.x + area.width || oy >= area.y + area.height) return false;
+  x = int((ox - area.x) * picture.width / area.width);
+  y = int((oy - area.y) * picture.height / area.height);
+  return x >= 0 && y >= 0 && x < picture.width && y < picture.height;
+}
+
 void ScreenView::draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   // With the host's view, the picture takes the left half of the window and the view the right.
   const bool beside = !hostView_.empty();
   const int pictureWidth = beside ? width / 2 : width;
-  const Rect area = letterbox({pictureWidth, height});
+  const Rect area = pictureArea(width, height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (beside) {

@@ -47,6 +47,9 @@ class ScreenView {
   int refreshRateHz() const { return refreshRateHz_; }
   // Where the window is: its place when last not fullscreen, and whether it is fullscreen now.
   WindowPlace place() const;
+  // The picture's pixel (mode 13h) under a point of the window, in window coordinates;
+  // false outside the picture or in text mode.
+  bool picturePixelAt(int windowX, int windowY, int& x, int& y) const;
 
  private:
   // The window and its renderer at this place; empty, or why not.
@@ -56,6 +59,8 @@ class ScreenView {
   void readRefreshRate();
   void noteWindowedPlace();
   void setFullscreen(bool on);
+  // Where the picture goes in a renderer output of this size.
+  Rect pictureArea(int width, int height) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -66,6 +71,7 @@ class ScreenView {
   Size maxTexture_;
   bool targetsSupported_ = false;
   bool redrawWanted_ = true;
+  bool showsPicture_ = false;  // the base layer holds the picture, not the text screen
   bool uploadWanted_ = true;
   int refreshRateHz_ = 0;
   WindowPlace windowed_;  // the position and size the window has when not fullscreen

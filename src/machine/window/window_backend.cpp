@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint64_t kPollMicros = 1000;            // how often events are taken while frames run
 constexpr int kWaitSliceMs = 50;                  // how long a wait for an event may last before Ctrl+C is looked at
+constexpr int kAnimationSliceMs = 14;            // the wait between two pictures of an animated view
 constexpr uint64_t kLastScreenMicros = 5000000;   // how long the last screen stays when no key ends it
 constexpr const char* kFinishedTitle = "Lumivo - finished (a key closes the window)";
 
@@ -114,9 +115,10 @@ void WindowBackend::holdWhilePaused() {
   const auto start = std::chrono::steady_clock::now();
   while (pause_.holds() && !quit_.requested() && !released_) {
     pollEvents();
-    if (hostView().nextViewPresses > 0 && hostView().remake) hostView().remake();
+    if (hostView().remakeWanted() && hostView().remake) hostView().remake();
     view_.refresh(clock_.nowMicros());
-    SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
+    // An animated view (the slow motion) is made again at about the display's rate.
+    SDL_WaitEventTimeout(nullptr, hostView().animating ? kAnimationSliceMs : kWaitSliceMs);
   }
   const auto held = std::chrono::steady_clock::now() - start;
   clock_.leaveOut(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(held).count()));
@@ -233,12 +235,27 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
         case window::WindowCommand::Step:
           pause_.press(HostKey::Step);
           break;
+        case window::WindowCommand::SlowMotion:
+          if (!event.key.repeat) pause_.press(HostKey::SlowMotion);
+          break;
+        case window::WindowCommand::Slower: hostView().events.push_back({ViewInput::Slower}); break;
+        case window::WindowCommand::Faster: hostView().events.push_back({ViewInput::Faster}); break;
+        case window::WindowCommand::HoldOrNextSpan: hostView().events.push_back({ViewInput::HoldOrNextSpan}); break;
+        case window::WindowCommand::PreviousFace: hostView().events.push_back({ViewInput::PreviousFace}); break;
+        case window::WindowCommand::NextFace: hostView().events.push_back({ViewInput::NextFace}); break;
         case window::WindowCommand::None:
           for (uint8_t code : window::keyDownCodes(key, modifiers)) keyPressed(code);
           break;
       }
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        int px = 0, py = 0;
+        if (view_.picturePixelAt(event.button.x, event.button.y, px, py))
+          hostView().events.push_back({ViewInput::Pick, px, py});
+      }
+      break;
     case SDL_DROPFILE:
       if (event.drop.file) {
         fileDropped(event.drop.file);

@@ -429,6 +429,125 @@ TEST_F(WindowRun, F2ShowsTheXrayViewsBesideThePictureInTurnThenNoneAndShotsStayT
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
+// Where the host's view lies in the window, as the window places it: the right half, the
+// 640 x 512 view shrunk to fit, centred; and the picture in the 4:3 area of the left half.
+struct ViewPlace {
+  double x = 0, y = 0, fit = 1;
+  int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+};
+
+ViewPlace viewPlace(int width, int height) {
+  ViewPlace place;
+  const int half = width / 2;
+  place.fit = std::min(double(width - half) / 640, double(height) / 512);
+  place.x = half + (width - half - 640 * place.fit) / 2;
+  place.y = (height - 512 * place.fit) / 2;
+  fourThreeArea(half, height, place.pictureX, place.pictureY, place.pictureWidth, place.pictureHeight);
+  return place;
+}
+
+// The share of the screen's pixels that the slow motion's picture (the view's rows 24..423,
+// each screen pixel 2 x 2) shows in another colour, looked at in the middle of each.
+double sharePictureDiffers(const RgbImage& shown, const IndexedPng& screen) {
+  const ViewPlace at = viewPlace(shown.width, shown.height);
+  long differ = 0, looked = 0;
+  for (int py = 0; py < 200; ++py)
+    for (int px = 0; px < 320; ++px) {
+      const int wx = int(at.x + (2 * px + 1) * at.fit), wy = int(at.y + (24 + 2 * py + 1) * at.fit);
+      if (wx < 0 || wy < 0 || wx >= shown.width || wy >= shown.height) continue;
+      const uint8_t* seen = &shown.rgb[(size_t(wy) * shown.width + wx) * 3];
+      const uint8_t* want = &screen.palette[size_t(screen.pixels[size_t(py) * 320 + px]) * 3];
+      bool same = true;
+      for (int k = 0; k < 3; ++k) same = same && std::abs(int(seen[k]) - int(want[k])) <= 40;
+      differ += !same;
+      ++looked;
+    }
+  return looked ? double(differ) / double(looked) : 1.0;
+}
+
+TEST_F(WindowRun, F3ReplaysTheFrameFaceByFaceBesideThePictureEndsWithTheWholeFrameAndStopsOnF3) {
+  headlessShot("key x; frames 1", "pass1.png");
+  const IndexedPng pass1 = readIndexedPng(dir.file("pass1.png"));
+  start({"--shot-size", "raw", "--shot-dir", dir.path().string()});
+  ASSERT_TRUE(x->keys(window, {"Pause", "x"}));
+  ASSERT_TRUE(windowShows(pass1));
+  auto gold = [](int r, int g, int b) { return r > 220 && g > 180 && g < 230 && b > 60 && b < 130; };
+
+  // Slower at once: 16 faces a second, so that the start is seen without the object.
+  ASSERT_TRUE(x->keys(window, {"F3", "F4", "F4"}));
+  ASSERT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), gold) > 20; }, kWaitMs, 50))
+      << "no slow motion appeared beside the picture";
+  const double early = sharePictureDiffers(x->capture(window), pass1);
+  EXPECT_GT(early, 0.05) << "the replay began with most of the object drawn";
+  // It moves on by itself: the picture comes nearer to the frame.
+  double later = early;
+  EXPECT_TRUE(eventually([&] { return (later = sharePictureDiffers(x->capture(window), pass1)) < early - 0.01; },
+                         kWaitMs, 100)) << "the replay does not move on: " << early << " then " << later;
+  // Faster, to the end: the whole frame as the screen holds it.
+  ASSERT_TRUE(x->keys(window, {"F5", "F5", "F5", "F5", "F5", "F5", "F5", "F5"}));
+  double last = 1;
+  EXPECT_TRUE(eventually([&] { return (last = sharePictureDiffers(x->capture(window), pass1)) < 0.01; }, kWaitMs, 100))
+      << "the replay's end is not the frame: " << last << " of its pixels differ";
+
+  // F7 takes a face away (and holds), F8 puts it back.
+  ASSERT_TRUE(x->keys(window, {"F7", "F7", "F7", "F7", "F7", "F7", "F7", "F7", "F7", "F7"}));
+  EXPECT_TRUE(eventually([&] { return sharePictureDiffers(x->capture(window), pass1) > last; }, kWaitMs, 100))
+      << "F7 took no face away";
+  ASSERT_TRUE(x->keys(window, {"F8", "F8", "F8", "F8", "F8", "F8", "F8", "F8", "F8", "F8"}));
+  EXPECT_TRUE(eventually([&] { return sharePictureDiffers(x->capture(window), pass1) < 0.01; }, kWaitMs, 100));
+
+  ASSERT_TRUE(x->keys(window, {"F12"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
+  EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
+      << "the screenshot holds the screen without the view";
+
+  // F3 again: the view goes, and the run stays paused as it was before.
+  ASSERT_TRUE(x->keys(window, {"F3"}));
+  EXPECT_TRUE(windowShows(pass1)) << "the slow motion did not stop";
+  EXPECT_EQ(pixelsWhere(x->capture(window), gold), 0);
+  ASSERT_TRUE(x->keys(window, {"Pause"}));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
+}
+
+TEST_F(WindowRun, AClickOnThePicturePutsTheFaceUnderItUnderTheMagnifierAndF6SinglesOutItsSpans) {
+  headlessShot("key x; frames 1", "pass1.png");
+  const IndexedPng pass1 = readIndexedPng(dir.file("pass1.png"));
+  start();
+  ASSERT_TRUE(x->keys(window, {"Pause", "x"}));
+  ASSERT_TRUE(windowShows(pass1));
+  auto gold = [](int r, int g, int b) { return r > 220 && g > 180 && g < 230 && b > 60 && b < 130; };
+  auto span = [](int r, int g, int b) { return r > 80 && r < 120 && g > 220 && b > 140 && b < 180; };
+  auto current = [](int r, int g, int b) { return r > 230 && g < 90 && b > 230; };
+
+  // F8: the first face in drawing order, under the magnifier (the farthest, often no bigger than a point).
+  ASSERT_TRUE(x->keys(window, {"F8"}));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), gold) > 20; }, kWaitMs, 50));
+
+  // A click on the middle of the object (the middle of the screen) finds a face; one where
+  // the picture is the background (its top left corner) finds none.
+  const RgbImage shown = x->capture(window);
+  const ViewPlace at = viewPlace(shown.width, shown.height);
+  const int middleX = at.pictureX + at.pictureWidth / 2, middleY = at.pictureY + at.pictureHeight / 2;
+  ASSERT_TRUE(x->click(window, middleX, middleY));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), span) > 50; }, kWaitMs, 50))
+      << "no face was found on the object";
+  ASSERT_TRUE(x->click(window, at.pictureX + 2, at.pictureY + 2));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), span) == 0; }, kWaitMs, 50))
+      << "a face was found on the background";
+  ASSERT_TRUE(x->click(window, middleX, middleY));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), span) > 50; }, kWaitMs, 50))
+      << "no face was found on the object";
+  EXPECT_EQ(pixelsWhere(x->capture(window), current), 0);
+  ASSERT_TRUE(x->keys(window, {"F6"}));
+  EXPECT_TRUE(eventually([&] { return pixelsWhere(x->capture(window), current) > 20; }, kWaitMs, 50))
+      << "F6 singled out no span";
+  // F2 takes the magnifier away: no view was on before it.
+  ASSERT_TRUE(x->keys(window, {"F2"}));
+  EXPECT_TRUE(windowShows(pass1));
+  ASSERT_TRUE(x->keys(window, {"Pause"}));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
+}
+
 TEST_F(WindowRun, FullscreenWithoutAWindowManagerCoversTheScreenWithTheWhole43PictureCentred) {
   // The virtual display runs no window manager: nothing answers a request for fullscreen.
   const IndexedPng still = headlessShot("key x; key space; frames 3", "still.png");

@@ -62,6 +62,13 @@ bool XSession::keys(unsigned long window, const std::vector<std::string>& names)
   return runCommand(command, {"DISPLAY=" + displayName_}).status == 0;
 }
 
+bool XSession::click(unsigned long window, int x, int y) {
+  return runCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                     std::to_string(y), "click", "1"},
+                    {"DISPLAY=" + displayName_})
+             .status == 0;
+}
+
 RgbImage XSession::capture(unsigned long window) {
   RgbImage image;
   if (!display_) return image;

@@ -1,5 +1,5 @@
 // A virtual X display for the window tests, and what a person would do on it: find
-// the window, type keys (xdotool), look at it, resize it, close it, drop a file on it.
+// the window, type keys and click (xdotool), look at it, resize it, close it, drop a file on it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,6 +39,8 @@ class XSession {
   unsigned long waitForWindow(const std::string& title, int timeoutSeconds);
   // Gives the window the keyboard, then types the keys (xdotool names: x, space, F12, Escape).
   bool keys(unsigned long window, const std::vector<std::string>& names);
+  // A click of the left button at a point of the window.
+  bool click(unsigned long window, int x, int y);
   RgbImage capture(unsigned long window);
   void resize(unsigned long window, int width, int height);  // moved to the top left of the screen
   void moveResize(unsigned long window, int x, int y, int width, int height);

@@ -72,7 +72,7 @@ void compareAndSwap(const ScreenVertex*& a, const ScreenVertex*& b, bool byX) {
 }  // namespace
 
 void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, const ScreenVertex& third,
-          const Maps& maps, uint8_t* target) {
+          const Maps& maps, uint8_t* target, std::vector<Scanline>* trace) {
   const bool bump = filler == Filler::BumpEnv || filler == Filler::BumpTextured;
   const bool textured = filler == Filler::Textured || filler == Filler::BumpTextured;
   // Which coordinates advance on the left chain and per pixel.
@@ -149,9 +149,11 @@ void fill(Filler filler, const ScreenVertex& first, const ScreenVertex& second, 
   };
 
   // The scanlines, top to bottom.
-  for (;;) {
+  for (int row = top.y;; ++row) {
     int s = left.x >> 6;
     int e = right.x >> 6;
+    if (trace)
+      trace->push_back({lo16(row), left.x, right.x, left.c[0], left.c[1], left.c[2], left.c[3], (r + s) & 0xFFFF, e - s});
     if (e > s) {
       int tu = left.c[0], tv = left.c[1], eu = left.c[2], ev = left.c[3];
       for (int d = r + s; d < r + e; ++d) {

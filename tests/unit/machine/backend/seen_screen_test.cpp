@@ -111,6 +111,39 @@ TEST_F(SeenScreenTest, PauseHoldsEveryPassAndAStepLetsExactlyOneGo) {
   pause.press(machine::HostKey::Pause);
 }
 
+// The slow motion holds the run while it is on; it ends as the run stood before, and a
+// pause key ends it and runs on. The host hears of every change.
+TEST_F(SeenScreenTest, SlowMotionHoldsTheRunAndEndsAsTheRunWasBefore) {
+  machine::HostView& view = machine::hostView();
+  const struct {
+    bool pausedBefore;
+    machine::HostKey ending;
+    bool holdsAfter;
+  } cases[] = {{false, machine::HostKey::SlowMotion, false},
+               {true, machine::HostKey::SlowMotion, true},
+               {false, machine::HostKey::Pause, false},
+               {true, machine::HostKey::Pause, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "paused before " << c.pausedBefore << ", ended by " << int(c.ending));
+    machine::PauseControl pause;
+    if (c.pausedBefore) pause.press(machine::HostKey::Pause);
+    view.slowMotionChanged = false;
+    pause.press(machine::HostKey::SlowMotion);
+    EXPECT_TRUE(view.slowMotion);
+    EXPECT_TRUE(view.slowMotionChanged);
+    EXPECT_TRUE(view.remakeWanted());
+    EXPECT_TRUE(pause.holds());
+    EXPECT_TRUE(pause.holds());
+    view.slowMotionChanged = false;
+    pause.press(c.ending);
+    EXPECT_FALSE(view.slowMotion);
+    EXPECT_TRUE(view.slowMotionChanged);
+    EXPECT_EQ(pause.holds(), c.holdsAfter);
+    view.slowMotionChanged = false;
+  }
+  EXPECT_FALSE(view.remakeWanted());
+}
+
 TEST_F(SeenScreenTest, ThePanelShowsPausedTheStatusAndTheKeysWhileShown) {
   machine::PauseControl pause;
   machine::setHostPanelStatus({"style metal"});

@@ -46,8 +46,7 @@ TEST(KeyTranslation, ExtendedKeysAreZeroThenTheScanCode) {
     uint8_t scanCode;
   } cases[] = {{SDLK_UP, 0x48},     {SDLK_DOWN, 0x50},   {SDLK_LEFT, 0x4B},     {SDLK_RIGHT, 0x4D},
                {SDLK_HOME, 0x47},   {SDLK_END, 0x4F},    {SDLK_PAGEUP, 0x49},   {SDLK_PAGEDOWN, 0x51},
-               {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53}, {SDLK_F3, 0x3D},       {SDLK_F5, 0x3F},
-               {SDLK_F8, 0x42},     {SDLK_KP_8, 0x48},   {SDLK_KP_3, 0x51},
+               {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53}, {SDLK_KP_8, 0x48},     {SDLK_KP_3, 0x51},
                {SDLK_KP_0, 0x52},   {SDLK_KP_PERIOD, 0x53}};
   for (const auto& c : cases) EXPECT_EQ(keyDownCodes(c.key, KMOD_NONE), (Codes{0, c.scanCode})) << c.key;
 }
@@ -64,8 +63,15 @@ TEST(KeyTranslation, TheWindowKeepsItsOwnKeys) {
   EXPECT_EQ(windowCommandFor(SDLK_F12, KMOD_NONE), WindowCommand::Screenshot);
   EXPECT_EQ(windowCommandFor(SDLK_RETURN, KMOD_NONE), WindowCommand::None);
   EXPECT_EQ(windowCommandFor(SDLK_ESCAPE, KMOD_NONE), WindowCommand::None);
-  EXPECT_EQ(windowCommandFor(SDLK_F8, KMOD_NONE), WindowCommand::None);
-  for (SDL_Keycode key : {SDLK_F1, SDLK_F2, SDLK_F9, SDLK_F10, SDLK_PAUSE}) EXPECT_EQ(keyDownCodes(key, KMOD_NONE), Codes{}) << key;
+  // F3..F8: the X-ray's slow motion and magnifier.
+  EXPECT_EQ(windowCommandFor(SDLK_F3, KMOD_NONE), WindowCommand::SlowMotion);
+  EXPECT_EQ(windowCommandFor(SDLK_F4, KMOD_NONE), WindowCommand::Slower);
+  EXPECT_EQ(windowCommandFor(SDLK_F5, KMOD_NONE), WindowCommand::Faster);
+  EXPECT_EQ(windowCommandFor(SDLK_F6, KMOD_NONE), WindowCommand::HoldOrNextSpan);
+  EXPECT_EQ(windowCommandFor(SDLK_F7, KMOD_NONE), WindowCommand::PreviousFace);
+  EXPECT_EQ(windowCommandFor(SDLK_F8, KMOD_NONE), WindowCommand::NextFace);
+  for (SDL_Keycode key : {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6, SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_PAUSE})
+    EXPECT_EQ(keyDownCodes(key, KMOD_NONE), Codes{}) << key;
   EXPECT_EQ(keyDownCodes(SDLK_F11, KMOD_NONE), Codes{});
   EXPECT_EQ(keyDownCodes(SDLK_F12, KMOD_NONE), Codes{});
   EXPECT_EQ(keyDownCodes(SDLK_RETURN, KMOD_LALT), Codes{});
