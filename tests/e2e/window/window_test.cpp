@@ -122,7 +122,7 @@ class WindowRun : public testing::Test {
 };
 
 // The text screen that this text, printed on a cleared console, gives.
-IndexedPng textScreenOf(const std::string& text) {
+IndexedPng textScreenOf(const std::string& text, bool cursorLit = false) {
   machine::attach(nullptr, nullptr);
   machine::reset();
   machine::setEchoToStandardOutput(false);
@@ -134,6 +134,13 @@ IndexedPng textScreenOf(const std::string& text) {
   png.height = image.height;
   png.pixels = image.pixels;
   for (int i = 0; i < 256; ++i) png.palette.insert(png.palette.end(), image.palette[i], image.palette[i] + 3);
+  // The cursor as the window draws it in its lit half: the cell's two lowest lines.
+  const int row = machine::cursorRow(), column = machine::cursorColumn();
+  if (cursorLit && row >= 0 && row < 25 && column >= 0 && column < 80) {
+    const uint8_t colour = machine::textCells()[row * 80 + column].attribute & 0x0F;
+    for (int y = row * 16 + 14; y < row * 16 + 16; ++y)
+      for (int x = column * 9; x < column * 9 + 8; ++x) png.pixels[size_t(y) * png.width + x] = colour;
+  }
   return png;
 }
 
@@ -273,7 +280,14 @@ TEST_F(WindowRun, ShowsTheBannerTheObjectAndTheStatisticsAndTakesTheKeys) {
   ASSERT_TRUE(x->keys(window, {"q"}));
   ASSERT_TRUE(eventually([&] { return endsWithTheStatistics(out()); }, 60000)) << out();
   const auto printed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(windowShows(textScreenOf(statisticsScreenText(out())), 4000));
+  // The cursor blinks: a busy machine's looks can fall in step with its lit half.
+  const std::string statistics = statisticsScreenText(out());
+  const IndexedPng dark = textScreenOf(statistics), lit = textScreenOf(statistics, true);
+  ScaledMatch last;
+  EXPECT_TRUE(eventually([&] {
+    const RgbImage shown = x->capture(window);
+    return showsScaled(last = compareScaled(shown, dark)) || showsScaled(compareScaled(shown, lit));
+  }, 4000, 100)) << "the window did not show the statistics: " << last.describe();
   // It stays 5 seconds unless a key ends it (looked at only where this machine was quick enough).
   if (std::chrono::steady_clock::now() - printed < std::chrono::seconds(4)) {
     EXPECT_FALSE(lumivo->waitForExit(0).has_value()) << "the last screen stays until a key";
