@@ -479,6 +479,20 @@ double sharePictureDiffers(const RgbImage& shown, const IndexedPng& screen) {
   return looked ? double(differ) / double(looked) : 1.0;
 }
 
+// Whether two captures show the same picture in the view beside the screen, sample for sample.
+bool samePictureInView(const RgbImage& a, const RgbImage& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  const ViewPlace at = viewPlace(a.width, a.height);
+  for (int py = 0; py < 200; ++py)
+    for (int px = 0; px < 320; ++px) {
+      const int wx = int(at.x + (2 * px + 1) * at.fit), wy = int(at.y + (24 + 2 * py + 1) * at.fit);
+      if (wx < 0 || wy < 0 || wx >= a.width || wy >= a.height) continue;
+      const size_t k = (size_t(wy) * a.width + wx) * 3;
+      if (a.rgb[k] != b.rgb[k] || a.rgb[k + 1] != b.rgb[k + 1] || a.rgb[k + 2] != b.rgb[k + 2]) return false;
+    }
+  return true;
+}
+
 TEST_F(WindowRun, F3ReplaysTheFrameFaceByFaceBesideThePictureEndsWithTheWholeFrameAndStopsOnF3) {
   headlessShot("key x; frames 1", "pass1.png");
   const IndexedPng pass1 = readIndexedPng(dir.file("pass1.png"));
@@ -503,12 +517,23 @@ TEST_F(WindowRun, F3ReplaysTheFrameFaceByFaceBesideThePictureEndsWithTheWholeFra
   EXPECT_TRUE(eventually([&] { return (last = sharePictureDiffers(x->capture(window), pass1)) < 0.01; }, kWaitMs, 100))
       << "the replay's end is not the frame: " << last << " of its pixels differ";
 
-  // F7 takes a face away (and holds), F8 puts it back.
-  ASSERT_TRUE(x->keys(window, {"F7", "F7", "F7", "F7", "F7", "F7", "F7", "F7", "F7", "F7"}));
-  EXPECT_TRUE(eventually([&] { return sharePictureDiffers(x->capture(window), pass1) > last; }, kWaitMs, 100))
+  // F7 takes faces away (and holds), F8 puts them back: the view's picture, sample for
+  // sample, leaves the whole frame and comes back to it.
+  // The replay has ended once its picture stands still.
+  RgbImage whole = x->capture(window);
+  ASSERT_TRUE(eventually([&] {
+    const RgbImage now = x->capture(window);
+    const bool still = samePictureInView(now, whole);
+    whole = now;
+    return still;
+  }, kWaitMs, 300)) << "the replay's picture never stood still";
+  const std::vector<std::string> back(30, "F7"), on(30, "F8");
+  ASSERT_TRUE(x->keys(window, back));
+  EXPECT_TRUE(eventually([&] { return !samePictureInView(x->capture(window), whole); }, kWaitMs, 100))
       << "F7 took no face away";
-  ASSERT_TRUE(x->keys(window, {"F8", "F8", "F8", "F8", "F8", "F8", "F8", "F8", "F8", "F8"}));
-  EXPECT_TRUE(eventually([&] { return sharePictureDiffers(x->capture(window), pass1) < 0.01; }, kWaitMs, 100));
+  ASSERT_TRUE(x->keys(window, on));
+  EXPECT_TRUE(eventually([&] { return samePictureInView(x->capture(window), whole); }, kWaitMs, 100))
+      << "F8 did not put the faces back";
 
   ASSERT_TRUE(x->keys(window, {"F12"}));
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("lumivo-0001.png")); }, kWaitMs));
