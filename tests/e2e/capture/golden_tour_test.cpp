@@ -49,7 +49,8 @@ struct TourRun {
 TourRun playTour() {
   TempDir dir;
   const std::string gif = dir.file("tour.gif");
-  const RunResult run = runLumivo({"--backend", "headless", "--tour", "--record", gif, "--record-delay", "1"});
+  // The whole tour encoded: about a minute under the sanitizers, more on a busy machine.
+  const RunResult run = runLumivo({"--backend", "headless", "--tour", "--record", gif, "--record-delay", "1"}, 280);
   EXPECT_EQ(run.status, 0) << run.err;
   TourRun tour;
   Digest digest;

@@ -53,12 +53,15 @@ class Video : public testing::Test {
 }  // namespace
 
 TEST_F(Video, TheTourAsMp4PlaysForTheToursLengthAt70FramesASecondAt43) {
-  const RunResult gif = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.gif"), "--record-delay", "1"});
+  // The whole tour twice, encoded: over a minute each under the sanitizers, more on a busy machine.
+  constexpr int kTourSeconds = 280;  // each, within the test's own 300 s
+  const RunResult gif =
+      runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.gif"), "--record-delay", "1"}, kTourSeconds);
   ASSERT_EQ(gif.status, 0) << gif.err;
   const double tourSeconds = recordedSeconds(gif.err);
   ASSERT_GT(tourSeconds, 20.0) << gif.err;
 
-  const RunResult video = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.mp4")});
+  const RunResult video = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.mp4")}, kTourSeconds);
   ASSERT_EQ(video.status, 0) << video.err;
   EXPECT_NE(video.err.find("frames at 70 per second"), std::string::npos) << video.err;
   const auto stream = probe(dir.file("tour.mp4"));
