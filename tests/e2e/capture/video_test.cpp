@@ -54,7 +54,7 @@ class Video : public testing::Test {
 
 TEST_F(Video, TheTourAsMp4PlaysForTheToursLengthAt70FramesASecondAt43) {
   // The whole tour twice, encoded: over a minute each under the sanitizers, more on a busy machine.
-  constexpr int kTourSeconds = 280;  // each, within the test's own 300 s
+  constexpr int kTourSeconds = 280;  // for each run; the test as a whole has 300 s
   const RunResult gif =
       runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.gif"), "--record-delay", "1"}, kTourSeconds);
   ASSERT_EQ(gif.status, 0) << gif.err;
