@@ -40,7 +40,7 @@ std::vector<std::string> statusLines(int style, bool bump, bool filled, int dist
   return lines;
 }
 
-StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : shown_(shown) {
+StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : ForwardingBackend(shown) {
   std::vector<std::string> keys{
       "a z   distance farther / nearer",
       "d f   x rotation speed up / down",

@@ -14,21 +14,15 @@ namespace host {
 // Pause, F11 and F12; the page has buttons for F1, F9 and F10).
 enum class PanelPlace { Window, Terminal, Page };
 
-class StatusPanel : public machine::Backend {
+class StatusPanel : public machine::ForwardingBackend {
  public:
   StatusPanel(machine::Backend& shown, PanelPlace place);
 
   void loopPass() override;
-  void waitForKey() override { shown_.waitForKey(); }
-  void retraceBegan() override { shown_.retraceBegan(); }
-  void screenHeld() override { shown_.screenHeld(); }
-  void textPrinted() override { shown_.textPrinted(); }
-  void finish(int status) override { shown_.finish(status); }
 
  private:
   void measure();
 
-  machine::Backend& shown_;
   bool seenPass_ = false;
   int16_t angleX_ = 0, angleY_ = 0;
   int speedX_ = 0, speedY_ = 0;

@@ -12,7 +12,7 @@
 
 namespace host {
 
-PageXray::PageXray(machine::Backend& shown) : shown_(shown) {
+PageXray::PageXray(machine::Backend& shown) : ForwardingBackend(shown) {
   std::string names;
   for (XrayView view : kXrayViews) names += (names.empty() ? "" : ",") + std::string(xrayViewName(view));
   machine::web::offerXrayViews(names.c_str(), &wanted_);

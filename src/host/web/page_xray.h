@@ -9,7 +9,7 @@
 
 namespace host {
 
-class PageXray : public machine::Backend {
+class PageXray : public machine::ForwardingBackend {
  public:
   explicit PageXray(machine::Backend& shown);
   ~PageXray() override;
@@ -17,16 +17,10 @@ class PageXray : public machine::Backend {
   PageXray& operator=(const PageXray&) = delete;
 
   void loopPass() override;
-  void waitForKey() override { shown_.waitForKey(); }
-  void retraceBegan() override { shown_.retraceBegan(); }
-  void screenHeld() override { shown_.screenHeld(); }
-  void textPrinted() override { shown_.textPrinted(); }
-  void finish(int status) override { shown_.finish(status); }
 
  private:
   void serve();
 
-  machine::Backend& shown_;
   int wanted_ = 0;  // written by the page: the number of the view it asks for + 1, or 0
 };
 

@@ -30,7 +30,7 @@ std::optional<int> faceInOrder(const FrameXray& x, std::optional<int> face, int 
 
 }  // namespace
 
-XrayShow::XrayShow(machine::Backend& shown) : shown_(shown) {
+XrayShow::XrayShow(machine::Backend& shown) : ForwardingBackend(shown) {
   machine::hostView().remake = [this] { update(); };
 }
 

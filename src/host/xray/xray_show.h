@@ -13,7 +13,7 @@
 
 namespace host {
 
-class XrayShow : public machine::Backend {
+class XrayShow : public machine::ForwardingBackend {
  public:
   explicit XrayShow(machine::Backend& shown);
   ~XrayShow() override;
@@ -21,18 +21,12 @@ class XrayShow : public machine::Backend {
   XrayShow& operator=(const XrayShow&) = delete;
 
   void loopPass() override;
-  void waitForKey() override { shown_.waitForKey(); }
-  void retraceBegan() override { shown_.retraceBegan(); }
-  void screenHeld() override { shown_.screenHeld(); }
-  void textPrinted() override { shown_.textPrinted(); }
-  void finish(int status) override { shown_.finish(status); }
 
  private:
   // Takes the keys and makes the view of the frame last drawn, if one is on.
   void update();
   void takeEvent(const machine::ViewEvent& event, const FrameXray& x);
 
-  machine::Backend& shown_;
   int view_ = -1;  // an index into kXrayViews, or -1: off
   SlowMotion slow_;
   uint64_t frames_ = 0, slowFrame_ = 0;  // passes seen; the one the slow motion replays

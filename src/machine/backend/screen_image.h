@@ -32,6 +32,8 @@ void renderTextScreen(uint8_t* pixels);  // 720 x 400 colour indices 0..15
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
 // The same into an open file, which it closes; path names it in the message.
 bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error);
+// Writes width x height 0xRRGGBB pixels as an RGB PNG; on failure returns false and says why.
+bool writeRgbPng(const std::string& path, int width, int height, const uint32_t* rgb, std::string& error);
 
 struct CaptureShape;
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "machine/backend/capture_shape.h"
 #include "machine/backend/screen_image.h"
@@ -20,7 +21,13 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
   return writeIndexedPngTo(file, path, image, error);
 }
 
-bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error) {
+namespace {
+
+// Encodes one PNG of 8-bit samples onto file and closes it: header(png, info) sets the
+// chunks after the image header, row(y) gives each row's bytes.
+template <class Header, class Row>
+bool encodePng(std::FILE* file, const std::string& path, int width, int height, int colourType, const Header& header,
+               const Row& row, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -30,16 +37,11 @@ bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedIm
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < image.paletteSize; ++i)
-    colours[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
-  png_set_PLTE(png, info, colours, image.paletteSize);
-  png_set_pHYs(png, info, image.pixelsPerUnitX, image.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  header(png, info);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(image.pixels.data() + size_t(y) * image.width));
+  for (int y = 0; y < height; ++y) png_write_row(png, row(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) {
@@ -47,6 +49,39 @@ bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedIm
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error) {
+  png_color colours[256];
+  for (int i = 0; i < image.paletteSize; ++i)
+    colours[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
+  return encodePng(
+      file, path, image.width, image.height, PNG_COLOR_TYPE_PALETTE,
+      [&](png_structp png, png_infop info) {
+        png_set_PLTE(png, info, colours, image.paletteSize);
+        png_set_pHYs(png, info, image.pixelsPerUnitX, image.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+      },
+      [&](int y) { return const_cast<png_bytep>(image.pixels.data() + size_t(y) * size_t(image.width)); }, error);
+}
+
+bool writeRgbPng(const std::string& path, int width, int height, const uint32_t* rgb, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> bytes(size_t(width) * 3);
+  return encodePng(
+      file, path, width, height, PNG_COLOR_TYPE_RGB, [](png_structp, png_infop) {},
+      [&](int y) {
+        const uint32_t* in = rgb + size_t(y) * size_t(width);
+        for (size_t x = 0; x < size_t(width); ++x)
+          bytes[3 * x] = uint8_t(in[x] >> 16), bytes[3 * x + 1] = uint8_t(in[x] >> 8), bytes[3 * x + 2] = uint8_t(in[x]);
+        return bytes.data();
+      },
+      error);
 }
 
 bool writeScreenshot(const std::string& path, std::string& error) { return writeScreenshotAs(path, shotShape(), error); }

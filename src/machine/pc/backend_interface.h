@@ -49,6 +49,22 @@ class Backend {
   virtual void finish(int /*status*/) {}
 };
 
+// A backend wrapped around the one that shows the screen: every hook passed on to it, so
+// that a wrapper overrides only the hooks it adds to.
+class ForwardingBackend : public Backend {
+ public:
+  explicit ForwardingBackend(Backend& shown) : shown_(shown) {}
+  void loopPass() override { shown_.loopPass(); }
+  void waitForKey() override { shown_.waitForKey(); }
+  void retraceBegan() override { shown_.retraceBegan(); }
+  void screenHeld() override { shown_.screenHeld(); }
+  void textPrinted() override { shown_.textPrinted(); }
+  void finish(int status) override { shown_.finish(status); }
+
+ protected:
+  Backend& shown_;
+};
+
 // The screen.
 uint8_t videoMode();    // kTextMode or kGraphicsMode
 // Text was printed in mode 13h: the text screen is shown over the picture until the next mode set.
