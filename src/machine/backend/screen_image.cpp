@@ -56,9 +56,15 @@ CaptureShape& shotShapeSetting() {
   static CaptureShape shape = kRawCapture;
   return shape;
 }
+Look& shotLookSetting() {
+  static Look look = Look::Raw;
+  return look;
+}
 }  // namespace
 
 void setShotShape(const CaptureShape& shape) { shotShapeSetting() = shape; }
 const CaptureShape& shotShape() { return shotShapeSetting(); }
+void setShotLook(Look look) { shotLookSetting() = look; }
+Look shotLook() { return shotLookSetting(); }
 
 }  // namespace machine

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/look/look.h"
+
 namespace machine {
 
 struct IndexedImage {
@@ -34,24 +36,31 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
 bool writeIndexedPngTo(std::FILE* file, const std::string& path, const IndexedImage& image, std::string& error);
 // Writes width x height 0xRRGGBB pixels as an RGB PNG; on failure returns false and says why.
 bool writeRgbPng(const std::string& path, int width, int height, const uint32_t* rgb, std::string& error);
+// The same into an open file, which it closes; path names it in the message.
+bool writeRgbPngTo(std::FILE* file, const std::string& path, int width, int height, const uint32_t* rgb,
+                   std::string& error);
 
 struct CaptureShape;
 
-// The screen to FILE in this shape (capture_shape.h); in text mode also the 25 lines of
-// text to FILE with its extension replaced by .txt.
-bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error);
+// The screen to FILE in this shape (capture_shape.h) and look (look.h: raw is the indexed
+// screen in the shape; any other look an RGB picture at the shape's size, 4:3 by default);
+// in text mode also the 25 lines of text to FILE with its extension replaced by .txt.
+bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error,
+                       Look look = Look::Raw);
 // The same into a picture file already open, which it closes; in text mode the text then
 // goes to the file openText makes for FILE.txt. path names the picture.
 using TextOpener = std::FILE* (*)(const std::string& path);
 bool writeScreenshotTo(std::FILE* png, const std::string& path, TextOpener openText, const CaptureShape& shape,
-                       std::string& error);
+                       std::string& error, Look look = Look::Raw);
 // FILE with its extension replaced by .txt.
 std::string textPathOf(const std::string& path);
 // The same in the shape of the script's `shot`.
 bool writeScreenshot(const std::string& path, std::string& error);
 
-// The shape of the script's `shot` (raw unless the host sets another).
+// The shape and look of the script's `shot` (raw unless the host sets others).
 void setShotShape(const CaptureShape& shape);
 const CaptureShape& shotShape();
+void setShotLook(Look look);
+Look shotLook();
 
 }  // namespace machine

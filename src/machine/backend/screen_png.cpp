@@ -8,6 +8,7 @@
 
 #include "machine/backend/capture_shape.h"
 #include "machine/backend/screen_image.h"
+#include "machine/look/look_image.h"
 #include "machine/pc/backend_interface.h"
 
 namespace machine {
@@ -72,6 +73,11 @@ bool writeRgbPng(const std::string& path, int width, int height, const uint32_t*
     error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }
+  return writeRgbPngTo(file, path, width, height, rgb, error);
+}
+
+bool writeRgbPngTo(std::FILE* file, const std::string& path, int width, int height, const uint32_t* rgb,
+                   std::string& error) {
   std::vector<uint8_t> bytes(size_t(width) * 3);
   return encodePng(
       file, path, width, height, PNG_COLOR_TYPE_RGB, [](png_structp, png_infop) {},
@@ -84,16 +90,18 @@ bool writeRgbPng(const std::string& path, int width, int height, const uint32_t*
       error);
 }
 
-bool writeScreenshot(const std::string& path, std::string& error) { return writeScreenshotAs(path, shotShape(), error); }
+bool writeScreenshot(const std::string& path, std::string& error) {
+  return writeScreenshotAs(path, shotShape(), error, shotLook());
+}
 
-bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error) {
+bool writeScreenshotAs(const std::string& path, const CaptureShape& shape, std::string& error, Look look) {
   FILE* png = std::fopen(path.c_str(), "wb");
   if (!png) {
     error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }
   return writeScreenshotTo(png, path, [](const std::string& text) { return std::fopen(text.c_str(), "w"); }, shape,
-                           error);
+                           error, look);
 }
 
 std::string textPathOf(const std::string& path) {
@@ -104,8 +112,15 @@ std::string textPathOf(const std::string& path) {
 }
 
 bool writeScreenshotTo(std::FILE* png, const std::string& path, TextOpener openText, const CaptureShape& shape,
-                       std::string& error) {
-  if (!writeIndexedPngTo(png, path, shapeImage(captureScreen(), shape), error)) return false;
+                       std::string& error, Look look) {
+  const IndexedImage screen = captureScreen();
+  if (look == Look::Raw) {
+    if (!writeIndexedPngTo(png, path, shapeImage(screen, shape), error)) return false;
+  } else {
+    const PixelSize size = lookCaptureSize(shape, screen.width, screen.height);
+    const RgbPicture picture = lookPicture(look, screen, size.width, size.height);
+    if (!writeRgbPngTo(png, path, picture.width, picture.height, picture.rgb.data(), error)) return false;
+  }
   if (videoMode() == kGraphicsMode) return true;
   // The text only once the picture is whole: a .txt beside it says the shot is complete.
   const std::string textPath = textPathOf(path);

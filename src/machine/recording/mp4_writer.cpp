@@ -20,6 +20,7 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
+#include "machine/look/look_image.h"
 #include "machine/recording/output_file.h"
 
 namespace machine {
@@ -31,6 +32,8 @@ constexpr int kRefreshHz = 70;
 constexpr int kEncoderThreads = 4;
 
 constexpr int kWriteBufferBytes = 1 << 16;
+constexpr int kLookSourceWidth = 320;
+constexpr int kLookSourceHeight = 200;
 
 // FFmpeg's own log lines stay off standard error (LUMIVO_FFMPEG_LOG=1 lets them through);
 // the last error it logged is kept to explain a failure in the program's own message.
@@ -115,6 +118,7 @@ struct Mp4Writer::Codec {
   uint8_t palette[768] = {};
   bool converted = false;
   int width = 0, height = 0;
+  Look look = Look::Sharp;
   std::string error;
 
   bool started = false;
@@ -160,9 +164,27 @@ struct Mp4Writer::Codec {
     }
   }
 
+  // The screen of the look drawn at the video's size.
+  void drawLook() {
+    IndexedImage screen;
+    screen.width = kLookSourceWidth;
+    screen.height = kLookSourceHeight;
+    screen.pixels = indices;
+    std::memcpy(screen.palette, palette, sizeof palette);
+    const RgbPicture picture = lookPicture(look, screen, width, height);
+    for (size_t i = 0; i < picture.rgb.size(); ++i) {
+      rgb[i * 3] = uint8_t(picture.rgb[i] >> 16);
+      rgb[i * 3 + 1] = uint8_t(picture.rgb[i] >> 8);
+      rgb[i * 3 + 2] = uint8_t(picture.rgb[i]);
+    }
+  }
+
   bool convert() {
     const size_t count = size_t(width) * size_t(height);
-    for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], palette + indices[i] * 3, 3);
+    if (look == Look::Crt || look == Look::Square)
+      drawLook();
+    else
+      for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], palette + indices[i] * 3, 3);
     const uint8_t* planes[1] = {rgb.data()};
     const int strides[1] = {width * 3};
     if (av_frame_make_writable(frame) < 0) return fail("cannot encode '" + path + "'");
@@ -194,12 +216,13 @@ Mp4Writer::~Mp4Writer() = default;
 
 bool mp4Available() { return avcodec_find_encoder_by_name("libx264") || avcodec_find_encoder(AV_CODEC_ID_H264); }
 
-bool Mp4Writer::open(const std::string& path, int width, int height, std::string& error) {
+bool Mp4Writer::open(const std::string& path, int width, int height, std::string& error, Look look) {
   routeFfmpegLog();
   auto c = std::make_unique<Codec>();
   c->path = path;
   c->width = width;
   c->height = height;
+  c->look = look;
   const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
   if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
   if (!h264) {
@@ -258,7 +281,8 @@ bool Mp4Writer::open(const std::string& path, int width, int height, std::string
     return false;
   }
   c->rgb.resize(size_t(width) * size_t(height) * 3);
-  c->indices.resize(size_t(width) * size_t(height));
+  const bool drawn = look == Look::Crt || look == Look::Square;
+  c->indices.resize(drawn ? size_t(kLookSourceWidth) * kLookSourceHeight : size_t(width) * size_t(height));
   if (!c->output.open(path, error)) return false;
   uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kWriteBufferBytes));
   c->format->pb = buffer ? avio_alloc_context(buffer, kWriteBufferBytes, 1, c->output.stream(), nullptr, writeBytes,
@@ -362,7 +386,7 @@ struct Mp4Writer::Codec {};
 Mp4Writer::Mp4Writer() = default;
 Mp4Writer::~Mp4Writer() = default;
 bool mp4Available() { return false; }
-bool Mp4Writer::open(const std::string& path, int, int, std::string& error) {
+bool Mp4Writer::open(const std::string& path, int, int, std::string& error, Look) {
   error = "cannot record '" + path + "': this build has no MP4 encoder (FFmpeg's libavcodec); record a .gif instead";
   return false;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/look/look.h"
 #include "machine/recording/picture_writer.h"
 
 namespace machine {
@@ -19,7 +20,10 @@ class Mp4Writer : public PictureWriter {
   Mp4Writer& operator=(const Mp4Writer&) = delete;
 
   // width and height are even. Fails with a clear reason when FFmpeg has no H.264 encoder.
-  bool open(const std::string& path, int width, int height, std::string& error);
+  // In the crt and square looks show() takes the 320 x 200 screen, and each frame written
+  // is the look drawn at width x height (look_image.h), only when a frame needs it; in any
+  // other, the pixels are already at width x height.
+  bool open(const std::string& path, int width, int height, std::string& error, Look look = Look::Sharp);
 
   bool isOpen() const override;
   void show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) override;

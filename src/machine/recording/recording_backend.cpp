@@ -9,6 +9,7 @@
 #include "machine/recording/mp4_writer.h"
 
 #include "machine/backend/screen_image.h"
+#include "machine/look/look_image.h"
 
 namespace machine {
 namespace {
@@ -18,6 +19,22 @@ constexpr int kCaptureFailure = 2;
 namespace {
 
 constexpr PixelSize kVideoSize{1280, 960};
+
+// The screen at the largest whole multiple that fits, centred (look_image.h), the bars in
+// the palette's darkest colour.
+void squareIndexed(const uint8_t* screen, const uint8_t* palette, uint8_t* out, int width, int height) {
+  int darkest = 0;
+  for (int i = 1; i < 256; ++i)
+    if (palette[i * 3] + palette[i * 3 + 1] + palette[i * 3 + 2] <
+        palette[darkest * 3] + palette[darkest * 3 + 1] + palette[darkest * 3 + 2])
+      darkest = i;
+  std::fill(out, out + size_t(width) * size_t(height), uint8_t(darkest));
+  const Placement at = squarePlacement(width, height, 320, 200);
+  const int scale = at.width / 320;
+  for (int y = 0; y < at.height; ++y)
+    for (int x = 0; x < at.width; ++x)
+      out[size_t(at.y + y) * size_t(width) + size_t(at.x + x)] = screen[size_t(y / scale) * 320 + size_t(x / scale)];
+}
 
 bool endsInMp4(const std::string& path) {
   if (path.size() < 4) return false;
@@ -51,7 +68,7 @@ class GifPictures : public PictureWriter {
 }  // namespace
 
 bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape,
-                            std::string& error) {
+                            std::string& error, Look look) {
   path_ = path;
   fromPass_ = fromPass;
   if (endsInMp4(path)) {
@@ -60,20 +77,27 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
       error = "an MP4's size must be even: " + std::to_string(size_.width) + "x" + std::to_string(size_.height) + " is not";
       return false;
     }
-    scaled_.resize(size_t(size_.width) * size_t(size_.height));
+    // The crt and square looks are drawn by the writer, from the screen itself.
+    if (look != Look::Crt && look != Look::Square) scaled_.resize(size_t(size_.width) * size_t(size_.height));
     auto video = std::make_unique<Mp4Writer>();
-    if (!video->open(path, size_.width, size_.height, error)) return false;
+    if (!video->open(path, size_.width, size_.height, error, look)) return false;
     writer_ = std::move(video);
     return true;
   }
-  size_ = captureSize(shape, 320, 200);
-  if (!shape.raw) scaled_.resize(size_t(size_.width) * size_t(size_.height));
+  if (look == Look::Crt) {
+    error = "a GIF holds 256 colours, too few for the crt look: record it to a .mp4";
+    return false;
+  }
+  const bool scaled = look != Look::Raw || !shape.raw;
+  size_ = look == Look::Raw ? captureSize(shape, 320, 200) : lookCaptureSize(shape, 320, 200);
+  if (scaled) scaled_.resize(size_t(size_.width) * size_t(size_.height));
+  square_ = look == Look::Square;
   GifWriter::Settings settings;
   settings.width = size_.width;
   settings.height = size_.height;
   settings.minimumDelay = minimumDelay;
   // Mode 13h fills a 4:3 screen: each pixel 5 wide for 6 high; scaled to 4:3 they are square.
-  settings.aspectByte = shape.raw ? gifAspectByte(5, 6) : 0;
+  settings.aspectByte = scaled ? 0 : gifAspectByte(5, 6);
   auto gif = std::make_unique<GifPictures>();
   if (!gif->open(path, settings, error)) return false;
   writer_ = std::move(gif);
@@ -100,7 +124,10 @@ void RecordingBackend::capture() {
     writer_->show(videoRam, palette_, now);
     return;
   }
-  scaleIndexed(videoRam, 320, 200, scaled_.data(), size_.width, size_.height);
+  if (square_)
+    squareIndexed(videoRam, palette_, scaled_.data(), size_.width, size_.height);
+  else
+    scaleIndexed(videoRam, 320, 200, scaled_.data(), size_.width, size_.height);
   writer_->show(scaled_.data(), palette_, now);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/backend/capture_shape.h"
+#include "machine/look/look.h"
 #include "machine/pc/backend_interface.h"
 #include <memory>
 
@@ -23,8 +24,11 @@ class RecordingBackend : public Backend {
   // minimumDelay: see GifWriter::Settings. fromPass: the recording begins with the frame of
   // this pass of the frame loop (counted from 1); 0 records from the start, fade-in and all.
   // shape: raw 320 x 200, or 4:3 (capture_shape.h); an MP4 is always 4:3, 1280 x 960 unless
-  // another 4:3 size is asked for.
-  bool open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape, std::string& error);
+  // another 4:3 size is asked for. look: raw as the shape says; any other the screen in
+  // that look (look.h) at the shape's size, 4:3 by default. A GIF holds 256 colours, so
+  // the crt look is an MP4's only.
+  bool open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape, std::string& error,
+            Look look = Look::Raw);
 
   void loopPass() override;
   void waitForKey() override { shown_.waitForKey(); }
@@ -55,6 +59,7 @@ class RecordingBackend : public Backend {
   uint8_t palette_[768] = {};
   PixelSize size_{320, 200};
   std::vector<uint8_t> scaled_;  // the picture in the recording's shape, when not raw
+  bool square_ = false;          // a GIF in the square look: scaled_ holds it, with black bars
 };
 
 }  // namespace machine
