@@ -11,6 +11,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
   top_ = &shown;
   if (panel != Panel::None) {
     panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
+    if (panel == Panel::Window) panel_->setLook(o.look);
     top_ = panel_.get();
   }
   if (panel == Panel::Window) {
@@ -26,7 +27,7 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     recorder_ = std::make_unique<machine::RecordingBackend>(*top_);
     std::string error;
     const machine::CaptureShape shape = o.recordSize.value_or(machine::kRawCapture);
-    if (!recorder_->open(o.record, o.recordDelay, o.recordFrom, shape, error)) {
+    if (!recorder_->open(o.record, o.recordDelay, o.recordFrom, shape, error, o.recordLook)) {
       std::fprintf(stderr, "lumivo: %s%s\n", o.recordIsTheTours ? "cannot record the tour: " : "--record: ",
                    error.c_str());
       return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/look/look.h"
+
 namespace host {
 
 enum class BackendChoice { Auto, Window, Terminal, Headless };
@@ -29,6 +31,13 @@ inline constexpr NamedValue<BackendChoice> kBackendWords[] = {
     {"headless", BackendChoice::Headless},
 };
 inline constexpr NamedValue<Speed> kSpeedWords[] = {{"vga", Speed::Vga}, {"max", Speed::Max}};
+// The looks a window or the page shows the screen in, and those of a capture (raw as well).
+inline constexpr NamedValue<machine::Look> kShownLookWords[] = {
+    {"sharp", machine::Look::Sharp}, {"crt", machine::Look::Crt}, {"square", machine::Look::Square}};
+inline constexpr NamedValue<machine::Look> kCaptureLookWords[] = {{"raw", machine::Look::Raw},
+                                                                  {"sharp", machine::Look::Sharp},
+                                                                  {"crt", machine::Look::Crt},
+                                                                  {"square", machine::Look::Square}};
 
 // The value a word stands for; nothing for a word not in the table.
 template <typename Value, size_t N>

@@ -96,9 +96,19 @@ void defineOptions(CLI::App& app, Options& o) {
       ->check(kDecimal)
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", o.fullscreen, "Window: start in fullscreen");
+  addWordOption(app, "--look", o.look, kShownLookWords,
+                "How the window shows the screen: sharp (each pixel a sharp block, 4:3), crt (a VGA monitor: "
+                "400 scanlines, aperture grille, glow) or square (square pixels at whole multiples)");
   addShapeOption(app, "--shot-size", o.shotSize,
                  "Shape of the script's shots and of F12: raw (320 x 200, text 720 x 400; the default for shots), "
                  "4:3 (1600 x 1200, text 1440 x 1080; the default for F12) or a 4:3 WIDTHxHEIGHT");
+  app
+      .add_option_function<std::string>(
+          "--shot-look", [&o](const std::string& word) { o.shotLook = valueOfWord(kCaptureLookWords, word); },
+          "Look of the script's shots and of F12: raw (the screen as it is, in --shot-size; the default for shots), "
+          "or sharp, crt or square as a window of the shot's size shows it (4:3, 1600 x 1200 unless --shot-size "
+          "says otherwise); F12 takes the window's look unless this is given")
+      ->check(CLI::IsMember(wordsOf(kCaptureLookWords)));
   app.add_option("--shot-dir", o.shotDir,
                  "Folder of F12's screenshots (default: the desktop's pictures folder, else "
                  "$XDG_DATA_HOME/lumivo/screenshots)");
@@ -106,6 +116,10 @@ void defineOptions(CLI::App& app, Options& o) {
                      ->check(kRecordingName);
   addShapeOption(app, "--record-size", o.recordSize,
                  "Shape of the recording: raw (320 x 200, the default of a GIF), 4:3 (1600 x 1200; for an MP4, always 4:3, 1280 x 960) or a 4:3 WIDTHxHEIGHT")
+      ->needs(record);
+  addWordOption(app, "--record-look", o.recordLook, kCaptureLookWords,
+                "Look of the recording: raw (as --record-size says), or sharp, crt (an MP4 only) or square as a "
+                "window of the recording's size shows it")
       ->needs(record);
   app.add_option("--record-delay", o.recordDelay,
                  "Shortest time between recorded images in centiseconds: 2, the default, is the shortest web "

@@ -18,11 +18,14 @@ struct Options {
   Speed speed = Speed::Vga;
   int scale = 0;              // window: starting size as a multiple of 320 x 240; 0 picks one
   bool fullscreen = false;
+  machine::Look look = machine::Look::Sharp;  // how the window and the page show the screen
   std::optional<machine::CaptureShape> shotSize;  // empty: raw for `shot`, 4:3 for F12
+  std::optional<machine::Look> shotLook;  // empty: raw for `shot`; for F12 the window's look
   std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
   std::string record;  // animated GIF of the screen; empty: none
   bool recordIsTheTours = false;  // the record file was chosen for the tour, not given
   std::optional<machine::CaptureShape> recordSize;  // empty: raw
+  machine::Look recordLook = machine::Look::Raw;
   int recordDelay = 2;  // the shortest delay between recorded images, in centiseconds
   uint32_t recordFrom = 0;  // the pass of the frame loop the recording begins with; 0: the start
   bool tour = false;  // the built-in tour instead of a script

@@ -45,6 +45,7 @@ int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown
               BackendChain::Panel panel = BackendChain::Panel::None) {
   BackendChain chain;
   machine::setShotShape(o.shotSize.value_or(machine::kRawCapture));
+  machine::setShotLook(o.shotLook.value_or(machine::Look::Raw));
   if (!chain.wrap(o, shown, std::move(script), panel)) return kUsageError;
   machine::attach(&clock, &chain.top());
   machine::setFreeMemoryKb(o.memoryKb);
@@ -73,6 +74,16 @@ int runInTerminal(const Options& o, const std::string& data) {
 }
 
 #ifdef LUMIVO_HAVE_WINDOW
+// F12's shots: in --shot-look when given, else as the window shows the screen (sharp is
+// today's 4:3 shot, raw in its shape); in a look other than sharp, --shot-look raw adds
+// the plain shot to the one as displayed.
+std::vector<machine::Look> screenshotLooks(const Options& o) {
+  const machine::Look shown = o.look == machine::Look::Sharp ? machine::Look::Raw : o.look;
+  if (!o.shotLook) return {shown};
+  if (*o.shotLook == machine::Look::Raw && shown != machine::Look::Raw) return {shown, machine::Look::Raw};
+  return {*o.shotLook};
+}
+
 int runInWindow(const Options& o, const std::string& data) {
   machine::WindowSettings settings;
   settings.view.scale = o.scale;
@@ -83,6 +94,8 @@ int runInWindow(const Options& o, const std::string& data) {
   if (o.scale == 0 && !o.fullscreen) settings.view.place = machine::window::readWindowPlace(settings.placeFile);
   settings.screenshotFolder = o.shotDir.empty() ? machine::defaultScreenshotFolder() : std::filesystem::path(o.shotDir);
   settings.screenshotShape = o.shotSize.value_or(machine::kFourThreeCapture);
+  settings.view.look = o.look;
+  settings.screenshotLooks = screenshotLooks(o);
   std::string error;
   std::unique_ptr<machine::WindowBackend> backend = machine::WindowBackend::open(settings, error);
   if (!backend) {

@@ -83,9 +83,11 @@ void StatusPanel::measure() {
     rateFrom_ = now;
     passesSince_ = 1;
   }
-  machine::setHostPanelStatus(statusLines(int(view.renderStyle), view.bumpOn != 0, view.fillOn != 0,
-                                          view.viewDistance, view.rotateOn != 0, speedsKnown_, speedX_, speedY_,
-                                          rate_));
+  std::vector<std::string> lines = statusLines(int(view.renderStyle), view.bumpOn != 0, view.fillOn != 0,
+                                               view.viewDistance, view.rotateOn != 0, speedsKnown_, speedX_, speedY_,
+                                               rate_);
+  if (look_) lines.push_back(std::string("look ") + machine::lookName(*look_) + " (--look sharp, crt or square)");
+  machine::setHostPanelStatus(std::move(lines));
 }
 
 void StatusPanel::loopPass() {

@@ -3,9 +3,11 @@
 // the frame loop, and the keys. A backend wrapped around the one that shows the screen.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "machine/look/look.h"
 #include "machine/pc/backend_interface.h"
 
 namespace host {
@@ -19,6 +21,8 @@ class StatusPanel : public machine::ForwardingBackend {
   StatusPanel(machine::Backend& shown, PanelPlace place);
 
   void loopPass() override;
+  // The look the screen is shown in, for a line of its own; none unless set.
+  void setLook(machine::Look look) { look_ = look; }
 
  private:
   void measure();
@@ -30,6 +34,7 @@ class StatusPanel : public machine::ForwardingBackend {
   uint64_t rateFrom_ = 0;
   uint64_t passesSince_ = 0;
   double rate_ = -1;
+  std::optional<machine::Look> look_;
 };
 
 // The panel's status lines for these facts (the rate below 0 while not yet measured).

@@ -76,7 +76,7 @@ void ScreenLayer::set(SDL_Renderer* renderer, const uint32_t* argb, Size size) {
   size_ = size;
   pixels_.assign(argb, argb + size_t(size.width) * size.height);
   intermediateStale_ = averagedStale_ = true;
-  if (size.width == 0) return;
+  if (size.width == 0 || !renderer) return;
   if (!source_ || size != sourceSize_) {
     if (source_) SDL_DestroyTexture(source_);
     source_ = make(renderer, SDL_TEXTUREACCESS_STREAMING, size, SDL_ScaleModeNearest);

@@ -21,13 +21,14 @@ class ScreenLayer {
   ScreenLayer& operator=(const ScreenLayer&) = delete;
   ~ScreenLayer() { release(); }
 
-  // ARGB pixels, width x height; the layer keeps a copy.
+  // ARGB pixels, width x height; the layer keeps a copy (and only that without a renderer).
   void set(SDL_Renderer* renderer, const uint32_t* argb, Size size);
   void draw(SDL_Renderer* renderer, const Rect& area, Size maxTexture, bool targetsSupported);
   void release();
   void targetsLost() { intermediateStale_ = true; }
   bool empty() const { return size_.width == 0; }
   Size size() const { return size_; }
+  const uint32_t* pixels() const { return pixels_.data(); }
 
  private:
   SDL_Texture* make(SDL_Renderer* renderer, int access, Size size, SDL_ScaleMode scaleMode);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
+#include "machine/look/look_image.h"
 #include "machine/window/direct_rendering.h"
 #include "machine/window/window_manager.h"
 
@@ -80,7 +82,30 @@ bool onADisplay(int x, int y) {
 
 }  // namespace
 
+bool ScreenView::openGlAt(int x, int y, int width, int height, std::string& why) {
+  GlScreen::askForCore();
+  window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+  if (!window_) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+  gl_ = GlScreen::create(window_, why);
+  if (gl_) return true;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  return false;
+}
+
 std::string ScreenView::openAt(int x, int y, int width, int height) {
+  if (look_ == Look::Crt) {
+    std::string why;
+    if (openGlAt(x, y, width, height, why)) return {};
+    // Once a run: the look falls back to sharp for as long as the window is open.
+    std::fprintf(stderr, "lumivo: no OpenGL context for the crt look (%s); the window shows the sharp look\n",
+                 why.c_str());
+    look_ = Look::Sharp;
+  }
   window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
@@ -94,6 +119,7 @@ std::string ScreenView::openAt(int x, int y, int width, int height) {
 }
 
 bool ScreenView::open(const ViewSettings& settings, std::string& error) {
+  look_ = settings.look == Look::Raw ? Look::Sharp : settings.look;
   const int scale = settings.scale > 0 ? settings.scale : pickScale();
   // Fullscreen comes after the window is made (setFullscreen), so that its windowed place is known.
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = kBaseWidth * scale, height = kBaseHeight * scale;
@@ -117,8 +143,9 @@ bool ScreenView::open(const ViewSettings& settings, std::string& error) {
     return false;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) maxTexture_ = {info.max_texture_width, info.max_texture_height};
-  targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+    maxTexture_ = {info.max_texture_width, info.max_texture_height};
+  targetsSupported_ = renderer_ && SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
   noteWindowedPlace();
   if (fullscreen) setFullscreen(true);
   readRefreshRate();
@@ -130,6 +157,7 @@ void ScreenView::close() {
   textOver_.release();
   panel_.release();
   hostView_.release();
+  gl_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;
@@ -180,17 +208,38 @@ void ScreenView::upload(uint64_t micros) {
   std::vector<uint32_t> viewPixels(view.rgb.size());
   for (size_t i = 0; i < viewPixels.size(); ++i) viewPixels[i] = 0xFF000000u | view.rgb[i];
   hostView_.set(renderer_, viewPixels.data(), {view.width, view.height});
+  if (gl_) {
+    gl_->set(GlScreen::Layer::Picture, base_.pixels(), base_.size());
+    gl_->set(GlScreen::Layer::TextOver, textOver_.pixels(), textOver_.size());
+    gl_->set(GlScreen::Layer::Panel, panel_.pixels(), panel_.size());
+    gl_->set(GlScreen::Layer::HostView, hostView_.pixels(), hostView_.size());
+  }
   uploadWanted_ = false;
 }
 
 Rect ScreenView::pictureArea(int width, int height) const {
-  return letterbox({hostView_.empty() ? width : width / 2, height});
+  const Size room{hostView_.empty() ? width : width / 2, height};
+  if (look_ == Look::Square && !base_.empty()) {
+    // The screen's own pixels at a whole multiple, where one fits; else the 4:3 area.
+    const Size source = base_.size();
+    const Placement at = squarePlacement(room.width, room.height, source.width, source.height);
+    if (at.width <= room.width && at.height <= room.height) return {at.x, at.y, at.width, at.height};
+  }
+  return letterbox(room);
+}
+
+Size ScreenView::outputSize() const {
+  if (gl_) return gl_->drawableSize();
+  Size size;
+  SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+  return size;
 }
 
 bool ScreenView::picturePixelAt(int windowX, int windowY, int& x, int& y) const {
-  if (!renderer_ || !showsPicture_) return false;
-  int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if ((!renderer_ && !gl_) || !showsPicture_) return false;
+  int windowWidth = 0, windowHeight = 0;
+  const Size output = outputSize();
+  const int width = output.width, height = output.height;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   if (windowWidth <= 0 || windowHeight <= 0) return false;
   const Rect area = pictureArea(width, height);
@@ -204,37 +253,53 @@ bool ScreenView::picturePixelAt(int windowX, int windowY, int& x, int& y) const 
   return x >= 0 && y >= 0 && x < picture.width && y < picture.height;
 }
 
+namespace {
+
+// With the host's view, the picture takes the left half of the window and the view the right.
+Rect hostViewPlace(Size view, int width, int height) {
+  const int pictureWidth = width / 2;
+  const double fit = std::min(double(width - pictureWidth) / view.width, double(height) / view.height);
+  const int w = int(view.width * fit), h = int(view.height * fit);
+  return {pictureWidth + (width - pictureWidth - w) / 2, (height - h) / 2, w, h};
+}
+
+// At the top left, at a whole multiple of its size that keeps it within half the
+// area's width, or shrunk to fit a small window, its shape kept.
+Rect panelPlace(Size size, const Rect& area) {
+  const int margin = std::max(4, area.height / 60);
+  const int roomWidth = std::max(1, area.width - 2 * margin), roomHeight = std::max(1, area.height - 2 * margin);
+  const int scale = std::max(1, std::min(area.width / 2 / size.width, roomHeight / size.height));
+  const double panelWidth = size.width * scale, panelHeight = size.height * scale;
+  const double fit = std::min({1.0, roomWidth / panelWidth, roomHeight / panelHeight});
+  return {area.x + margin, area.y + margin, int(panelWidth * fit), int(panelHeight * fit)};
+}
+
+}  // namespace
+
 void ScreenView::draw() {
+  if (gl_) return drawGl();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  // With the host's view, the picture takes the left half of the window and the view the right.
-  const bool beside = !hostView_.empty();
-  const int pictureWidth = beside ? width / 2 : width;
   const Rect area = pictureArea(width, height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (beside) {
-    const Size size = hostView_.size();
-    const double fit = std::min(double(width - pictureWidth) / size.width, double(height) / size.height);
-    const int w = int(size.width * fit), h = int(size.height * fit);
-    hostView_.draw(renderer_, {pictureWidth + (width - pictureWidth - w) / 2, (height - h) / 2, w, h}, maxTexture_,
-                   targetsSupported_);
-  }
+  if (!hostView_.empty())
+    hostView_.draw(renderer_, hostViewPlace(hostView_.size(), width, height), maxTexture_, targetsSupported_);
   base_.draw(renderer_, area, maxTexture_, targetsSupported_);
   if (!textOver_.empty()) textOver_.draw(renderer_, area, maxTexture_, targetsSupported_);
-  if (!panel_.empty()) {
-    // At the top left, at a whole multiple of its size that keeps it within half the
-    // area's width, or shrunk to fit a small window, its shape kept.
-    const Size size = panel_.size();
-    const int margin = std::max(4, area.height / 60);
-    const int roomWidth = std::max(1, area.width - 2 * margin), roomHeight = std::max(1, area.height - 2 * margin);
-    const int scale = std::max(1, std::min(area.width / 2 / size.width, roomHeight / size.height));
-    const double panelWidth = size.width * scale, panelHeight = size.height * scale;
-    const double fit = std::min({1.0, roomWidth / panelWidth, roomHeight / panelHeight});
-    const Rect at{area.x + margin, area.y + margin, int(panelWidth * fit), int(panelHeight * fit)};
-    panel_.draw(renderer_, at, maxTexture_, targetsSupported_);
-  }
+  if (!panel_.empty()) panel_.draw(renderer_, panelPlace(panel_.size(), area), maxTexture_, targetsSupported_);
   SDL_RenderPresent(renderer_);
+}
+
+void ScreenView::drawGl() {
+  const Size output = gl_->drawableSize();
+  const Rect area = pictureArea(output.width, output.height);
+  Rect places[int(GlScreen::Layer::Count)];
+  places[int(GlScreen::Layer::TextOver)] = area;
+  if (!panel_.empty()) places[int(GlScreen::Layer::Panel)] = panelPlace(panel_.size(), area);
+  if (!hostView_.empty())
+    places[int(GlScreen::Layer::HostView)] = hostViewPlace(hostView_.size(), output.width, output.height);
+  gl_->draw(area, places);
 }
 
 void ScreenView::windowEvent(const SDL_WindowEvent& event) {

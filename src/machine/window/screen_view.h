@@ -6,9 +6,12 @@
 #pragma once
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "machine/look/look.h"
+#include "machine/window/gl_screen.h"
 #include "machine/window/letterbox.h"
 #include "machine/window/screen_layer.h"
 #include "machine/window/screen_changes.h"
@@ -20,6 +23,9 @@ struct ViewSettings {
   int scale = 0;  // starting size as a multiple of 320 x 240; 0: the largest that fits the desktop well
   bool fullscreen = false;
   std::optional<WindowPlace> place;  // where the last window was; used when neither of the above is asked for
+  // sharp and square through SDL's renderer; crt through OpenGL (gl_screen.h), and where
+  // no OpenGL context can be had, sharp instead, said once on standard error.
+  Look look = Look::Sharp;
 };
 
 class ScreenView {
@@ -45,6 +51,8 @@ class ScreenView {
   void toggleFullscreen();
   void setTitle(const char* title);
   int refreshRateHz() const { return refreshRateHz_; }
+  // The look the window shows: the one asked for, or sharp where crt could not be had.
+  Look look() const { return look_; }
   // Where the window is: its place when last not fullscreen, and whether it is fullscreen now.
   WindowPlace place() const;
   // The picture's pixel (mode 13h) under a point of the window, in window coordinates;
@@ -54,6 +62,10 @@ class ScreenView {
  private:
   // The window and its renderer at this place; empty, or why not.
   std::string openAt(int x, int y, int width, int height);
+  // The same for the crt look: the window drawn through OpenGL; false when it cannot be.
+  bool openGlAt(int x, int y, int width, int height, std::string& why);
+  Size outputSize() const;
+  void drawGl();
   void upload(uint64_t micros);
   void draw();
   void readRefreshRate();
@@ -64,6 +76,8 @@ class ScreenView {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<GlScreen> gl_;  // instead of the renderer, in the crt look
+  Look look_ = Look::Sharp;
   ScreenLayer base_{false};     // the picture, or the text screen
   ScreenLayer textOver_{true};  // the text printed in mode 13h
   ScreenLayer panel_{true};     // the host's panel

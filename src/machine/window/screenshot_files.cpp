@@ -61,7 +61,7 @@ bool createScreenshotFile(const std::filesystem::path& folder, bool withText, st
   return false;
 }
 
-std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape) {
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape, Look look) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   std::filesystem::path path;
@@ -69,7 +69,7 @@ std::string takeScreenshot(const std::filesystem::path& folder, const CaptureSha
   std::string error;
   endOpenLine();
   if (!createScreenshotFile(folder, videoMode() != kGraphicsMode, path, png, error) ||
-      !writeScreenshotTo(png, path.string(), createNew, shape, error)) {
+      !writeScreenshotTo(png, path.string(), createNew, shape, error, look)) {
     std::fprintf(stderr, "lumivo: screenshot failed: %s\n", error.c_str());
     setFailureStatus(2);
     return error;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/backend/capture_shape.h"
+#include "machine/look/look.h"
 
 namespace machine::window {
 
@@ -20,6 +21,7 @@ bool createScreenshotFile(const std::filesystem::path& folder, bool withText, st
 
 // Writes the screen to the next free file of the folder (made when missing) and says
 // where on standard output; on failure says why on standard error and returns it.
-std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape);
+// In a look other than raw, the screen as a window of the shot's size shows it (look_image.h).
+std::string takeScreenshot(const std::filesystem::path& folder, const CaptureShape& shape, Look look = Look::Raw);
 
 }  // namespace machine::window

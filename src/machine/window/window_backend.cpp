@@ -82,7 +82,8 @@ WindowBackend::WindowBackend(const WindowSettings& settings)
       paced_(settings.paced),
       placeFile_(settings.placeFile),
       screenshotFolder_(settings.screenshotFolder),
-      screenshotShape_(settings.screenshotShape) {}
+      screenshotShape_(settings.screenshotShape),
+      screenshotLooks_(settings.screenshotLooks) {}
 
 WindowBackend::~WindowBackend() { release(); }
 
@@ -219,8 +220,14 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
         case window::WindowCommand::Screenshot:
           if (!event.key.repeat) {
             // The person pressed F12 in the window: the window says so when it failed.
-            const std::string failure = window::takeScreenshot(screenshotFolder_, screenshotShape_);
-            if (!failure.empty()) view_.setTitle(("Lumivo - screenshot failed: " + failure).c_str());
+            for (Look look : screenshotLooks_) {
+              // The crt look where the window fell back to sharp: the shot shows what is seen.
+              if (look == Look::Crt && view_.look() != Look::Crt) look = Look::Raw;
+              const std::string failure = window::takeScreenshot(screenshotFolder_, screenshotShape_, look);
+              if (failure.empty()) continue;
+              view_.setTitle(("Lumivo - screenshot failed: " + failure).c_str());
+              break;
+            }
           }
           break;
         case window::WindowCommand::Help:

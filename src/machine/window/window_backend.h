@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/backend/capture_shape.h"
 #include "machine/backend/pause_control.h"
@@ -24,6 +25,8 @@ struct WindowSettings {
   std::string placeFile;  // where the window's place is kept when it closes; empty: nowhere
   std::filesystem::path screenshotFolder;  // F12's
   CaptureShape screenshotShape = kFourThreeCapture;
+  // F12 writes one shot in each of these looks (look.h; raw: in screenshotShape).
+  std::vector<Look> screenshotLooks{Look::Raw};
 };
 
 // Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
@@ -76,6 +79,7 @@ class WindowBackend : public Backend {
   bool loopSeen_ = false;
   std::filesystem::path screenshotFolder_;
   CaptureShape screenshotShape_;
+  std::vector<Look> screenshotLooks_;
   bool lingering_ = false;  // the program ended and its last screen is shown
   bool lingerEnded_ = false;
   bool released_ = false;
