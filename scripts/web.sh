@@ -31,7 +31,7 @@ esac
 scripts/install-deps.sh
 # Emscripten's optimising link runs node scripts that need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # The asset generator, the font embedder and the program the browser tests compare with.
 cmake --preset test >/dev/null

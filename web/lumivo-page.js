@@ -51,7 +51,11 @@
         canvas.height = height;
       }
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
+      if (window.lumivoLook) window.lumivoLook.picture(rgba, width, height);
     },
+    // The crt look (look-gl.js) takes each picture's glow from the program.
+    showsCrt() { return Boolean(window.lumivoLook && window.lumivoLook.showsCrt()); },
+    showGlow(rgba, width, height, settings) { window.lumivoLook.glow(rgba, width, height, settings); },
     keepShot(name, shot, image) {
       lumivo.shots[name] = shot;
       showShot(name, image);

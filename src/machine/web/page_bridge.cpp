@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "machine/look/crt_settings.h"
+
 // The page's side lives in window.lumivoPage (web/lumivo-page.js).
 EM_JS(int, lumivo_page_argument_count, (), { return window.lumivoPage.arguments.length; });
 EM_JS(int, lumivo_page_argument_size, (int index), { return lengthBytesUTF8(window.lumivoPage.arguments[index]); });
@@ -20,6 +22,14 @@ EM_JS(unsigned, lumivo_animation_frames_seen, (), { return window.lumivoPage.ani
 EM_JS(int, lumivo_take_page_key, (), { return window.lumivoPage.takeKey(); });
 EM_JS(void, lumivo_show_picture, (const uint32_t* rgba, int width, int height), {
   window.lumivoPage.showPicture(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+});
+EM_JS(int, lumivo_page_shows_crt, (), { return window.lumivoPage.showsCrt() ? 1 : 0; });
+EM_JS(void, lumivo_show_glow,
+      (const uint32_t* rgba, int width, int height, float lines, float spotSigma, float lineSigma, float glowStrength,
+       float maskDim, float gain), {
+  window.lumivoPage.showGlow(new Uint8Array(HEAPU8.buffer, rgba, width * height * 4), width, height, {
+    lines: lines, spotSigma: spotSigma, lineSigma: lineSigma, glowStrength: glowStrength, maskDim: maskDim, gain: gain
+  });
 });
 EM_JS(void, lumivo_keep_shot,
       (const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
@@ -98,6 +108,11 @@ void awaitMillis(double millis) { lumivo_await_millis(millis); }
 unsigned animationFramesSeen() { return lumivo_animation_frames_seen(); }
 int takePageKey() { return lumivo_take_page_key(); }
 void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_picture(rgba, width, height); }
+bool pageShowsCrt() { return lumivo_page_shows_crt() != 0; }
+void showGlow(const uint32_t* rgba, int width, int height) {
+  lumivo_show_glow(rgba, width, height, kCrt.lines, kCrt.spotSigma, kCrt.lineSigma, kCrt.glowStrength, kCrt.maskDim,
+                   kCrt.gain);
+}
 void keepShot(const char* name, const uint8_t* pixels, int width, int height, const uint8_t* palette, int paletteSize,
               uint32_t pixelsPerUnitX, uint32_t pixelsPerUnitY, const uint8_t* dac, const char* text) {
   lumivo_keep_shot(name, pixels, width, height, palette, paletteSize, pixelsPerUnitX, pixelsPerUnitY, dac, text);

@@ -21,6 +21,10 @@ int takePageKey();  // the next key code from the page, or -1
 
 // Puts width x height RGBA pixels into the page's canvas.
 void showPicture(const uint32_t* rgba, int width, int height);
+// Whether the page shows the crt look (web/look-gl.js), which takes the picture's glow
+// (crt_glow.h) as well: width x height RGBA pixels, with the monitor's numbers.
+bool pageShowsCrt();
+void showGlow(const uint32_t* rgba, int width, int height);
 
 // The screen kept for a script's `shot NAME`: the indexed image as giveScreenshot has it,
 // the DAC (6-bit) and, in text mode, the text's lines (else null).

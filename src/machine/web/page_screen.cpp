@@ -5,6 +5,7 @@
 #include "machine/backend/capture_shape.h"
 #include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
+#include "machine/look/crt_glow.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/web/page_bridge.h"
 
@@ -32,6 +33,15 @@ void PageScreen::show(SeenScreen what) {
     rgba_[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
   }
   showPicture(rgba_.data(), seen.width, seen.height);
+  if (!pageShowsCrt()) return;
+  RgbPicture picture{seen.width, seen.height, std::vector<uint32_t>(seen.argb.size())};
+  for (size_t i = 0; i < picture.rgb.size(); ++i) picture.rgb[i] = seen.argb[i] & 0xFFFFFFu;
+  const RgbPicture glow = crtGlow(picture);
+  for (size_t i = 0; i < rgba_.size(); ++i) {
+    const uint32_t p = glow.rgb[i];
+    rgba_[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | ((p >> 16) & 0xFF);
+  }
+  showGlow(rgba_.data(), seen.width, seen.height);
 }
 
 void giveScreenshotToPage() {

@@ -61,6 +61,13 @@ void showPicture(const uint32_t* rgba, int width, int height) {
   p.lastPicture.assign(rgba, rgba + width * height);
 }
 
+bool pageShowsCrt() { return page().showsCrt; }
+
+void showGlow(const uint32_t* rgba, int width, int height) {
+  ++page().glows;
+  page().lastGlow.assign(rgba, rgba + width * height);
+}
+
 void keepShot(const char* name, const uint8_t*, int, int, const uint8_t*, int, uint32_t, uint32_t, const uint8_t*,
               const char*) {
   page().shots.push_back(name);

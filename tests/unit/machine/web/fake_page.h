@@ -24,6 +24,9 @@ struct Page {
   int pictureWidth = 0;
   int pictureHeight = 0;
   std::vector<uint32_t> lastPicture;
+  bool showsCrt = false;       // the page's look
+  unsigned glows = 0;          // glows handed over
+  std::vector<uint32_t> lastGlow;
   std::vector<std::string> shots;
   std::string state;
   int status = -1;
