@@ -36,6 +36,8 @@ jobs=$(nproc)
 # The asset generator, the font embedder and the program the browser tests compare with.
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$jobs" --target make_assets embed_font lumivo
+# The importer's libraries compiled for the browser, from Debian's source packages (cached).
+scripts/web-import-libs.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
 

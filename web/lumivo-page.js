@@ -10,13 +10,14 @@
 //           where no face drew), by name in an object without a prototype
 //   xrayPictures the X-ray views made for the panel beside the screen so far (xray-panel.js)
 //   passes  the passes of the frame loop so far
+//   runs    the runs started so far: an imported set starts another (import-panel.js)
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
 
   const kKeyQueueLimit = 64;
   const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null),
-    xrays: Object.create(null), passes: 0 };
+    xrays: Object.create(null), passes: 0, runs: 0 };
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
@@ -65,6 +66,10 @@
     announceState(state, status) {
       lumivo.state = state;
       if (state === 'running') {
+        // A new run on an imported set, after one that ended.
+        document.body.classList.remove('ended');
+        lumivo.status = null;
+        ++lumivo.runs;
         say(lumivo.scripted ? 'Running the script from the address.' : 'Running.');
       } else {
         lumivo.status = status;

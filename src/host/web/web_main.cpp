@@ -1,5 +1,6 @@
 // The program in a web page. The page hands over what its address asks for as options:
-// --script TEXT (the headless script language, on virtual time), --speed vga|max, --memory KB.
+// --script TEXT (the headless script language, on virtual time), --speed vga|max, --memory KB,
+// --data FOLDER (a set the page imported into the file system, in place of the packed one).
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -26,6 +27,7 @@ struct PageOptions {
   bool scripted = false;
   host::Speed speed = host::Speed::Vga;
   uint32_t memoryKb = 600;
+  std::string data = kAssetDirectory;
 };
 
 bool parsePageOptions(const std::vector<std::string>& arguments, PageOptions& o, std::string& error) {
@@ -39,6 +41,8 @@ bool parsePageOptions(const std::vector<std::string>& arguments, PageOptions& o,
     if (name == "--script") {
       o.script = value;
       o.scripted = true;
+    } else if (name == "--data") {
+      o.data = value;
     } else if (name == "--speed") {
       const std::optional<host::Speed> speed = host::valueOfWord(host::kSpeedWords, value);
       if (!speed) {
@@ -97,13 +101,20 @@ int main() {
   host::StatusPanel panel(backend, host::PanelPlace::Page);
   host::PageXray xray(o.scripted ? static_cast<machine::Backend&>(driver) : panel);
   machine::attach(&backend.clock(), &xray);
-  machine::setFreeMemoryKb(o.memoryKb);
-  machine::setDataDirectory(kAssetDirectory);
-  machine::reset();
-  machine::web::announceState("running", 0);
-  if (o.scripted) driver.start();
-  const int status = runDemo();
-  machine::finish(status);
-  machine::attach(nullptr, nullptr);
-  return status;
+  // A person's run starts again on whatever set the page imports, during the run or after it.
+  std::string data = o.data;
+  for (;;) {
+    machine::setFreeMemoryKb(o.memoryKb);
+    machine::setDataDirectory(data);
+    machine::reset();
+    machine::web::announceState("running", 0);
+    if (o.scripted) driver.start();
+    const int status = machine::finish(runDemo());
+    if (o.scripted) {
+      machine::attach(nullptr, nullptr);
+      return status;
+    }
+    const std::optional<std::string> next = backend.takeRestart();
+    data = next ? *next : backend.awaitRestart();
+  }
 }
