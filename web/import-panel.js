@@ -124,19 +124,17 @@
     return folder;
   }
 
-  // Imports the files; resolves to the folder of the new set, or null when it failed
-  // (the reason shown, the demo left as it was).
-  async function importFiles(files) {
-    const plan = commandLine(files);
-    const shown = 'lumivo-import ' + (plan.args || []).join(' ') + '\n';
-    if (plan.error) return failed('lumivo-import: ' + plan.error, null);
+  // Imports the files; resolves to the folder of the new set, or null when it failed (the
+  // reason shown, followed by `onFailure`: what the demo does instead).
+  async function importFiles(files, args, onFailure) {
+    const shown = 'lumivo-import ' + args.join(' ') + '\n';
     Object.assign(state, { state: 'importing', status: null, report: '', errors: '' });
     show(shown + 'importing...', 'busy');
-    const result = await runImporter(files, plan.args);
+    const result = await runImporter(files, args);
     Object.assign(state, { status: result.status, report: result.out, errors: result.err });
     if (result.status !== 0) {
       const why = result.stopped ? 'lumivo-import: ' + result.stopped + '\n' : '';
-      return failed(shown + result.out + result.err + why, result.status);
+      return failed(shown + result.out + result.err + why, result.status, onFailure);
     }
     const folder = putInFileSystem(result.files);
     Object.assign(state, { state: 'imported', folder });
@@ -144,10 +142,11 @@
     return folder;
   }
 
-  function failed(text, status) {
+  function failed(text, status, onFailure) {
     Object.assign(state, { state: 'failed', status });
-    if (status === null && !state.errors) state.errors = text.split('\n').filter(line => line).pop();
-    show(text + (lumivo.state === 'loading' ? '' : 'The demo goes on with what it had.\n'), 'error');
+    // What stopped an import that did not end by itself (or never started) is the page's own line.
+    if (status === null) state.errors = text.split('\n').filter(line => line).pop() + '\n';
+    show(text + onFailure, 'error');
     return null;
   }
 
@@ -158,9 +157,19 @@
         'error');
       return;
     }
-    if (state.state === 'importing') return;
+    if (state.state === 'importing') return;  // one at a time
+    if (!window.Module.FS) {
+      show('The demo is still loading: give the files again once it runs.\n', 'error');
+      return;
+    }
     const files = await Promise.all([...fileList].map(async f => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
-    const folder = await importFiles(files);
+    const kept = 'The demo goes on with what it had.\n';
+    const plan = commandLine(files);
+    if (plan.error) {
+      failed('lumivo-import: ' + plan.error + '\n', null, kept);
+      return;
+    }
+    const folder = await importFiles(files, plan.args, kept);
     if (folder) page.restartWanted = folder;
   }
 
@@ -255,27 +264,16 @@
   Module.preRun = [].concat(Module.preRun || [], () => {
     Module.addRunDependency('import-from-address');
     (async () => {
+      const instead = 'The demo runs on its own set.\n';
       let given;
       try {
         given = await fetchModelFiles();
       } catch (error) {
-        failed('lumivo-import: ' + error.message + '\nThe demo runs on its own set.\n', null);
+        failed('lumivo-import: ' + error.message + '\n', null, instead);
         return;
       }
-      const shown = 'lumivo-import ' + given.args.join(' ') + '\n';
-      Object.assign(state, { state: 'importing' });
-      show(shown + 'importing...', 'busy');
-      const result = await runImporter(given.files, given.args);
-      Object.assign(state, { status: result.status, report: result.out, errors: result.err });
-      if (result.status !== 0) {
-        const why = result.stopped ? 'lumivo-import: ' + result.stopped + '\n' : '';
-        failed(shown + result.out + result.err + why + 'The demo runs on its own set.\n', result.status);
-        return;
-      }
-      const folder = putInFileSystem(result.files);
-      Object.assign(state, { state: 'imported', folder });
-      show(shown + result.out + result.err, 'done');
-      page.arguments.push('--data', folder);
+      const folder = await importFiles(given.files, given.args, instead);
+      if (folder) page.arguments.push('--data', folder);
     })().finally(() => Module.removeRunDependency('import-from-address'));
   });
 })();
