@@ -71,7 +71,7 @@ build_minizip() {
   local minizip=$src/zlib/contrib/minizip out=$root/build-minizip
   mkdir -p "$out" "$prefix/include/minizip" "$prefix/lib/pkgconfig"
   for file in ioapi unzip; do
-    emcc -O2 -DNOCRYPT -DNOUNCRYPT -DUSE_FILE32API -I"$prefix/include" -c "$minizip/$file.c" -o "$out/$file.o"
+    emcc -O2 -w -DNOCRYPT -DNOUNCRYPT -DUSE_FILE32API -I"$prefix/include" -c "$minizip/$file.c" -o "$out/$file.o"
   done
   emar rcs "$prefix/lib/libminizip.a" "$out/ioapi.o" "$out/unzip.o"
   cp "$minizip/ioapi.h" "$minizip/unzip.h" "$minizip/crypt.h" "$prefix/include/minizip/"
