@@ -46,6 +46,7 @@ onmessage = async ({ data: { files, args } }) => {
     }
     postMessage({ status, out, err, files: written }, written.map(file => file.bytes.buffer));
   } catch (error) {
+    if (!(await compiled.then(() => true, () => false))) compiled = null;  // fetched again next time
     // A trap or an abort inside the importer: what it had printed, and what stopped it.
     postMessage({ status: null, out, err, stopped: String(error && error.message || error) });
   }
