@@ -37,6 +37,9 @@ function importNatively(args) {
   }
 }
 
+// A report but for the time the import took.
+const untimed = text => text.replace(/^done in [0-9.]+ s;/m, 'done in N s;');
+
 // The page with its demo past the start prompt and in its frame loop.
 async function openRunning(query = '') {
   const opened = await browser.open(query);
@@ -84,7 +87,6 @@ test('a picked OBJ with its MTL and PNG gives the native files, its report, and 
     assert.equal(result.state, 'imported', result.shown);
     assert.equal(result.status, 0);
     // The report is the importer's, but for the folder it wrote into and the time it took.
-    const untimed = text => text.replace(/^done in [0-9.]+ s;/m, 'done in N s;');
     assert.equal(untimed(result.report), untimed(native.out.replaceAll(native.folder, '/imported')));
     assert.match(result.shown, /^lumivo-import --mesh cube\.obj\n/);
     assert.ok(result.shown.includes(result.report), result.shown);
@@ -106,6 +108,37 @@ test('a picked OBJ with its MTL and PNG gives the native files, its report, and 
   } finally {
     rmSync(native.folder, { recursive: true, force: true });
   }
+});
+
+// The other formats, each picked as its files: the same files and report as natively.
+const formats = [
+  { format: 'glTF with its buffer beside it', files: ['gem.gltf', 'gem.bin'], reader: 'glTF2' },
+  { format: 'GLB', files: ['gem.glb'], reader: 'glTF2' },
+  { format: 'PLY', files: ['gem.ply'], reader: 'Stanford Polygon Library (PLY)' },
+  { format: 'STL', files: ['gem.stl'], reader: 'Stereolithography (STL)' },
+];
+
+test('glTF, GLB, PLY and STL give the native files and report', async () => {
+  const { page, problems } = await openRunning();
+  for (const [k, { format, files, reader }] of formats.entries()) {
+    const native = importNatively(['--mesh', files[0]]);
+    try {
+      assert.equal(native.status, 0, `${format}: ${native.err}`);
+      await page.setInputFiles('input#import', files.map(fixture));
+      await page.waitForFunction(n => window.lumivo.import.folder === '/imported/' + n ||
+        window.lumivo.import.state === 'failed', k + 1, { timeout: 180000 });
+      const result = await importEnded(page);
+      assert.equal(result.state, 'imported', `${format}: ${result.shown}`);
+      assert.equal(untimed(result.report), untimed(native.out.replaceAll(native.folder, '/imported')), format);
+      assert.ok(result.report.startsWith(`read ${files[0]}: ${reader}, 1 mesh,`), `${format}: ${result.report}`);
+      assert.deepEqual(await importedFiles(page, result.folder), native.files, format);
+      await page.waitForFunction(n => window.lumivo.runs === n, k + 2, { timeout: 120000 });
+    } finally {
+      rmSync(native.folder, { recursive: true, force: true });
+    }
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
 });
 
 // Files dropped onto the page, as a person's drag from a file manager brings them.
