@@ -115,11 +115,10 @@ std::optional<std::string> WebBackend::takeRestart() {
   return folder;
 }
 
+// Keys typed meanwhile reach the machine's queue, which the next run's reset empties.
 std::string WebBackend::awaitRestart() {
   while (!restart_) {
     clock_.idleOneFrame();
-    while (takePageKey() >= 0) {
-    }  // keys for a program that has ended
     noticeRestart();
   }
   return *takeRestart();
