@@ -37,6 +37,14 @@
     report.className = kind || '';
   }
 
+  // A name from an address or a file as it is meant, or as it stands when it is no valid encoding.
+  const decoded = text => {
+    try {
+      return decodeURIComponent(text);
+    } catch {
+      return text;
+    }
+  };
   const extension = name => (name.match(/\.([^./]+)$/) || ['', ''])[1].toLowerCase();
   const isImage = name => kImageExtensions.includes(extension(name));
 
@@ -51,7 +59,7 @@
       try {
         const json = JSON.parse(text);
         return [...(json.buffers || []), ...(json.images || [])].map(item => item.uri)
-          .filter(uri => typeof uri === 'string' && !uri.startsWith('data:')).map(uri => decodeURIComponent(uri));
+          .filter(uri => typeof uri === 'string' && !uri.startsWith('data:')).map(decoded);
       } catch {
         return [];  // the importer says what is wrong with it
       }
@@ -213,13 +221,18 @@
   }
 
   async function fetchFile(url) {
-    const response = await fetch(url);
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (error) {
+      throw new Error('cannot fetch ' + url.pathname + ': ' + error.message);
+    }
     if (!response.ok) throw new Error('cannot fetch ' + url.pathname + ': ' + response.status + ' ' + response.statusText);
     return new Uint8Array(await response.arrayBuffer());
   }
 
   // A file's name as the importer sees it: its last part, made safe for its folder.
-  const fileName = url => decodeURIComponent(url.pathname.split('/').pop()).replace(/[/\\]/g, '_') || 'file';
+  const fileName = url => decoded(url.pathname.split('/').pop()).replace(/[/\\]/g, '_') || 'file';
 
   async function fetchModelFiles() {
     const files = [];
