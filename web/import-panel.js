@@ -165,6 +165,10 @@
         'error');
       return;
     }
+    if (lumivo.state === 'ended' && !page.restartAwaited) {
+      show('The program has ended for good: reload the page to import a model.\n', 'error');
+      return;
+    }
     if (state.state === 'importing') return;  // one at a time
     if (!window.Module.FS) {
       show('The demo is still loading: give the files again once it runs.\n', 'error');

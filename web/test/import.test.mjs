@@ -196,6 +196,22 @@ test('after the demo has ended, an import starts it again', async () => {
   await page.close();
 });
 
+test('a program that has ended for good takes no import, and says so', async () => {
+  const { page, problems } = await browser.open('?memory=100');
+  await page.waitForFunction(() => window.lumivo.activity === 'waiting', null, { timeout: 120000 });
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => /press a key to quit/.test(window.lumivo.output), null, { timeout: 120000 });
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 120000 });
+  await drop(page, ['cube.obj', 'cube.mtl', 'checker.png']);
+  await page.waitForFunction(() => !document.getElementById('import-report').hidden, null, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => document.getElementById('import-report').textContent),
+    'The program has ended for good: reload the page to import a model.\n');
+  assert.equal(await page.evaluate(() => window.lumivo.import.state), 'idle');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 // Each refused before the importer runs, with the reason, the demo left running on its set.
 const refusals = [
   { why: 'two models at once', given: ['cube.obj', 'broken.obj'], message: /^lumivo-import: one model at a time, please: cube\.obj, broken\.obj$/m },

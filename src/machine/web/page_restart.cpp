@@ -10,7 +10,9 @@ EM_JS(int, lumivo_restart_request_size, (), {
 EM_JS(void, lumivo_take_restart_request, (char* out, int size), {
   stringToUTF8(window.lumivoPage.restartWanted, out, size + 1);
   window.lumivoPage.restartWanted = null;
+  window.lumivoPage.restartAwaited = false;
 });
+EM_JS(void, lumivo_announce_restart_awaited, (), { window.lumivoPage.restartAwaited = true; });
 
 namespace machine::web {
 
@@ -22,5 +24,7 @@ std::optional<std::string> takeRestartRequest() {
   folder.resize(static_cast<size_t>(size));
   return folder;
 }
+
+void announceRestartAwaited() { lumivo_announce_restart_awaited(); }
 
 }  // namespace machine::web

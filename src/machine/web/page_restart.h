@@ -8,5 +8,8 @@ namespace machine::web {
 
 // The folder the page asked for since the last call, or nothing.
 std::optional<std::string> takeRestartRequest();
+// The program has ended and waits for a request: a program that ended otherwise (its
+// last exit) takes none.
+void announceRestartAwaited();
 
 }  // namespace machine::web

@@ -117,6 +117,7 @@ std::optional<std::string> WebBackend::takeRestart() {
 
 // Keys typed meanwhile reach the machine's queue, which the next run's reset empties.
 std::string WebBackend::awaitRestart() {
+  announceRestartAwaited();
   while (!restart_) {
     clock_.idleOneFrame();
     noticeRestart();

@@ -95,7 +95,13 @@ void countLoopPass() { ++page().loopPasses; }
 std::optional<std::string> takeRestartRequest() {
   std::optional<std::string> folder = std::move(page().restartWanted);
   page().restartWanted.reset();
+  if (folder) page().restartAwaited = false;
   return folder;
+}
+
+void announceRestartAwaited() {
+  page().restartAwaited = true;
+  ++page().restartAwaitedCalls;
 }
 
 }  // namespace machine::web

@@ -40,6 +40,8 @@ struct Page {
   std::optional<std::string> restartWanted;  // the folder of an imported set
   unsigned restartAtFrame = 0;               // when set, restartWanted is asked for when this frame comes
   std::string restartAtFrameFolder;
+  bool restartAwaited = false;  // the program said it waits for a request, and has not taken one since
+  unsigned restartAwaitedCalls = 0;
 };
 
 Page& page();

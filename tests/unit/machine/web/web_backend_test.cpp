@@ -213,8 +213,11 @@ TEST_F(WebBackendTest, AfterTheEndTheBackendWaitsForARestartRequest) {
   page().restartAtFrame = page().frames + 5;
   page().restartAtFrameFolder = "/imported/4";
   const unsigned frames = page().frames;
+  EXPECT_FALSE(page().restartAwaited);
   EXPECT_EQ(backend.awaitRestart(), "/imported/4");
   EXPECT_EQ(page().frames, frames + 5);
+  EXPECT_EQ(page().restartAwaitedCalls, 1u);
+  EXPECT_FALSE(page().restartAwaited) << "taken";
   page().state.clear();
   machine::finish(0);
   EXPECT_EQ(page().state, "ended") << "the new run ends as any";
