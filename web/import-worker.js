@@ -17,12 +17,22 @@ function makeFolders(FS, path) {
   }
 }
 
+// The compiled importer; a failed fetch or compile is tried again on the next import.
+async function importerModule() {
+  if (!compiled) compiled = WebAssembly.compileStreaming(fetch('lumivo-import.wasm'));
+  try {
+    return await compiled;
+  } catch (error) {
+    compiled = null;
+    throw new Error('the importer could not be loaded (' + error.message + ')');
+  }
+}
+
 onmessage = async ({ data: { files, args } }) => {
   let out = '';
   let err = '';
   try {
-    if (!compiled) compiled = WebAssembly.compileStreaming(fetch('lumivo-import.wasm'));
-    const module = await compiled;
+    const module = await importerModule();
     const importer = await createLumivoImport({
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(module, imports).then(instance => done(instance, module));
@@ -46,8 +56,7 @@ onmessage = async ({ data: { files, args } }) => {
     }
     postMessage({ status, out, err, files: written }, written.map(file => file.bytes.buffer));
   } catch (error) {
-    if (!(await compiled.then(() => true, () => false))) compiled = null;  // fetched again next time
-    // A trap or an abort inside the importer: what it had printed, and what stopped it.
+    // The importer not loaded, or a trap or an abort inside it: what it had printed, and what stopped it.
     postMessage({ status: null, out, err, stopped: String(error && error.message || error) });
   }
 };

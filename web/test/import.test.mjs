@@ -212,6 +212,23 @@ test('a program that has ended for good takes no import, and says so', async () 
   await page.close();
 });
 
+test('an importer that cannot be loaded says so, and the next import loads it', async () => {
+  const { page, problems } = await openRunning();
+  await page.route('**/lumivo-import.wasm', route => route.fulfill({ status: 404, body: '' }));
+  await page.setInputFiles('input#import', [fixture('gem.stl')]);
+  const missing = await importEnded(page);
+  assert.equal(missing.state, 'failed');
+  assert.match(missing.errors, /^lumivo-import: the importer could not be loaded \(.+\)\n$/);
+  assert.match(missing.shown, /The demo goes on with what it had\.\n$/);
+  await page.unroute('**/lumivo-import.wasm');
+  await page.evaluate(() => { window.lumivo.import.state = 'idle'; });
+  await page.setInputFiles('input#import', [fixture('gem.stl')]);
+  assert.equal((await importEnded(page)).state, 'imported');
+  await page.waitForFunction(() => window.lumivo.runs === 2, null, { timeout: 120000 });
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 // Each refused before the importer runs, with the reason, the demo left running on its set.
 const refusals = [
   { why: 'two models at once', given: ['cube.obj', 'broken.obj'], message: /^lumivo-import: one model at a time, please: cube\.obj, broken\.obj$/m },
