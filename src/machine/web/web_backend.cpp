@@ -52,6 +52,7 @@ void WebBackend::finish(int status) {
 // Whenever the browser gets its thread: the keys that came, a screenshot asked for, and
 // the screen once per animation frame at most.
 void WebBackend::serve(bool frameNext) {
+  if (finished_) return;  // the last screen stays while the page may ask for a new run
   takeKeys();
   if (screenshotWanted()) giveScreenshotToPage();
   const unsigned frames = animationFramesSeen();

@@ -210,12 +210,15 @@ TEST_F(WebBackendTest, AfterTheEndTheBackendWaitsForARestartRequest) {
   start(backend);
   machine::finish(0);
   EXPECT_EQ(page().state, "ended");
-  page().restartAtFrame = page().frames + 5;
+  // Long enough for the text cursor to blink: the last screen stays as it was shown.
+  page().restartAtFrame = page().frames + 20;
   page().restartAtFrameFolder = "/imported/4";
   const unsigned frames = page().frames;
+  const unsigned pictures = page().pictures;
   EXPECT_FALSE(page().restartAwaited);
   EXPECT_EQ(backend.awaitRestart(), "/imported/4");
-  EXPECT_EQ(page().frames, frames + 5);
+  EXPECT_EQ(page().frames, frames + 20);
+  EXPECT_EQ(page().pictures, pictures);
   EXPECT_EQ(page().restartAwaitedCalls, 1u);
   EXPECT_FALSE(page().restartAwaited) << "taken";
   page().state.clear();
