@@ -109,10 +109,11 @@ void WebBackend::noticeRestart() {
 }
 
 std::optional<std::string> WebBackend::takeRestart() {
+  if (!restart_) return std::nullopt;
   std::optional<std::string> folder = std::move(restart_);
   restart_.reset();
   restartEscQueued_ = false;
-  finished_ = false;
+  finished_ = false;  // the next run's end is announced as any
   return folder;
 }
 

@@ -210,6 +210,7 @@ TEST_F(WebBackendTest, AfterTheEndTheBackendWaitsForARestartRequest) {
   start(backend);
   machine::finish(0);
   EXPECT_EQ(page().state, "ended");
+  EXPECT_EQ(backend.takeRestart(), std::nullopt);  // as the host asks first
   // Long enough for the text cursor to blink: the last screen stays as it was shown.
   page().restartAtFrame = page().frames + 20;
   page().restartAtFrameFolder = "/imported/4";
