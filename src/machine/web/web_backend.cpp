@@ -117,7 +117,8 @@ std::optional<std::string> WebBackend::takeRestart() {
   return folder;
 }
 
-// Keys typed meanwhile reach the machine's queue, which the next run's reset empties.
+// Nothing is served meanwhile: the last screen stays, and the page takes no keys once the
+// program has ended.
 std::string WebBackend::awaitRestart() {
   announceRestartAwaited();
   while (!restart_) {
