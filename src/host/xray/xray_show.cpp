@@ -50,10 +50,12 @@ int XrayShow::viewCount() const {
 void XrayShow::loopPass() {
   if (passEnded_ != 0) frameTimes_.add(nowMicros() - passEnded_);
   ++frames_;
-  // A pass ran while the slow motion was on (a step): it starts again on the new frame.
-  if (slow_.on()) update();
-  shown_.loopPass();
+  // The view of the frame just drawn, before the backend shows it (and holds it, paused);
+  // a pass ran while the slow motion was on (a step): it starts again on the new frame.
   update();
+  shown_.loopPass();
+  // Keys taken in the backend's poll.
+  if (machine::hostView().remakeWanted()) update();
   passEnded_ = nowMicros();
 }
 
