@@ -7,8 +7,8 @@
 
 namespace host {
 
-constexpr uint32_t kNoFaceColour = 0x202024;  // a pixel no face drew
-constexpr uint32_t kMovedOnColour = 0xFFFFFF; // hatching the pixels of faces a full bin moved on
+constexpr uint32_t kNoFaceColour = 0x202024;   // a pixel no face drew
+constexpr uint32_t kMovedOnColour = 0xFFFFFF;  // hatching the pixels of faces a full bin moved on
 
 struct BinScale {
   int nearest = 0, farthest = 79;

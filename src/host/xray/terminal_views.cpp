@@ -82,14 +82,14 @@ machine::CellView depthView(const FrameXray& x) {
                                     scale.farthest))
                         .line);
   const int dropped = x.droppedOutOfRange + x.droppedNoRoom;
-  v.lines.push_back(LineMaker()
-                        .add(format("drawn %d, back %d  ", x.drawnFaces, x.backFaces))
-                        .add(format("moved on %d (white)", x.movedOn), kMovedOnColour)
-                        .add("  ")
-                        .add(format("dropped %d: %d out of range, %d no room", dropped, x.droppedOutOfRange,
-                                    x.droppedNoRoom),
-                             dropped ? kDroppedColour : kCaptionColour)
-                        .line);
+  v.lines.push_back(
+      LineMaker()
+          .add(format("drawn %d, back %d  ", x.drawnFaces, x.backFaces))
+          .add(format("moved on %d (white)", x.movedOn), kMovedOnColour)
+          .add("  ")
+          .add(format("dropped %d: %d out of range, %d no room", dropped, x.droppedOutOfRange, x.droppedNoRoom),
+               dropped ? kDroppedColour : kCaptionColour)
+          .line);
   if (!x.filled) v.lines.back() = LineMaker().add("vertex dots: no face is drawn, no bin is used").line;
   return v;
 }
@@ -130,18 +130,23 @@ machine::CellView rectanglesView(const FrameXray& x) {
   return v;
 }
 
-machine::CellView timingView(const TimeSpread& frame) {
+machine::CellView timingView(const std::vector<TimingRow>& timings) {
   machine::CellView v;
   v.caption = caption("TIMING", "how long the last frames took, in microseconds");
+  const size_t frames = timings.empty() ? 0 : timings.front().spread.count;
   v.lines.push_back(
-      LineMaker().add(format("%-16s %9s %9s %9s   over the last %zu frames", "", "mean", "min", "max", frame.count)).line);
-  if (frame.count == 0)
-    v.lines.push_back(LineMaker().add(format("%-16s %9s", "whole frame", "none yet")).line);
-  else
-    v.lines.push_back(LineMaker()
-                          .add(format("%-16s %9llu %9llu %9llu", "whole frame", (unsigned long long)frame.mean,
-                                      (unsigned long long)frame.min, (unsigned long long)frame.max))
-                          .line);
+      LineMaker().add(format("%-16s %9s %9s %9s   over the last %zu frames", "", "mean", "min", "max", frames)).line);
+  for (const TimingRow& row : timings) {
+    const TimeSpread& s = row.spread;
+    const std::string name = row.name.substr(0, 16);
+    if (s.count == 0)
+      v.lines.push_back(LineMaker().add(format("%-16s %9s", name.c_str(), "none yet")).line);
+    else
+      v.lines.push_back(LineMaker()
+                            .add(format("%-16s %9llu %9llu %9llu", name.c_str(), (unsigned long long)s.mean,
+                                        (unsigned long long)s.min, (unsigned long long)s.max))
+                            .line);
+  }
   v.lines.push_back(
       LineMaker().add("a frame: from one keyboard poll of the loop to the next; pauses left out", kDimColour).line);
   return v;
@@ -149,11 +154,14 @@ machine::CellView timingView(const TimeSpread& frame) {
 
 }  // namespace
 
-machine::CellView renderTerminalView(TerminalXrayView view, const FrameXray& x, const TimeSpread& frame) {
+machine::CellView renderTerminalView(TerminalXrayView view, const FrameXray& x, const std::vector<TimingRow>& timings) {
   switch (view) {
-    case TerminalXrayView::Rectangles: return rectanglesView(x);
-    case TerminalXrayView::Timing: return timingView(frame);
-    case TerminalXrayView::Depth: break;
+    case TerminalXrayView::Rectangles:
+      return rectanglesView(x);
+    case TerminalXrayView::Timing:
+      return timingView(timings);
+    case TerminalXrayView::Depth:
+      break;
   }
   return depthView(x);
 }

@@ -143,7 +143,8 @@ void XrayShow::update() {
     return;
   }
   if (place_ == XrayPlace::Terminal) {
-    machine::setHostCellView(renderTerminalView(kTerminalXrayViews[view_], frame(), frameTimes_.spread()));
+    machine::setHostCellView(
+        renderTerminalView(kTerminalXrayViews[view_], frame(), {{"whole frame", frameTimes_.spread()}}));
     return;
   }
   Canvas c = renderXrayView(kXrayViews[view_], frame(), state::demo.view);

@@ -12,9 +12,12 @@ void applySgr(const std::string& parameters, uint32_t& foreground, uint32_t& bac
   for (std::string item; std::getline(in, item, ';');) p.push_back(item.empty() ? 0 : std::stoi(item));
   if (p.empty()) p.push_back(0);
   for (size_t k = 0; k < p.size(); ++k) {
-    if (p[k] == 0) foreground = background = PaneCell::kDefault;
-    else if (p[k] == 39) foreground = PaneCell::kDefault;
-    else if (p[k] == 49) background = PaneCell::kDefault;
+    if (p[k] == 0)
+      foreground = background = PaneCell::kDefault;
+    else if (p[k] == 39)
+      foreground = PaneCell::kDefault;
+    else if (p[k] == 49)
+      background = PaneCell::kDefault;
     else if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
       const uint32_t rgb = uint32_t(p[k + 2]) << 16 | uint32_t(p[k + 3]) << 8 | uint32_t(p[k + 4]);
       (p[k] == 38 ? foreground : background) = rgb;
@@ -35,7 +38,8 @@ std::vector<PaneRow> readPaneCells(const std::string& capture) {
     if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
       size_t end = i + 2;
       while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E)) ++end;
-      if (end < capture.size() && capture[end] == 'm') applySgr(capture.substr(i + 2, end - i - 2), foreground, background);
+      if (end < capture.size() && capture[end] == 'm')
+        applySgr(capture.substr(i + 2, end - i - 2), foreground, background);
       i = end + 1;
       continue;
     }

@@ -147,8 +147,8 @@ void expectRectangleLine(const std::string& pane, const char* name, const Json& 
 std::string rectangleLine(const char* name, const Json& rect) {
   const int minX = int(rect["minX"].number), minY = int(rect["minY"].number);
   const int maxX = int(rect["maxX"].number), maxY = int(rect["maxY"].number);
-  return std::string(name) + " " + std::to_string(maxX - minX + 1) + " x " + std::to_string(maxY - minY + 1) +
-         " at (" + std::to_string(minX) + ", " + std::to_string(minY) + ")";
+  return std::string(name) + " " + std::to_string(maxX - minX + 1) + " x " + std::to_string(maxY - minY + 1) + " at (" +
+         std::to_string(minX) + ", " + std::to_string(minY) + ")";
 }
 
 bool hasColour(const std::vector<PaneRow>& rows, uint32_t rgb, int fromRow, int toRow) {
@@ -223,7 +223,8 @@ TEST(TerminalXray, TheViewsShowTheHeldFrameAsItsXrayDataSaysAndTheRecordingStays
   session.keys({"F9"});
   session.keys({"q"});
   ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
-  // Nothing of the views reached the emulated screen: the recording shows both held frames as the headless shots have them.
+  // Nothing of the views reached the emulated screen: the recording shows both held frames as the headless shots have
+  // them.
   EXPECT_TRUE(recordingShows(gif, readIndexedPng(dir.file("p1.png")))) << "pass 1";
   EXPECT_TRUE(recordingShows(gif, readIndexedPng(dir.file("p2.png")))) << "pass 2";
 }
@@ -281,7 +282,8 @@ TEST(TerminalXray, F2StepsThroughTheViewsAndOffEachFittingAn80By25Terminal) {
                shown.find("TIMING") == std::string::npos && shown.find(kHalfBlock) != std::string::npos;
       },
       30000, 100))
-      << "the last F2 takes the views away\n" << session.pane();
+      << "the last F2 takes the views away\n"
+      << session.pane();
   session.keys({"q"});
   ASSERT_TRUE(session.shows("EXIT=0")) << session.pane();
   EXPECT_TRUE(session.shows("ECHO=on")) << session.pane();

@@ -1,12 +1,13 @@
 // The terminal's X-ray views made from a frame's X-ray written by hand, and the frame
 // times they show.
+#include "host/xray/terminal_views.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "host/xray/bin_scale.h"
 #include "host/xray/frame_times.h"
-#include "host/xray/terminal_views.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ std::string text(const machine::CellLine& line) {
 }
 
 bool anyLineHas(const machine::CellView& v, const std::string& what) {
-  return std::any_of(v.lines.begin(), v.lines.end(), [&](const machine::CellLine& l) { return text(l).find(what) != std::string::npos; });
+  return std::any_of(v.lines.begin(), v.lines.end(),
+                     [&](const machine::CellLine& l) { return text(l).find(what) != std::string::npos; });
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ bool anyLineHas(const machine::CellView& v, const std::string& what) {
 TEST(TerminalViews, EveryViewFitsEightyColumnsAndLeavesThePictureRowsIn25) {
   const host::FrameXray x = testFrame();
   for (host::TerminalXrayView view : host::kTerminalXrayViews) {
-    const machine::CellView v = host::renderTerminalView(view, x, {64, 900, 800, 1200});
+    const machine::CellView v = host::renderTerminalView(view, x, {{"whole frame", {64, 900, 800, 1200}}});
     SCOPED_TRACE(text(v.caption));
     EXPECT_LE(v.caption.text.size(), 80u);
     for (const machine::CellLine& line : v.lines) EXPECT_LE(line.text.size(), 80u) << text(line);
@@ -82,8 +84,10 @@ TEST(TerminalViews, DepthShowsEachPixelsBinTheFacesPerBinAndWhatWasMovedOnOrDrop
 TEST(TerminalViews, RectanglesGiveSizesAndBytesAndOutlineWholeGroupsOfFourColumns) {
   const host::FrameXray x = testFrame();
   const machine::CellView v = host::renderTerminalView(host::TerminalXrayView::Rectangles, x, {});
-  EXPECT_TRUE(anyLineHas(v, "restored 93 x 41 at (8, 20)..(100, 60), " + std::to_string(host::rectBytes(x.restored)) + " bytes"));
-  EXPECT_TRUE(anyLineHas(v, "copied   98 x 44 at (4, 18)..(101, 61), " + std::to_string(host::rectBytes(x.copied)) + " bytes"));
+  EXPECT_TRUE(anyLineHas(
+      v, "restored 93 x 41 at (8, 20)..(100, 60), " + std::to_string(host::rectBytes(x.restored)) + " bytes"));
+  EXPECT_TRUE(
+      anyLineHas(v, "copied   98 x 44 at (4, 18)..(101, 61), " + std::to_string(host::rectBytes(x.copied)) + " bytes"));
   ASSERT_EQ(v.outlines.size(), 2u);
   // Columns 8..100: rectBytes moves the groups from 8 up to 103.
   EXPECT_EQ(v.outlines[1].minX, 8);
@@ -91,13 +95,15 @@ TEST(TerminalViews, RectanglesGiveSizesAndBytesAndOutlineWholeGroupsOfFourColumn
   EXPECT_EQ(v.outlines[0].outset, 1) << "the copied one stays apart where both are the same";
   host::FrameXray empty = x;
   empty.copied = emptyRect;
-  EXPECT_TRUE(anyLineHas(host::renderTerminalView(host::TerminalXrayView::Rectangles, empty, {}), "copied   none, 0 bytes"));
+  EXPECT_TRUE(
+      anyLineHas(host::renderTerminalView(host::TerminalXrayView::Rectangles, empty, {}), "copied   none, 0 bytes"));
 }
 
 TEST(TerminalViews, FrameTimesKeepTheLast64AndTimingShowsTheirSpread) {
   host::FrameTimes times;
   EXPECT_EQ(times.spread().count, 0u);
-  EXPECT_TRUE(anyLineHas(host::renderTerminalView(host::TerminalXrayView::Timing, {}, times.spread()), "none yet"));
+  EXPECT_TRUE(anyLineHas(
+      host::renderTerminalView(host::TerminalXrayView::Timing, {}, {{"whole frame", times.spread()}}), "none yet"));
   times.add(100000);  // pushed out by the 64 after it
   for (int i = 1; i <= 64; ++i) times.add(uint64_t(i * 10));
   const host::TimeSpread s = times.spread();
@@ -105,8 +111,10 @@ TEST(TerminalViews, FrameTimesKeepTheLast64AndTimingShowsTheirSpread) {
   EXPECT_EQ(s.min, 10u);
   EXPECT_EQ(s.max, 640u);
   EXPECT_EQ(s.mean, 325u);
-  const machine::CellView v = host::renderTerminalView(host::TerminalXrayView::Timing, {}, s);
+  const machine::CellView v = host::renderTerminalView(host::TerminalXrayView::Timing, {},
+                                                       {{"whole frame", s}, {"a part of it", {64, 7, 5, 9}}});
   EXPECT_TRUE(v.picture.empty()) << "the screen itself stays in view";
   EXPECT_TRUE(anyLineHas(v, "over the last 64 frames"));
   EXPECT_TRUE(anyLineHas(v, "whole frame            325        10       640"));
+  EXPECT_TRUE(anyLineHas(v, "a part of it             7         5         9")) << "a row for each part timed";
 }

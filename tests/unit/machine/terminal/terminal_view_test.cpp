@@ -1,8 +1,8 @@
 // A host's view of cells laid out in terminals of every size: caption, picture, outlines
 // and lines each in their place, nothing written outside the cells.
-#include <gtest/gtest.h>
-
 #include "machine/terminal/terminal_view.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,16 +24,16 @@ machine::CellView testView(int lineCount) {
 }  // namespace
 
 TEST(TerminalCellView, EachPartInItsPlaceInEveryTerminalSize) {
-  const struct {
-    int columns, rows;
-  } sizes[] = {{80, 25}, {120, 40}, {200, 60}, {80, 8}, {40, 12}, {3, 2}, {1, 1}};
+  const struct { int columns, rows; } sizes[] = {{80, 25}, {120, 40}, {200, 60}, {80, 8}, {40, 12}, {3, 2}, {1, 1}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
     const int lines = 6;
     std::vector<Cell> cells(size_t(size.columns) * size_t(size.rows));
     machine::terminal::drawCellView(cells, size.columns, size.rows, testView(lines), [](int, int) { return 0u; });
     const auto layout = machine::terminal::cellViewLayout(size.columns, size.rows, lines);
-    const auto at = [&](int column, int row) -> const Cell& { return cells[size_t(row) * size_t(size.columns) + size_t(column)]; };
+    const auto at = [&](int column, int row) -> const Cell& {
+      return cells[size_t(row) * size_t(size.columns) + size_t(column)];
+    };
     EXPECT_EQ(at(layout.textLeft, 0).glyph, U'C');
     EXPECT_EQ(layout.textLeft, std::max(0, (size.columns - 80) / 2));
     const auto& a = layout.picture;
@@ -70,6 +70,8 @@ TEST(TerminalCellView, WithoutItsOwnPictureTheMachinesIsShown) {
   machine::terminal::drawCellView(cells, 80, 25, v, [](int x, int y) { return uint32_t(x << 8 | y); });
   const auto a = machine::terminal::cellViewLayout(80, 25, 2).picture;
   const Cell& last = cells[size_t(a.top + a.height - 1) * 80 + size_t(a.left + a.width - 1)];
-  EXPECT_EQ(last.foreground, uint32_t(((a.width - 1) * 320 / a.width) << 8 | (2 * a.height - 2) * 200 / (2 * a.height)));
-  EXPECT_EQ(last.background, uint32_t(((a.width - 1) * 320 / a.width) << 8 | (2 * a.height - 1) * 200 / (2 * a.height)));
+  EXPECT_EQ(last.foreground,
+            uint32_t(((a.width - 1) * 320 / a.width) << 8 | (2 * a.height - 2) * 200 / (2 * a.height)));
+  EXPECT_EQ(last.background,
+            uint32_t(((a.width - 1) * 320 / a.width) << 8 | (2 * a.height - 1) * 200 / (2 * a.height)));
 }
