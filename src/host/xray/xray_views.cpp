@@ -134,6 +134,11 @@ void drawMaps(Canvas& c, const FrameXray& x, const View& view) {
   caption(c, "MAPS", format("the %s%s; red: front vertices' normals", map, bump ? " and the bump map" : ""));
   const uint8_t* dac = machine::dac();
   const uint8_t* env = state::buffers.envMap;
+  // Before the demo set its buffers up (an `xray` ahead of the first frame) there are no maps.
+  if (!env || (bump && !state::buffers.bumpMap)) {
+    c.text(8, kTop + 8, "No maps yet: the program has not set them up.", kDimColour);
+    return;
+  }
   for (int r = 0; r < 256; ++r)
     for (int col = 0; col < 256; ++col) {
       const uint8_t v = env[r * 256 + col];
