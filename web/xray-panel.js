@@ -2,7 +2,8 @@
 // views of the frame, the magnifier, the slow motion) and one for off. While a panel is
 // shown the page asks the program for it in every animation frame (the program makes it
 // after its next pass of the frame loop, or at once while paused); with the panels off it
-// asks nothing. The panel's canvas says in data-view which panel its picture is.
+// asks nothing. The panel's canvas says in data-view which panel its picture is. The
+// address's ?xray=NAME shows that panel from the start.
 //
 // The magnifier and the slow motion have buttons of their own under the picture; their
 // inputs and a click on the screen are queued for the program, which does all the
@@ -181,7 +182,8 @@
     off.dataset.view = '-1';
     buttons.append(off);
     buttons.hidden = false;
-    choose(-1);
+    // The address may ask for a panel from the start: ?xray=NAME.
+    choose(names.indexOf(new URLSearchParams(location.search).get('xray')));
   };
 
   page.showXrayView = (view, rgba, width, height) => {
