@@ -8,27 +8,15 @@ import { after, before, test } from 'node:test';
 
 import { startBrowser } from './support/browser.mjs';
 import { dacTo8Bit, runNative } from './support/native.mjs';
-import { clickControl, clickPanelButton, clickScreenPixel, firstDifference, panelPixels, setSlider } from
-  './support/xray-panel.mjs';
+import { clickControl, clickPanelButton, clickScreenPixel, firstDifference, middleDrawnPixel, openStillFrame, panelPixels,
+  setSlider } from './support/xray-panel.mjs';
 
 const kWait = { timeout: 120000 };
 let browser;
 before(async () => { browser = await startBrowser(); });
 after(async () => { await browser?.stop(); });
 
-// The object stands still once the fade-in is over, so every frame after the X-ray's is the
-// same frame; the page's script goes on (unpaced) for longer than the test.
-const still = 'frames 120; key space; frames 5; xray still; shot still.png';
-
-async function openStill() {
-  const native = runNative(still, ['still.png'], [], ['still']);
-  assert.equal(native.status, 0, native.errors);
-  const { page, problems } = await browser.open('?script=' + encodeURIComponent(still + '; frames 10000000'));
-  await page.setViewportSize({ width: 1600, height: 1000 });
-  await page.waitForFunction(() => window.lumivo.xrays.still, null, kWait);
-  return { page, problems, json: native.xrays.still.json, bins: native.xrays.still.bins.indices,
-    shot: native.shots['still.png'] };
-}
+const openStill = () => openStillFrame(browser);
 
 // The screen as it is now against the native shot of the frame: no panel draws into it.
 async function assertScreenIsTheShot(page, shot, what) {
@@ -66,10 +54,7 @@ test('a click on the screen puts the face drawn last at that pixel under the mag
   const drawn = [...bins.keys()].filter(p => bins[p] !== 255);
   const near = drawn.reduce((a, p) => (bins[p] < bins[a] ? p : a));
   const far = drawn.reduce((a, p) => (bins[p] > bins[a] ? p : a));
-  const middle = drawn.reduce((a, p) => {
-    const d = q => (q % 320 - 160) ** 2 + (Math.floor(q / 320) - 100) ** 2;
-    return d(p) < d(a) ? p : a;
-  });
+  const middle = middleDrawnPixel(bins);
   const byOrder = new Map(json.faces.filter(f => f.order !== null).map(f => [f.order, f]));
   const vertexFields = v => ({ x: v.x, y: v.y, z: v.z, tu: v.tu, tv: v.tv, eu: v.eu, ev: v.ev });
 
