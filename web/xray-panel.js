@@ -83,9 +83,6 @@
   const speedLabel = element('span');
   const speed = slider(0, 13, 'faces a second: 1 to 8192', n => send(Input.slowSpeed, 2 ** n));
   const position = slider(0, 0, 'faces drawn: the replay held at any face', n => send(Input.slowTo, n));
-  let sliding = false;
-  position.addEventListener('pointerdown', () => { sliding = true; });
-  position.addEventListener('change', () => { sliding = false; });
   const slowControls = element('div', { className: 'xray-controls', hidden: true }, [
     button('again', 'from the start, on the frame shown now', () => send(Input.slowStart)),
     button('hold / go on', 'hold the replay on the face just drawn, or go on', () => send(Input.slowHold)),
@@ -124,9 +121,10 @@
       window.lumivo.magnifier = data;
     } else if (name === kSlowMotion) {
       window.lumivo.slowMotion = data;
+      // A slider held by the person follows the hand, not the program.
       position.max = String(data.faces);
-      if (!sliding) position.value = String(data.shown);
-      speed.value = String(Math.round(Math.log2(data.speed)));
+      if (document.activeElement !== position) position.value = String(data.shown);
+      if (document.activeElement !== speed) speed.value = String(Math.round(Math.log2(data.speed)));
       speedLabel.textContent = ` ${data.speed} faces a second`;
     }
     if (names[shown] === name) describe();
