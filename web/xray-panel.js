@@ -97,8 +97,10 @@
   const faceWords = f => `face ${f.face}` + (f.order === null ? '' : `, order ${f.order}, bin ${f.bin}`);
 
   function describeMagnifier(m) {
-    if (m.face === null) return 'No face drew the pixel picked.';
-    const lines = [faceWords(m) + ', vertices ' + m.vertices.map(v => `(${v.x},${v.y})`).join(' ')];
+    const picked = m.picked ? `picked at ${m.picked.x}, ${m.picked.y}` : '';
+    if (m.face === null) return picked ? `No face drew the pixel ${picked}.` : 'Click on the object, or a face button.';
+    const lines = [faceWords(m) + (picked ? ', ' + picked : '') + '; vertices ' +
+      m.vertices.map(v => `(${v.x},${v.y})`).join(' ')];
     if (!m.drawn) return lines.concat(m.bumpDropped ? 'The bump set-up drops it.' : 'The set-up draws nothing of it.').join('\n');
     lines.push(`${m.spans.length} spans, rows ${m.top}..${m.bottom - 1}; x is 10.6, u and v 8.8; per pixel eu ` +
       `${hex(m.steps.eu)} ev ${hex(m.steps.ev)}` + (m.textured ? ` tu ${hex(m.steps.tu)} tv ${hex(m.steps.tv)}` : ''));

@@ -33,19 +33,12 @@ const magnifierWhen = (page, condition) => page.waitForFunction(
 // The screen pixels of a span, as offsets into the screen (those past its end left out).
 const spanPixels = s => Array.from({ length: s.count }, (_, i) => (s.offset + i) % 65536).filter(p => p < 64000);
 
-// Clicks the pixel and waits for a face under the magnifier that covers it in the pixel's
-// native bin: no face seen before the click is both (see below).
-async function pickAt(page, pixel, bins) {
-  await clickScreenPixel(page, pixel % 320, Math.floor(pixel / 320));
+// Clicks the pixel and waits for the face picked there under the magnifier.
+async function pickAt(page, pixel) {
+  const x = pixel % 320, y = Math.floor(pixel / 320);
+  await clickScreenPixel(page, x, y);
   await page.waitForFunction(() => document.getElementById('xray-view').dataset.view === 'magnifier', null, kWait);
-  try {
-    return await magnifierWhen(page, `m.face !== null && m.bin === ${bins[pixel]} && m.spans.some(s => ` +
-      `Array.from({ length: s.count }, (_, i) => (s.offset + i) % 65536).includes(${pixel}))`);
-  } catch (error) {
-    const m = await page.evaluate(() => window.lumivo.magnifier);
-    assert.fail(`pixel ${pixel % 320}, ${Math.floor(pixel / 320)} (bin ${bins[pixel]}): the magnifier shows face ` +
-      `${m?.face} of bin ${m?.bin}, not one that covers the pixel in its bin (${error.message.split('\n')[0]})`);
-  }
+  return magnifierWhen(page, `m.picked?.x === ${x} && m.picked?.y === ${y}`);
 }
 
 test('a click on the screen puts the face drawn last at that pixel under the magnifier, with its walk', async () => {
@@ -60,14 +53,16 @@ test('a click on the screen puts the face drawn last at that pixel under the mag
 
   for (const [what, pixel] of [['near', near], ['far', far], ['middle', middle]]) {
     const x = pixel % 320, y = Math.floor(pixel / 320);
-    const m = await pickAt(page, pixel, bins);
+    const m = await pickAt(page, pixel);
+    assert.notEqual(m.face, null, `${what} pixel ${x}, ${y}: a face`);
     const face = json.faces[m.face];
     const where = `${what} pixel ${x}, ${y}: face ${m.face}`;
     assert.deepEqual([m.order, m.bin], [face.order, face.bin], `${where}: its place in the native drawing order`);
+    assert.equal(m.bin, bins[pixel], `${where}: the native bins map has the pixel in the face's bin`);
     assert.deepEqual(m.vertices, face.vertices.map(vertexFields), `${where}: the native screen vertices`);
     assert.ok(m.drawn && m.spans.length > 0, `${where}: its walk draws`);
-    // The face's spans cover the pixel (pickAt waits for that, in the pixel's native bin), and
-    // every pixel they draw was drawn last by it or a nearer face.
+    // The face's spans cover the pixel, and every pixel they draw was drawn last by it or a nearer face.
+    assert.ok(m.spans.some(s => spanPixels(s).includes(pixel)), `${where}: a span covers the pixel`);
     for (const s of m.spans) {
       const wrong = spanPixels(s).find(p => bins[p] === 255 || bins[p] > m.bin);
       assert.equal(wrong, undefined, `${where}: the span of row ${s.row} draws pixel ${wrong} that the native ` +
@@ -91,7 +86,7 @@ test('a click on the screen puts the face drawn last at that pixel under the mag
   }
 
   // "next span" singles out each span in turn and then none; the picture shows which.
-  const m = await pickAt(page, middle, bins);
+  const m = await pickAt(page, middle);
   assert.equal(m.span, -1, 'a face picked has no span singled out');
   const pictures = [await panelPixels(page)];
   for (let span = 0; span <= m.spans.length; ++span) {

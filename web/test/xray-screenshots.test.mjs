@@ -36,7 +36,7 @@ test('each panel of the still frame is its screenshot file', async () => {
   const panels = [...xrayViews.map(view => [view, view, async () => {}]),
     ['magnifier', 'magnifier', async () => {
       await clickScreenPixel(page, middle % 320, Math.floor(middle / 320));
-      await page.waitForFunction(() => window.lumivo.magnifier?.face !== null && window.lumivo.magnifier?.face !== undefined, null, kWait);
+      await page.waitForFunction(p => window.lumivo.magnifier?.picked?.x === p % 320, middle, kWait);
       await clickControl(page, 'next span');
       await clickControl(page, 'next span');
       await page.waitForFunction(() => window.lumivo.magnifier.span === 1, null, kWait);

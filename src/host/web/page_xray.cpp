@@ -46,10 +46,12 @@ void PageXray::take(const page::PanelInput& input, const FrameXray& x) {
   switch (input.kind) {
     case PanelInputKind::Pick:
       face_ = faceAt(x, drawingOrder(x), input.a, input.b, view.bumpOn != 0), span_ = -1;
+      picked_ = PickedPixel{input.a, input.b};
       return;
     case PanelInputKind::PreviousFace:
     case PanelInputKind::NextFace:
       face_ = faceInOrder(x, face_, input.kind == PanelInputKind::NextFace ? 1 : -1), span_ = -1;
+      picked_.reset();
       return;
     case PanelInputKind::NextSpan:
       if (face_) span_ = span_ + 1 < spanCount(x, view, *face_) ? span_ + 1 : -1;
@@ -83,7 +85,7 @@ void PageXray::serve() {
   if (panel == kMagnifier) {
     c = renderMagnifier(frame(), state::demo.view, face_, span_, /*windowKeys=*/false);
     // The face's walk is the same in every pass while the object stands: told only when it changes.
-    std::string json = magnifierJson(frame(), state::demo.view, face_, span_);
+    std::string json = magnifierJson(frame(), state::demo.view, face_, span_, picked_);
     if (json != magnifierState_) page::showPanelState("magnifier", json.c_str());
     magnifierState_ = std::move(json);
   } else if (panel == kSlowMotion) {

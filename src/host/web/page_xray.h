@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/xray/frame_xray.h"
+#include "host/xray/panel_json.h"
 #include "host/xray/slow_motion.h"
 #include "machine/pc/backend_interface.h"
 
@@ -34,6 +35,7 @@ class PageXray : public machine::ForwardingBackend {
   int wanted_ = 0;  // written by the page: the number of the panel it asks for + 1, or 0
   std::optional<int> face_;  // under the magnifier
   int span_ = -1;            // singled out, or -1
+  std::optional<PickedPixel> picked_;  // where the face under the magnifier was picked, if it was
   SlowMotion slow_;
   std::string magnifierState_;  // the numbers last given to the page
 };

@@ -27,12 +27,15 @@ std::string faceFields(const FaceXray& f) {
 
 }  // namespace
 
-std::string magnifierJson(const FrameXray& x, const View& view, std::optional<int> face, int span) {
-  if (!face || *face < 0 || *face >= int(x.faces.size())) return "{\"face\": null}";
+std::string magnifierJson(const FrameXray& x, const View& view, std::optional<int> face, int span,
+                          std::optional<PickedPixel> picked) {
+  const std::string pickedJson =
+      "\"picked\": " + (picked ? format("{\"x\": %d, \"y\": %d}", picked->x, picked->y) : std::string("null"));
+  if (!face || *face < 0 || *face >= int(x.faces.size())) return "{\"face\": null, " + pickedJson + "}";
   const FaceXray& f = x.faces[size_t(*face)];
   const raster::WalkListing walk = raster::listWalk(f.vertices[0], f.vertices[1], f.vertices[2], view.bumpOn != 0);
   if (span >= int(walk.spans.size())) span = -1;
-  std::string json = "{" + faceFields(f) + ", \"vertices\": [" + vertexJson(f.vertices[0]) + ", " +
+  std::string json = "{" + faceFields(f) + ", " + pickedJson + ", \"vertices\": [" + vertexJson(f.vertices[0]) + ", " +
                      vertexJson(f.vertices[1]) + ", " + vertexJson(f.vertices[2]) + "]";
   json += format(", \"textured\": %s, \"drawn\": %s, \"bumpDropped\": %s, \"top\": %d, \"bottom\": %d",
                  view.renderStyle == PhongTexture ? "true" : "false", walk.drawn ? "true" : "false",

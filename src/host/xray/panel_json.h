@@ -11,8 +11,13 @@ namespace host {
 
 // The face under the magnifier (an index into x.faces, or none), its vertices, the walk's
 // set-up and every span with the fixed-point values the walk holds (x 10.6, u and v 8.8,
-// as the walk has them: x signed, u and v unsigned), and the span singled out (-1: none).
-std::string magnifierJson(const FrameXray& x, const View& view, std::optional<int> face, int span);
+// as the walk has them: x signed, u and v unsigned), the span singled out (-1: none) and
+// the screen pixel it was picked at, if it was.
+struct PickedPixel {
+  int x = 0, y = 0;
+};
+std::string magnifierJson(const FrameXray& x, const View& view, std::optional<int> face, int span,
+                          std::optional<PickedPixel> picked);
 
 // Where the slow motion stands: faces shown of all, held, its speed, the face just drawn.
 std::string slowMotionJson(const SlowMotion& slow);
