@@ -88,8 +88,8 @@
     button('hold / go on', 'hold the replay on the face just drawn, or go on', () => send(Input.slowHold)),
     button('face back', 'one face back, held', () => send(Input.slowStep, -1)),
     button('face on', 'one face on, held', () => send(Input.slowStep, 1)),
-    element('label', {}, [speed, speedLabel]),
-    element('label', {}, ['faces ', position]),
+    element('label', {}, ['speed ', speed, speedLabel]),
+    element('label', {}, ['faces drawn ', position]),
   ]);
   panel.append(magnifierControls, slowControls, readout);
 
