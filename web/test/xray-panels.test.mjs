@@ -134,8 +134,9 @@ test('the slow motion held on face k shows the frame with its first k faces draw
   const { page, problems, json, bins, shot } = await openStill();
   await clickPanelButton(page, 'slow motion');
   await page.waitForFunction(() => document.getElementById('xray-view').dataset.view === 'slow motion', null, kWait);
-  await setSlider(page, 'faces a second', 8);  // 256 faces a second
-  await page.waitForFunction(() => window.lumivo.slowMotion?.speed === 256 && window.lumivo.slowMotion.shown > 100, null, kWait);
+  // 32 faces a second, slower than at the start: the replay is a long way from its end when held.
+  await setSlider(page, 'faces a second', 5);
+  await page.waitForFunction(() => window.lumivo.slowMotion?.speed === 32 && window.lumivo.slowMotion.shown > 40, null, kWait);
   await clickControl(page, 'hold / go on');
   await page.waitForFunction(() => window.lumivo.slowMotion.held, null, kWait);
 
