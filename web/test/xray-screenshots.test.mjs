@@ -10,7 +10,6 @@ import { after, before, test } from 'node:test';
 
 import { startBrowser } from './support/browser.mjs';
 import { readRgbPng } from './support/indexed-png.mjs';
-import { xrayViews } from './support/native.mjs';
 import { clickControl, clickPanelButton, clickScreenPixel, firstDifference, middleDrawnPixel, openStillFrame, panelPixels,
   setSlider } from './support/xray-panel.mjs';
 
@@ -21,6 +20,8 @@ let browser;
 before(async () => { browser = await startBrowser(); });
 after(async () => { await browser?.stop(); });
 
+// The views whose picture follows from the frame alone, each with its file.
+const drawnViews = ['depth', 'faces', 'copies', 'palette', 'maps'];
 const rgbOf = rgba => rgba.filter((_, i) => i % 4 !== 3);
 const at = (pixel, width) => `${Math.floor(pixel / 3) % width}, ${Math.floor(pixel / 3 / width)}`;
 
@@ -33,7 +34,7 @@ test('each panel of the still frame is its screenshot file', async () => {
 
   // Each panel as a person would set it: the magnifier on the face under the middle of the
   // object with its second span singled out, the slow motion held at the end of a bin.
-  const panels = [...xrayViews.map(view => [view, view, async () => {}]),
+  const panels = [...drawnViews.map(view => [view, view, async () => {}]),
     ['magnifier', 'magnifier', async () => {
       await clickScreenPixel(page, middle % 320, Math.floor(middle / 320));
       await page.waitForFunction(p => window.lumivo.magnifier?.picked?.x === p % 320, middle, kWait);
