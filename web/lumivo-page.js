@@ -46,6 +46,8 @@
       return new Promise(resolve => { waitingForTask.push(resolve); channel.port2.postMessage(0); });
     },
     takeKey() { return keys.length ? keys.shift() : -1; },
+    // For the page's own controls: a key as if pressed (the keys of window.lumivoKeys).
+    pressKey(key) { queueKeys(window.lumivoKeys.codesForKey({ key })); },
     showPicture(rgba, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;

@@ -138,10 +138,36 @@
     readout.textContent = !data ? '' : name === kMagnifier ? describeMagnifier(data) : describeSlowMotion(data);
   }
 
+  // As in the window, the slow motion holds a person's run (F9), so that the frame it replays
+  // is the one the screen shows, and lets it go on when it ends if it held it. A script's run
+  // goes on: the replay keeps the frame it started on.
+  // Returns whether it asked for the hold, which the run takes at its next pass.
+  let heldForSlowMotion = false;
+  function holdRun(hold) {
+    if (window.lumivo.scripted) return false;
+    if (hold && !heldForSlowMotion && window.lumivo.activity === 'running') {
+      page.pressKey('F9');
+      heldForSlowMotion = true;
+      return true;
+    }
+    if (!hold && heldForSlowMotion) {
+      if (window.lumivo.activity === 'paused') page.pressKey('F9');
+      heldForSlowMotion = false;
+    }
+    return false;
+  }
+
+  // The slow motion from the start once the run stands, on the frame it stands on.
+  function startSlowMotion(holding) {
+    if (!holding || window.lumivo.activity !== 'running' || ended()) send(Input.slowStart);
+    else requestAnimationFrame(() => startSlowMotion(holding));
+  }
+
   // Once the program has ended nothing makes a panel: the last picture stays until off.
   function choose(view) {
     if (view >= 0 && ended()) return;
-    if (names[view] === kSlowMotion) send(Input.slowStart);
+    const holding = holdRun(names[view] === kSlowMotion);
+    if (names[view] === kSlowMotion) startSlowMotion(holding);
     shown = view;
     panel.hidden = view < 0;
     document.body.classList.toggle('xray-shown', view >= 0);

@@ -180,6 +180,50 @@ test('the slow motion held on face k shows the frame with its first k faces draw
   await page.close();
 });
 
+test('on a person\'s page the slow motion holds the run, replays the frame on the screen, and lets the run go on', async () => {
+  const { page, problems } = await browser.open('');
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.waitForFunction(() => window.lumivo.activity === 'waiting', null, kWait);
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => window.lumivo.passes >= 30 && window.lumivo.activity === 'running', null, kWait);
+  await clickPanelButton(page, 'slow motion');
+  await page.waitForFunction(() => window.lumivo.activity === 'paused', null, kWait);
+  // A few pictures made while the run stands: the replay has started again on its frame.
+  for (let k = 0; k < 3; ++k) {
+    const seen = await page.evaluate(() => window.lumivo.xrayPictures);
+    await page.waitForFunction(n => window.lumivo.xrayPictures > n, seen, kWait);
+  }
+  const passes = await page.evaluate(() => window.lumivo.passes);
+  const faces = await page.evaluate(() => window.lumivo.slowMotion.faces);
+  assert.ok(faces > 100, `${faces} faces to replay`);
+  await setSlider(page, 'faces drawn', faces);
+  await page.waitForFunction(n => window.lumivo.slowMotion.shown === n && window.lumivo.slowMotion.held, faces, kWait);
+  const { picture, screen } = await page.evaluate(() => {
+    const view = document.getElementById('xray-view');
+    return { picture: Array.from(view.getContext('2d').getImageData(0, 0, view.width, view.height).data),
+      screen: (s => ({ indices: Array.from(s.indices), dac: Array.from(s.dac) }))(window.lumivo.screen()) };
+  });
+  // With every face drawn the replay is the screen, but for the outline of the last face.
+  let wrong = -1, outlined = 0;
+  for (let p = 0; p < 64000 && wrong < 0; ++p) {
+    const at = ((24 + 2 * Math.floor(p / 320)) * 640 + 2 * (p % 320)) * 4;
+    if (outline.every((c, k) => picture[at + k] === c)) {
+      ++outlined;
+      continue;
+    }
+    const entry = screen.indices[p] * 3;
+    if ([0, 1, 2].some(k => picture[at + k] !== dacTo8Bit(screen.dac[entry + k]))) wrong = p;
+  }
+  assert.equal(wrong, -1, `pixel ${wrong % 320}, ${Math.floor(wrong / 320)} of the replay is not the screen's`);
+  assert.ok(outlined < 2000, `${outlined} pixels outlined`);
+  assert.equal(await page.evaluate(() => window.lumivo.passes), passes, 'no pass ran during the slow motion');
+
+  await clickPanelButton(page, 'off');
+  await page.waitForFunction(p => window.lumivo.activity === 'running' && window.lumivo.passes > p + 5, passes, kWait);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 // Shots in every style, with and without bump mapping, and in dots.
 const shotSteps = [
   ['plastic.png', 'frames 40'],
