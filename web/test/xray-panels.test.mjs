@@ -194,29 +194,38 @@ test('on a person\'s page the slow motion holds the run, replays the frame on th
     await page.waitForFunction(n => window.lumivo.xrayPictures > n, seen, kWait);
   }
   const passes = await page.evaluate(() => window.lumivo.passes);
-  const faces = await page.evaluate(() => window.lumivo.slowMotion.faces);
-  assert.ok(faces > 100, `${faces} faces to replay`);
-  await setSlider(page, 'faces drawn', faces);
-  await page.waitForFunction(n => window.lumivo.slowMotion.shown === n && window.lumivo.slowMotion.held, faces, kWait);
-  const { picture, screen } = await page.evaluate(() => {
-    const view = document.getElementById('xray-view');
-    return { picture: Array.from(view.getContext('2d').getImageData(0, 0, view.width, view.height).data),
-      screen: (s => ({ indices: Array.from(s.indices), dac: Array.from(s.dac) }))(window.lumivo.screen()) };
-  });
-  // With every face drawn the replay is the screen, but for the outline of the last face.
-  let wrong = -1, outlined = 0;
-  for (let p = 0; p < 64000 && wrong < 0; ++p) {
-    const at = ((24 + 2 * Math.floor(p / 320)) * 640 + 2 * (p % 320)) * 4;
-    if (outline.every((c, k) => picture[at + k] === c)) {
-      ++outlined;
-      continue;
+  // With every face drawn the replay is the screen, but for the outline of the last face;
+  // after a step (F10) the replay starts again on the new frame.
+  const screenReplayed = async what => {
+    const faces = await page.evaluate(() => window.lumivo.slowMotion.faces);
+    assert.ok(faces > 100, `${what}: ${faces} faces to replay`);
+    await setSlider(page, 'faces drawn', faces);
+    await page.waitForFunction(n => window.lumivo.slowMotion.shown === n && window.lumivo.slowMotion.held, faces, kWait);
+    const { picture, screen } = await page.evaluate(() => {
+      const view = document.getElementById('xray-view');
+      return { picture: Array.from(view.getContext('2d').getImageData(0, 0, view.width, view.height).data),
+        screen: (s => ({ indices: Array.from(s.indices), dac: Array.from(s.dac) }))(window.lumivo.screen()) };
+    });
+    let wrong = -1, outlined = 0;
+    for (let p = 0; p < 64000 && wrong < 0; ++p) {
+      const at = ((24 + 2 * Math.floor(p / 320)) * 640 + 2 * (p % 320)) * 4;
+      if (outline.every((c, k) => picture[at + k] === c)) {
+        ++outlined;
+        continue;
+      }
+      const entry = screen.indices[p] * 3;
+      if ([0, 1, 2].some(k => picture[at + k] !== dacTo8Bit(screen.dac[entry + k]))) wrong = p;
     }
-    const entry = screen.indices[p] * 3;
-    if ([0, 1, 2].some(k => picture[at + k] !== dacTo8Bit(screen.dac[entry + k]))) wrong = p;
-  }
-  assert.equal(wrong, -1, `pixel ${wrong % 320}, ${Math.floor(wrong / 320)} of the replay is not the screen's`);
-  assert.ok(outlined < 2000, `${outlined} pixels outlined`);
+    assert.equal(wrong, -1, `${what}: pixel ${wrong % 320}, ${Math.floor(wrong / 320)} of the replay is not the screen's`);
+    assert.ok(outlined < 2000, `${what}: ${outlined} pixels outlined`);
+    return screen.indices;
+  };
+  const first = await screenReplayed('held');
   assert.equal(await page.evaluate(() => window.lumivo.passes), passes, 'no pass ran during the slow motion');
+  await page.keyboard.press('F10');
+  await page.waitForFunction(p => window.lumivo.passes === p + 1 && !window.lumivo.slowMotion.held, passes, kWait);
+  const stepped = await screenReplayed('after a step');
+  assert.notEqual(firstDifference(first, stepped), -1, 'the step turned the object');
 
   await clickPanelButton(page, 'off');
   await page.waitForFunction(p => window.lumivo.activity === 'running' && window.lumivo.passes > p + 5, passes, kWait);

@@ -36,6 +36,8 @@ PageXray::PageXray(machine::Backend& shown) : ForwardingBackend(shown) {
 PageXray::~PageXray() { machine::hostView().remake = nullptr; }
 
 void PageXray::loopPass() {
+  // A pass ran while the run stands (a step): the slow motion starts again on its frame.
+  if (slow_.on() && machine::hostPanel().paused) slow_.start(state::demo.view, nowMicros());
   shown_.loopPass();
   serve();
 }
