@@ -31,11 +31,11 @@ esac
 scripts/install-deps.sh
 # Emscripten's optimising link runs node scripts that need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N: N jobs at a time on a shared machine
 
-# The asset generator, the font embedder and the program the browser tests compare with.
+# The asset generator, the font embedder, the icon painter and the program the browser tests compare with.
 cmake --preset test >/dev/null
-cmake --build --preset test -j"$jobs" --target make_assets embed_font lumivo
+cmake --build --preset test -j"$jobs" --target make_assets embed_font make_icon lumivo
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
 

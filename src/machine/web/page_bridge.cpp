@@ -75,6 +75,7 @@ EM_JS(void, lumivo_announce_activity, (const char* activity), {
   window.lumivoPage.announceActivity(UTF8ToString(activity));
 });
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
+EM_JS(void, lumivo_show_view, (const char* text), { window.lumivoPage.showView(UTF8ToString(text)); });
 
 namespace machine::web {
 
@@ -118,5 +119,6 @@ void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_
 void announceState(const char* state, int status) { lumivo_announce_state(state, status); }
 void announceActivity(const char* activity) { lumivo_announce_activity(activity); }
 void countLoopPass() { lumivo_count_loop_pass(); }
+void showView(const char* text) { lumivo_show_view(text); }
 
 }  // namespace machine::web

@@ -53,5 +53,8 @@ void announceState(const char* state, int status);
 // "running" or "paused".
 void announceActivity(const char* activity);
 void countLoopPass();
+// The view as the host writes it for the page's address (its text, a link's fragment),
+// whenever it changed since the last pass.
+void showView(const char* text);
 
 }  // namespace machine::web
