@@ -36,6 +36,16 @@ jobs=${JOBS:-$(nproc)}  # JOBS=N: N jobs at a time on a shared machine
 # The asset generator, the font embedder, the icon painter and the program the browser tests compare with.
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$jobs" --target make_assets embed_font make_icon lumivo
+# giflib's encoder for the page's GIF recordings, from Debian's source package (deb-src).
+giflib=build/web-deps/giflib
+if [[ ! -f $giflib/egif_lib.c ]]; then
+  rm -rf build/web-deps
+  mkdir -p build/web-deps
+  (cd build/web-deps && apt-get source giflib >/dev/null && mv giflib-*/ giflib) || {
+    echo "cannot unpack giflib's source: apt-get source needs a deb-src line for Debian's archive" >&2
+    exit 1
+  }
+fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
 

@@ -10,6 +10,7 @@
 #include "host/option_values.h"
 #include "host/status_panel.h"
 #include "host/view_link.h"
+#include "host/web/page_gif.h"
 #include "host/web/page_view.h"
 #include "host/web/page_xray.h"
 #include "machine/headless/script.h"
@@ -107,7 +108,8 @@ int main() {
   host::StatusPanel panel(backend, host::PanelPlace::Page);
   host::PageXray xray(o.scripted ? static_cast<machine::Backend&>(driver) : panel);
   host::PageView view(xray);
-  machine::attach(&backend.clock(), &view);
+  host::PageGif gif(view);
+  machine::attach(&backend.clock(), &gif);
   machine::setFreeMemoryKb(o.memoryKb);
   machine::setDataDirectory(kAssetDirectory);
   machine::reset();

@@ -76,6 +76,12 @@ EM_JS(void, lumivo_announce_activity, (const char* activity), {
 });
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
 EM_JS(void, lumivo_show_view, (const char* text), { window.lumivoPage.showView(UTF8ToString(text)); });
+EM_JS(void, lumivo_offer_gif_recording, (int* wanted), {
+  window.lumivoPage.offerGifRecording(request => { HEAP32[wanted >> 2] = request; });
+});
+EM_JS(void, lumivo_give_recording, (const uint8_t* bytes, int size), {
+  window.lumivoPage.giveRecording(size > 0 ? HEAPU8.slice(bytes, bytes + size) : null);
+});
 
 namespace machine::web {
 
@@ -120,5 +126,7 @@ void announceState(const char* state, int status) { lumivo_announce_state(state,
 void announceActivity(const char* activity) { lumivo_announce_activity(activity); }
 void countLoopPass() { lumivo_count_loop_pass(); }
 void showView(const char* text) { lumivo_show_view(text); }
+void offerGifRecording(int* wanted) { lumivo_offer_gif_recording(wanted); }
+void giveRecording(const uint8_t* bytes, int size) { lumivo_give_recording(bytes, size); }
 
 }  // namespace machine::web
