@@ -16,7 +16,7 @@ after(async () => { await browser?.stop(); });
 function viewOf(text) {
   const view = {};
   for (const [name, value] of new URLSearchParams(text)) {
-    view[name] = name === 'style' ? value : ['bump', 'fill', 'rotate'].includes(name) ? value === '1' : Number(value);
+    view[name] = ['style', 'xray'].includes(name) ? value : ['bump', 'fill', 'rotate'].includes(name) ? value === '1' : Number(value);
   }
   return view;
 }
@@ -141,4 +141,19 @@ test('Share copies the link to the view shown, which opens that view', async () 
   assert.deepEqual(await opened.page.evaluate(() => window.lumivo.view), view);
   assert.deepEqual(problems, []);
   assert.deepEqual(opened.problems, []);
+});
+
+test('the X-ray view shown is kept in the fragment, and a link shows it', async () => {
+  const text = 'style=plastic&bump=0&fill=1&rotate=0&distance=500&speedX=3&speedY=-2&angleX=40&angleY=90';
+  const { page, problems } = await browser.open('#' + text + '&xray=faces');
+  await page.waitForFunction(() => window.lumivo.activity === 'waiting', null, kWait);
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => document.getElementById('xray-view').dataset.view === 'faces', null, kWait);
+  await page.waitForFunction(() => location.hash.endsWith('&xray=faces'), null, kWait);
+  assert.deepEqual(await page.evaluate(() => window.lumivo.view), viewOf(text + '&xray=faces'));
+  assert.equal(await page.evaluate(() => location.hash), '#' + text + '&xray=faces');
+  await page.click('#xray-buttons button[data-view="-1"]');
+  await page.waitForFunction(t => location.hash === '#' + t, text, kWait);
+  assert.deepEqual(await page.evaluate(() => window.lumivo.view), viewOf(text));
+  assert.deepEqual(problems, []);
 });
