@@ -113,5 +113,17 @@ test('a GIF by the program\'s own recorder: its images are frames of the demo, i
     last = pass;
   }
   assert.equal(await page.evaluate(() => window.lumivo.recording), null);
+
+  // Begun and ended while the machine stands paused, with a step between: the screen as it stands.
+  await page.keyboard.press('F9');
+  await page.waitForFunction(() => window.lumivo.activity === 'paused', null, kWait);
+  await page.click('#record');
+  const before = await page.evaluate(() => window.lumivo.passes);
+  await page.keyboard.press('F10');
+  await page.waitForFunction(n => window.lumivo.passes === n + 1 && window.lumivo.activity === 'paused', before, kWait);
+  const [paused] = await Promise.all([page.waitForEvent('download', kWait), page.click('#record')]);
+  const pausedImages = gifImages(await paused.path());
+  assert.ok(pausedImages.length >= 1);
+  assert.ok(pausedImages.at(-1).equals(nativeFrames[before]), 'the last image is not the screen of the pass stepped to');
   assert.deepEqual(problems, []);
 });

@@ -51,7 +51,7 @@ void PageGif::serve() {
 void PageGif::end() {
   recorder_->finish(0);
   const bool failed = recorder_->failed();
-  recorder_.reset();
+  finished_.push_back(std::move(recorder_));
   std::vector<uint8_t> bytes;
   if (std::FILE* file = std::fopen(kRecordingPath, "rb")) {
     uint8_t block[65536];
@@ -67,16 +67,19 @@ void PageGif::end() {
 }
 
 void PageGif::loopPass() {
+  dropFinished();
   serve();
   next().loopPass();
 }
 
 void PageGif::retraceBegan() {
+  dropFinished();
   serve();
   next().retraceBegan();
 }
 
 void PageGif::screenHeld() {
+  dropFinished();
   serve();
   next().screenHeld();
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "machine/pc/backend_interface.h"
 #include "machine/recording/recording_backend.h"
@@ -34,10 +35,15 @@ class PageGif : public machine::ForwardingBackend {
 
   void serve();  // acts on what the page asked for
   void end();
+  // At a hook of the machine's, where no recorder's hook is running any more.
+  void dropFinished() { finished_.clear(); }
   machine::Backend& next() { return recorder_ ? static_cast<machine::Backend&>(*recorder_) : shown_; }
 
   Inner inner_;
   std::unique_ptr<machine::RecordingBackend> recorder_;
+  // Ended while one of their hooks may still run (the page ends a recording while the
+  // machine stands paused inside the recorder's loopPass): kept until the next hook.
+  std::vector<std::unique_ptr<machine::RecordingBackend>> finished_;
   int wanted_ = 0;  // written by the page: 1 to begin, 2 to end, 0 when served
   std::function<void()> previousRemake_;
 };
