@@ -18,17 +18,6 @@ uint64_t nowMicros() {
                       .count());
 }
 
-// The face order steps away in drawing order from face, or the first / last drawn.
-std::optional<int> faceInOrder(const FrameXray& x, std::optional<int> face, int step) {
-  const std::vector<int> order = drawingOrder(x);
-  if (order.empty()) return face;
-  int at = -1;
-  if (face && *face < int(x.faces.size()) && x.faces[size_t(*face)].order) at = *x.faces[size_t(*face)].order;
-  if (at < 0) return order[step > 0 ? 0 : order.size() - 1];
-  const int n = int(order.size());
-  return order[size_t(((at + step) % n + n) % n)];
-}
-
 }  // namespace
 
 XrayShow::XrayShow(machine::Backend& shown, XrayPlace place) : ForwardingBackend(shown), place_(place) {
