@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The importer's libraries for the page: zlib (with its minizip), meshoptimizer and
-# Assimp, built with Emscripten from Debian's source packages into build/web-libs/prefix.
+# Assimp, built with Emscripten from Debian's source packages into build/web-libs/prefix;
+# and giflib's source, unpacked into build/web-libs/src for the page's GIF recordings.
 # Assimp is cut down to what the importer reads (OBJ, glTF, PLY, STL; no exporters, no
 # tools, no tests). stb is header-only: the page build uses libstb-dev's headers.
 # A library already installed in the prefix is not built again; remove build/web-libs
@@ -113,3 +114,5 @@ build_zlib
 build_minizip
 build_meshoptimizer
 build_assimp
+# giflib's encoder is compiled by the page's own build (web/CMakeLists.txt), from here.
+fetch_source giflib

@@ -34,10 +34,11 @@ scripts/install-deps.sh
 export NODE_PATH=/usr/share/nodejs
 jobs=${JOBS:-$(nproc)}  # JOBS=N to share the machine
 
-# The asset generator, the font embedder and the programs the browser tests compare with.
+# The asset generator, the font embedder, the icon painter and the programs the browser tests compare with.
 cmake --preset test >/dev/null
-cmake --build --preset test -j"$jobs" --target make_assets embed_font lumivo lumivo-import
-# The importer's libraries compiled for the browser, from Debian's source packages (cached).
+cmake --build --preset test -j"$jobs" --target make_assets embed_font make_icon lumivo lumivo-import
+# The importer's libraries and giflib's encoder (for the page's GIF recordings) compiled for
+# the browser, from Debian's source packages (cached).
 JOBS=$jobs scripts/web-import-libs.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"

@@ -26,8 +26,10 @@
   const notice = document.getElementById('notice');
   const keys = [];
 
+  // What the program said of the address it ignored stays beside every later status.
+  let addressIgnored = '';
   function say(text, kind) {
-    notice.textContent = text;
+    notice.textContent = text + (addressIgnored && text !== addressIgnored ? ' (' + addressIgnored + ')' : '');
     notice.className = kind || '';
   }
 
@@ -160,6 +162,7 @@
     stdout(byte) { lumivo.output += String.fromCharCode(byte); },
     printErr(text) {
       lumivo.errors += text + '\n';
+      if (text.startsWith('lumivo: the address\'s')) addressIgnored = text;
       if (text.startsWith('lumivo:')) say(text, 'error');
     },
     onAbort(what) {
