@@ -14,8 +14,8 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     if (panel == Panel::Window) panel_->setLook(o.look);
     top_ = panel_.get();
   }
-  if (panel == Panel::Window) {
-    xray_ = std::make_unique<XrayShow>(*top_);
+  if (panel != Panel::None) {
+    xray_ = std::make_unique<XrayShow>(*top_, panel == Panel::Window ? XrayPlace::Window : XrayPlace::Terminal);
     top_ = xray_.get();
   }
   if (script) {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "machine/recording/gif_writer.h"
+#ifndef LUMIVO_GIF_ONLY
 #include "machine/recording/mp4_writer.h"
+#endif
 
 #include "machine/backend/screen_image.h"
 #include "machine/look/look_image.h"
@@ -18,7 +20,7 @@ constexpr int kCaptureFailure = 2;
 
 namespace {
 
-constexpr PixelSize kVideoSize{1280, 960};
+[[maybe_unused]] constexpr PixelSize kVideoSize{1280, 960};  // none in a GIF-only build
 
 // The screen at the largest whole multiple that fits, centred (look_image.h), the bars in
 // the palette's darkest colour.
@@ -72,6 +74,11 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
   path_ = path;
   fromPass_ = fromPass;
   if (endsInMp4(path)) {
+#ifdef LUMIVO_GIF_ONLY
+    // The web page's build: its videos are the browser's own (web/record.js).
+    error = "this build records GIFs only, not '" + path + "'";
+    return false;
+#else
     size_ = shape.raw || shape.width == 0 ? kVideoSize : captureSize(shape, 320, 200);
     if (size_.height % 2 != 0) {
       error = "an MP4's size must be even: " + std::to_string(size_.width) + "x" + std::to_string(size_.height) + " is not";
@@ -83,6 +90,7 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
     if (!video->open(path, size_.width, size_.height, error, look)) return false;
     writer_ = std::move(video);
     return true;
+#endif
   }
   if (look == Look::Crt) {
     error = "a GIF holds 256 colours, too few for the crt look: record it to a .mp4";
