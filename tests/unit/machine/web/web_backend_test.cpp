@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_page.h"
+#include "machine/look/crt_glow.h"
 #include "machine/pc/host_setup.h"
 #include "machine/pc/program_services.h"
 
@@ -92,6 +93,35 @@ TEST_F(WebBackendTest, ModeThirteenIsVideoMemoryThroughTheDacInTheCanvasByteOrde
   // Red, green, blue, alpha in memory: each 6-bit c as (c x 255 + 31) / 63.
   EXPECT_EQ(page().lastPicture[321], 0xFF000000u | 4u << 16 | 130u << 8 | 255u);
   EXPECT_EQ(page().lastPicture[0], 0xFF000000u);
+}
+
+TEST_F(WebBackendTest, ThePagesCrtLookGetsEachPicturesGlowAndTheSharpOneNone) {
+  for (const bool crt : {false, true}) {
+    fake_page::resetPage();
+    page().showsCrt = crt;
+    WebBackend backend(keyboardSettings());
+    start(backend);
+    machine::setVideoMode(machine::kGraphicsMode);
+    machine::outPort(0x3C8, 7);
+    for (const uint8_t component : {uint8_t{63}, uint8_t{63}, uint8_t{63}}) machine::outPort(0x3C9, component);
+    machine::videoRam[100 * 320 + 160] = 7;  // one white pixel
+    page().keysAtFrame = {{page().frames + 1, 'x'}};
+    machine::readKey();
+    ASSERT_EQ(page().pictureWidth, 320);
+    EXPECT_EQ(page().glows, crt ? page().pictures : 0u);
+    if (!crt) continue;
+    machine::RgbPicture picture{320, 200, std::vector<uint32_t>(64000, 0)};
+    picture.rgb[100 * 320 + 160] = 0xFFFFFF;
+    const machine::RgbPicture glow = machine::crtGlow(picture);
+    ASSERT_EQ(page().lastGlow.size(), glow.rgb.size());
+    long wrong = 0;
+    for (size_t i = 0; i < glow.rgb.size(); ++i) {
+      const uint32_t p = glow.rgb[i];  // 0xRRGGBB; the canvas's order is red, green, blue, alpha in memory
+      wrong += page().lastGlow[i] != (0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(page().lastGlow[100 * 320 + 162], 0xFF000000u) << "the glow reaches beside the pixel";
+  }
 }
 
 TEST_F(WebBackendTest, PacedPassesTakeOneRefreshEachAndAreCounted) {
