@@ -18,18 +18,13 @@ uniform float gain;         // brings the mean back up after the gaps and the gr
 
 out vec4 colour;
 
-// The screen's row `row` as the beam draws it at sx (in screen pixels from the left).
-vec3 alongLine(float sx, int row) {
+// The screen's row `row` as the beam draws it over three pixels from `first` on, with
+// these weights along the line (their sum: total).
+vec3 alongLine(int first, vec3 weights, float total, int row) {
   int width = int(sourceSize.x);
-  int first = int(floor(sx)) - 1;
   vec3 sum = vec3(0.0);
-  float total = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    float d = sx - (float(first + k) + 0.5);
-    float w = exp(-d * d / (2.0 * spotSigma * spotSigma));
-    sum += w * texelFetch(picture, ivec2(clamp(first + k, 0, width - 1), row), 0).rgb;
-    total += w;
-  }
+  for (int k = 0; k < 3; ++k)
+    sum += weights[k] * texelFetch(picture, ivec2(clamp(first + k, 0, width - 1), row), 0).rgb;
   return sum / total;
 }
 
@@ -40,18 +35,30 @@ void main() {
     return;
   }
   float sx = p.x / area.z * sourceSize.x;
+  int first = int(floor(sx)) - 1;
+  vec3 weights;
+  for (int k = 0; k < 3; ++k) {
+    float d = sx - (float(first + k) + 0.5);
+    weights[k] = exp(-d * d / (2.0 * spotSigma * spotSigma));
+  }
+  float total = weights.x + weights.y + weights.z;
+  // Each point down the row sees the three lines nearest it; each line is read once.
   float top = floor(p.y);
+  float step = lines / area.w / float(samples);
+  float firstPoint = top / area.w * lines + 0.5 * step;
+  int from = max(int(floor(firstPoint)) - 1, 0);
+  int to = min(int(floor(firstPoint + float(samples - 1) * step)) + 1, int(lines) - 1);
   vec3 beam = vec3(0.0);
-  for (int s = 0; s < samples; ++s) {
-    float ly = (top + (float(s) + 0.5) / float(samples)) / area.w * lines;
-    int nearest = int(floor(ly));
-    for (int l = nearest - 1; l <= nearest + 1; ++l) {
-      if (l < 0 || float(l) >= lines) continue;
+  for (int l = from; l <= to; ++l) {
+    float seen = 0.0;
+    for (int s = 0; s < samples; ++s) {
+      float ly = (top + (float(s) + 0.5) / float(samples)) / area.w * lines;
+      if (abs(l - int(floor(ly))) > 1) continue;
       float d = ly - (float(l) + 0.5);
-      float w = exp(-d * d / (2.0 * lineSigma * lineSigma));
-      int row = int(floor(float(l) * sourceSize.y / lines));
-      beam += w * alongLine(sx, row);
+      seen += exp(-d * d / (2.0 * lineSigma * lineSigma));
     }
+    int row = int(floor(float(l) * sourceSize.y / lines));
+    if (seen > 0.0) beam += seen * alongLine(first, weights, total, row);
   }
   beam /= float(samples);
   vec3 light = beam + glowStrength * texture(glow, p / area.zw).rgb;

@@ -1,6 +1,7 @@
 #include "machine/window/screen_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -180,13 +181,23 @@ bool ScreenView::refresh(uint64_t micros) {
   if (!window_) return false;
   // Whether the machine's screen changed is asked every time, so that a change is never
   // missed while the window is hidden.
-  const bool changed = changes_.takeChange(micros);
-  if (changed || uploadWanted_) {
+  if (changes_.takeChange(micros)) uploadWanted_ = true;
+  // The crt look (its glow made on the CPU, then drawn by a GL that may itself run on the
+  // CPU, llvmpipe) can take longer than a refresh: it waits until the program has had as
+  // long as the last picture took, so that the program never gets less than half the time.
+  if (gl_ && micros < lastGlDrawEnd_ + lastGlDrawCost_) return false;
+  const auto start = std::chrono::steady_clock::now();
+  if (uploadWanted_) {
     upload(micros);
     redrawWanted_ = true;
   }
   if (!redrawWanted_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
   draw();
+  if (gl_) {
+    lastGlDrawCost_ = uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    lastGlDrawEnd_ = micros + lastGlDrawCost_;
+  }
   redrawWanted_ = false;
   return true;
 }

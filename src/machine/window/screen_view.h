@@ -79,6 +79,8 @@ class ScreenView {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<GlScreen> gl_;  // instead of the renderer, in the crt look
+  uint64_t lastGlDrawEnd_ = 0;    // when the last GL drawing ended, on the refresh's clock
+  uint64_t lastGlDrawCost_ = 0;   // and how long it took, in microseconds
   Look look_ = Look::Sharp;
   ScreenLayer base_{false};     // the picture, or the text screen
   ScreenLayer textOver_{true};  // the text printed in mode 13h
