@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/processes.h"
+#include "support/rgb_png.h"
 #include "support/run_lumivo.h"
 
 namespace {
@@ -92,6 +93,8 @@ TEST(ConfigFile, AFaultIsGivenWithTheFileTheLineAndTheOption) {
       {"memory = 5000\n", ":1: memory: '5000' is not a number from 0 to 1024"},
       {"memory = 0x200\n", ":1: memory: '0x200' is not a whole number in decimal digits"},
       {"speed = \"fast\"\n", ":1: speed: 'fast' is not one of vga, max"},
+      {"look = tv\n", ":1: look: 'tv' is not one of sharp, crt, square"},
+      {"shot-look = sharp crt\n", ":1: shot-look: 'sharp crt' is not one of raw, sharp, crt, square"},
       {"record = x.webm\n", ":1: record: 'x.webm': recordings are written as .gif (an animated GIF) or .mp4"},
       {"script = frames 1\n", ":1: script is given on the command line only, not in the configuration file"},
       {"[section]\nmemory = 600\n", ":1: '[section]': lumivo's configuration has no sections; write each option as name = value"},
@@ -196,3 +199,20 @@ TEST(ConfigFile, NumbersAreDecimalDigitsOnly) {
 }
 
 }  // namespace
+
+TEST(ConfigFile, ALookFromTheFileTakesEffect) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "lumivo");
+  std::ofstream(dir.path() / "lumivo" / "lumivo.conf") << "shot-look = crt\nshot-size = 640x480\n";
+  const RunResult run = runWith({"XDG_CONFIG_HOME=" + dir.path().string()},
+                                {"--backend", "headless", "--script", "key x; frames 2; shot " + dir.file("shot.png")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const RgbPng shot = readRgbPng(dir.file("shot.png"));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+  const RunResult plain = runWith({"XDG_CONFIG_HOME=" + dir.path().string()},
+                                  {"--backend", "headless", "--shot-look", "raw", "--shot-size", "raw", "--script",
+                                   "key x; frames 2; shot " + dir.file("plain.png")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(readIndexedPng(dir.file("plain.png")).width, 320) << "the command line wins";
+}
