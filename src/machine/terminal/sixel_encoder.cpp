@@ -29,6 +29,10 @@ std::string encodeSixel(const IndexedImage& image) {
   std::vector<unsigned char> palette(&image.palette[0][0], &image.palette[0][0] + 3 * size_t(image.paletteSize));
   sixel_dither_set_palette(dither, palette.data());
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+  // Each index is its own colour register: the palette is written whole, not remapped
+  // to the colours in use, which also spares libsixel a pass over the pixels.
+  sixel_dither_set_optimize_palette(dither, 1);
+  sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
   std::vector<unsigned char> pixels(image.pixels.begin(), image.pixels.end());
   if (SIXEL_FAILED(sixel_encode(pixels.data(), image.width, image.height, 8, dither, output))) text.clear();
   sixel_dither_unref(dither);
