@@ -21,9 +21,8 @@ PixelPlace pixelPlace(int columns, int rows, CellPixels cell) {
           int(height)};
 }
 
-std::string PixelPicture::update(int columns, int rows, CellPixels cell) {
+std::string PixelPicture::update(const IndexedImage& screen, int columns, int rows, CellPixels cell) {
   const PixelPlace place = pixelPlace(columns, rows, cell);
-  const IndexedImage screen = captureScreen();
   const std::vector<uint8_t> palette(&screen.palette[0][0], &screen.palette[0][0] + 3 * 256);
   if (shown_ && place == place_ && screen.pixels == pixels_ && palette == palette_) return {};
   std::string out;

@@ -35,8 +35,9 @@ PixelPlace pixelPlace(int columns, int rows, CellPixels cell);
 class PixelPicture {
  public:
   explicit PixelPicture(PixelProtocol protocol) : protocol_(protocol) {}
-  // What brings the terminal's picture up to the screen now; empty when it shows it already.
-  std::string update(int columns, int rows, CellPixels cell);
+  // What brings the terminal's picture up to this screen (captureScreen's, in mode 13h);
+  // empty when it shows it already.
+  std::string update(const IndexedImage& screen, int columns, int rows, CellPixels cell);
   // What removes the picture; the next update draws it again.
   std::string clear();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "machine/backend/interrupt.h"
+#include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
 #include "machine/pc/pc_hardware.h"
 #include "machine/terminal/ask_terminal.h"
@@ -28,13 +29,12 @@ bool kittyImagesAtExit = false;  // kitty images may be on the terminal
 void restoreAtExit() {
   if (!savedAtExit) return;
   tcsetattr(STDIN_FILENO, TCSANOW, savedAtExit);
-  if (kittyImagesAtExit) {
-    const std::string remove = terminal::kittyDeleteAll();
-    (void)!write(STDOUT_FILENO, remove.data(), remove.size());
-  }
+  // A picture cut off on its way (an exit while the picture's thread wrote) is ended first.
+  std::string leave = "\x1b\\";
+  if (kittyImagesAtExit) leave += terminal::kittyDeleteAll();
   // The alternate screen is erased, a sixel picture with it, before it is left.
-  const char leave[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
-  (void)!write(STDOUT_FILENO, leave, sizeof leave - 1);
+  leave += "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+  (void)!write(STDOUT_FILENO, leave.data(), leave.size());
   savedAtExit = nullptr;
   kittyImagesAtExit = false;
 }
@@ -96,7 +96,7 @@ void TerminalBackend::choosePixels(terminal::PixelChoice choice) {
   answeredCell_ = {answers.cellWidth, answers.cellHeight};
   protocol_ = terminal::choosePixels(choice, multiplexer, answers);
   if (protocol_ == terminal::PixelProtocol::Blocks) return;
-  pixels_ = std::make_unique<terminal::PixelPicture>(protocol_);
+  pixels_ = std::make_unique<terminal::PixelSender>(protocol_, writeAll);
   if (protocol_ == terminal::PixelProtocol::Kitty) kittyImagesAtExit = true;
   // Sixel images are drawn at the cursor, and the screen scrolls only if one reaches the
   // last row, which none does.
@@ -109,6 +109,7 @@ TerminalBackend::~TerminalBackend() { restoreTerminal(); }
 
 void TerminalBackend::restoreTerminal() {
   if (!raw_) return;
+  if (pixels_) pixels_->drain();
   raw_ = false;
   restoreAtExit();
   releaseInterrupts();
@@ -206,7 +207,7 @@ void TerminalBackend::present() {
     pixelsShown_ = false;
   }
   if (inPixels)
-    writeAll(pixels_->update(size.ws_col, size.ws_row, cellPixels(size)));
+    pixels_->offer(captureScreen(), size.ws_col, size.ws_row, cellPixels(size));
   else
     writeAll(picture_.update(size.ws_col, size.ws_row));
 }

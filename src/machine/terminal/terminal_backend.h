@@ -14,7 +14,7 @@
 #include "machine/backend/serving_clock.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/terminal/pixel_choice.h"
-#include "machine/terminal/pixel_picture.h"
+#include "machine/terminal/pixel_sender.h"
 #include "machine/terminal/terminal_picture.h"
 
 namespace machine {
@@ -48,7 +48,7 @@ class TerminalBackend : public Backend {
 
   terminal::TerminalPicture picture_;
   terminal::PixelProtocol protocol_ = terminal::PixelProtocol::Blocks;
-  std::unique_ptr<terminal::PixelPicture> pixels_;  // null for blocks
+  std::unique_ptr<terminal::PixelSender> pixels_;   // null for blocks
   bool pixelsShown_ = false;                          // the picture on the terminal is in pixels
   terminal::CellPixels answeredCell_;                 // the cell size the terminal told
   std::string pendingInput_;                          // typed while the terminal was asked

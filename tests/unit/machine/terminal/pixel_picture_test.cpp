@@ -12,6 +12,7 @@
 #include "machine/pc/program_services.h"
 #include "machine/terminal/kitty_encoder.h"
 #include "machine/terminal/pixel_picture.h"
+#include "machine/terminal/pixel_sender.h"
 #include "machine/terminal/sixel_encoder.h"
 #include "support/run_lumivo.h"
 
@@ -260,7 +261,7 @@ TEST(PixelPicture, SendsTheScaledScreenAtItsCellAndAgainOnlyWhenItChanged) {
     for (uint8_t v : std::initializer_list<uint8_t>{uint8_t(i / 4), uint8_t(63 - i / 4), uint8_t(i % 64)})
       machine::outPort(0x3C9, v);
   machine::terminal::PixelPicture picture(machine::terminal::PixelProtocol::Sixel);
-  const std::string first = picture.update(100, 40, {6, 13});
+  const std::string first = picture.update(machine::captureScreen(), 100, 40, {6, 13});
   ASSERT_EQ(first.rfind("\x1b[3;1H\x1bP", 0), 0u) << first.substr(0, 20);
   const RgbPixels decoded = decodeSixel(first);
   ASSERT_EQ(decoded.width, 600);
@@ -271,20 +272,50 @@ TEST(PixelPicture, SendsTheScaledScreenAtItsCellAndAgainOnlyWhenItChanged) {
     const uint8_t rgb[3] = {machine::dacTo8Bit(dac[0]), machine::dacTo8Bit(dac[1]), machine::dacTo8Bit(dac[2])};
     ASSERT_EQ(decoded.rgb[size_t(200) * decoded.width + x], throughPercent(rgb)) << x;
   }
-  EXPECT_EQ(picture.update(100, 40, {6, 13}), "") << "nothing changed";
+  EXPECT_EQ(picture.update(machine::captureScreen(), 100, 40, {6, 13}), "") << "nothing changed";
   machine::videoRam[5] = 200;
-  EXPECT_NE(picture.update(100, 40, {6, 13}), "") << "a pixel changed";
+  EXPECT_NE(picture.update(machine::captureScreen(), 100, 40, {6, 13}), "") << "a pixel changed";
   machine::outPort(0x3C8, 7);
   for (uint8_t v : std::initializer_list<uint8_t>{1, 2, 3}) machine::outPort(0x3C9, v);
-  EXPECT_NE(picture.update(100, 40, {6, 13}), "") << "a colour changed";
-  const std::string resized = picture.update(80, 25, {8, 16});
+  EXPECT_NE(picture.update(machine::captureScreen(), 100, 40, {6, 13}), "") << "a colour changed";
+  const std::string resized = picture.update(machine::captureScreen(), 80, 25, {8, 16});
   EXPECT_EQ(resized.rfind("\x1b[0m\x1b[2J\x1b[1;9H\x1bP", 0), 0u) << "the old picture erased first";
   EXPECT_EQ(picture.clear(), "\x1b[0m\x1b[2J");
-  EXPECT_NE(picture.update(80, 25, {8, 16}), "") << "cleared: drawn again";
+  EXPECT_NE(picture.update(machine::captureScreen(), 80, 25, {8, 16}), "") << "cleared: drawn again";
 
   machine::terminal::PixelPicture kitty(machine::terminal::PixelProtocol::Kitty);
-  EXPECT_EQ(kitty.update(80, 25, {8, 16}).rfind("\x1b[1;9H\x1b_Ga=T", 0), 0u);
+  EXPECT_EQ(kitty.update(machine::captureScreen(), 80, 25, {8, 16}).rfind("\x1b[1;9H\x1b_Ga=T", 0), 0u);
   EXPECT_EQ(kitty.clear().rfind(machine::terminal::kittyDeleteAll(), 0), 0u) << "its images deleted";
+  machine::setEchoToStandardOutput(true);
+  machine::attach(nullptr, nullptr);
+}
+
+namespace {
+std::string sentBytes;  // what the sender's thread wrote
+void collect(const std::string& bytes) { sentBytes += bytes; }
+}  // namespace
+
+TEST(PixelSender, WritesFromItsThreadWhatThePictureWouldAndNothingForAnUnchangedScreen) {
+  machine::attach(nullptr, nullptr);
+  machine::reset();
+  machine::setEchoToStandardOutput(false);
+  machine::setVideoMode(0x13);
+  for (int i = 0; i < 64000; ++i) machine::videoRam[i] = uint8_t(i * 7);
+  sentBytes.clear();
+  machine::terminal::PixelPicture reference(machine::terminal::PixelProtocol::Sixel);
+  const std::string expected = reference.update(machine::captureScreen(), 80, 25, {8, 16});
+  {
+    machine::terminal::PixelSender sender(machine::terminal::PixelProtocol::Sixel, collect);
+    sender.offer(machine::captureScreen(), 80, 25, {8, 16});
+    sender.drain();
+    EXPECT_EQ(sentBytes, expected);
+    sender.offer(machine::captureScreen(), 80, 25, {8, 16});
+    sender.drain();
+    EXPECT_EQ(sentBytes, expected) << "the same screen again sends nothing";
+    EXPECT_EQ(sender.clear(), "\x1b[0m\x1b[2J");
+    sender.offer(machine::captureScreen(), 80, 25, {8, 16});
+  }  // the last offer is written before the thread ends
+  EXPECT_EQ(sentBytes, expected + expected);
   machine::setEchoToStandardOutput(true);
   machine::attach(nullptr, nullptr);
 }
