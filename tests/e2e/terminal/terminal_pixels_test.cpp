@@ -7,6 +7,10 @@
 #include <memory>
 #include <map>
 #include <set>
+#include <sstream>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "support/processes.h"
 #include "support/run_lumivo.h"
@@ -76,6 +80,15 @@ PictureSeen lookAt(const RgbImage& shot, const std::vector<uint8_t>& palette) {
   return seen;
 }
 
+// The first child of the first child of a process (xterm's shell's program).
+pid_t grandchild(pid_t pid) {
+  for (int generation = 0; generation < 2; ++generation) {
+    std::istringstream children(readText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    if (!(children >> pid)) return 0;
+  }
+  return pid;
+}
+
 class TerminalPixels : public testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +112,8 @@ class TerminalPixels : public testing::Test {
   // xterm as a VT340 with 256 colour registers runs the demo, then waits, so that the
   // terminal can be looked at after the program ended.
   void start(const std::string& options) {
-    const std::string title = "lumivo-pixels-" + std::to_string(::getpid());
+    // A title of its own each time: the last xterm's window may not be gone yet.
+    const std::string title = "lumivo-pixels-" + std::to_string(::getpid()) + "-" + std::to_string(++starts);
     const std::string command = std::string(LUMIVO_BINARY) + " --backend terminal " + options + "; sleep 600";
     BackgroundProcess::Setup setup;
     setup.environment = {display->environment(), "TMUX="};
@@ -120,38 +134,50 @@ class TerminalPixels : public testing::Test {
   std::unique_ptr<XSession> x;
   std::unique_ptr<BackgroundProcess> xterm;
   unsigned long window = 0;
+  int starts = 0;
   std::vector<uint8_t> palette;
 };
 
 }  // namespace
 
 TEST_F(TerminalPixels, XtermAsAVt340ShowsThePictureInSixelsAtFullResolutionAndIsLeftClean) {
-  start("");
-  ASSERT_TRUE(x->keys(window, {"x"}));
-  // Once the fade-in is over, the picture is in the frame loop's colours; its columns are
-  // the screen's own, not those of cells (a hundred across at most).
-  PictureSeen seen;
-  ASSERT_TRUE(eventually([&] {
-    seen = lookAt(x->capture(window), palette);
-    return seen.inPalette > 0.999 && seen.coverage > 0.8 && seen.distinctColumns >= 300;
-  }, kWaitMs, 200)) << seen.describe();
-  RecordProperty("picture", seen.describe());
-  EXPECT_LE(std::abs(seen.width * 3 - seen.height * 4), 4) << "4:3: " << seen.describe();
-  EXPECT_GE(seen.width, 480) << "as large as the terminal allows: " << seen.describe();
-  EXPECT_LE(seen.distinctColumns, 320) << "nothing but the screen's 320 columns: " << seen.describe();
-  ASSERT_TRUE(x->keys(window, {"q"}));
-  // The statistics are text in the terminal's own colours: nothing of the picture is left.
-  long text = 0, other = 0;
-  ASSERT_TRUE(eventually([&] {
-    const RgbImage shot = x->capture(window);
-    text = other = 0;
-    for (size_t i = 0; i < shot.rgb.size(); i += 3) {
-      const bool white = shot.rgb[i] == 255 && shot.rgb[i + 1] == 255 && shot.rgb[i + 2] == 255;
-      text += white;
-      other += !white && !isBackground(&shot.rgb[i]);
+  // Quitting with q, and ended by SIGTERM (which quits the loop as Esc does): either way
+  // the terminal is left with the statistics and nothing of the picture.
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "q");
+    start("");
+    ASSERT_TRUE(x->keys(window, {"x"}));
+    // Once the fade-in is over, the picture is in the frame loop's colours; its columns are
+    // the screen's own, not those of cells (a hundred across at most).
+    PictureSeen seen;
+    ASSERT_TRUE(eventually([&] {
+      seen = lookAt(x->capture(window), palette);
+      return seen.inPalette > 0.999 && seen.coverage > 0.8 && seen.distinctColumns >= 300;
+    }, kWaitMs, 200)) << seen.describe();
+    RecordProperty(bySignal ? "picture-before-sigterm" : "picture-before-q", seen.describe());
+    EXPECT_LE(std::abs(seen.width * 3 - seen.height * 4), 4) << "4:3: " << seen.describe();
+    EXPECT_GE(seen.width, 480) << "as large as the terminal allows: " << seen.describe();
+    EXPECT_LE(seen.distinctColumns, 320) << "nothing but the screen's 320 columns: " << seen.describe();
+    if (bySignal) {
+      const pid_t program = grandchild(xterm->pid());
+      ASSERT_GT(program, 0);
+      ASSERT_EQ(kill(program, SIGTERM), 0);
+    } else {
+      ASSERT_TRUE(x->keys(window, {"q"}));
     }
-    return text > 0 && other == 0;
-  }, kWaitMs, 200)) << text << " pixels of text, " << other << " of neither text nor the background";
+    // The statistics are text in the terminal's own colours: nothing of the picture is left.
+    long text = 0, other = 0;
+    ASSERT_TRUE(eventually([&] {
+      const RgbImage shot = x->capture(window);
+      text = other = 0;
+      for (size_t i = 0; i < shot.rgb.size(); i += 3) {
+        const bool white = shot.rgb[i] == 255 && shot.rgb[i + 1] == 255 && shot.rgb[i + 2] == 255;
+        text += white;
+        other += !white && !isBackground(&shot.rgb[i]);
+      }
+      return text > 0 && other == 0;
+    }, kWaitMs, 200)) << text << " pixels of text, " << other << " of neither text nor the background";
+  }
 }
 
 TEST_F(TerminalPixels, BlocksForcedInTheSameTerminalShowCellsOnly) {
