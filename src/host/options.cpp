@@ -96,6 +96,14 @@ void defineOptions(CLI::App& app, Options& o) {
       ->check(kDecimal)
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", o.fullscreen, "Window: start in fullscreen");
+  app.add_option("--refresh-rate", o.refreshRate,
+                 "Window: the display's refresh rate in Hz, where it says none or a wrong one (default: what the "
+                 "display says, else 60); the window shows each refresh the last frame drawn before it")
+      ->check(kDecimal)
+      ->check(CLI::Range(24, 500));
+  app.add_option("--present-log", o.presentLog,
+                 "Window: write a line per picture shown (microseconds, frame-loop pass) to this file, to see "
+                 "how evenly the frames reach the display");
   addWordOption(app, "--terminal-pixels", o.terminalPixels, kTerminalPixelWords,
                 "Terminal: how the picture is drawn: auto (sixel or kitty graphics where the terminal answers it "
                 "has them, else half blocks), sixel, kitty or blocks");
