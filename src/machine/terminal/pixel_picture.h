@@ -23,8 +23,8 @@ struct PixelPlace {
   bool operator==(const PixelPlace&) const = default;
 };
 
-// The widest picture this side of kMaxPixelWidth is kept: beyond that the terminal's
-// bandwidth, not the picture, grows.
+// At most kMaxPixelWidth across (three pixels for one of the screen's): beyond it only
+// the bytes sent grow, not what the picture shows.
 constexpr int kMaxPixelWidth = 960;
 constexpr int kMinPixelWidth = 8;  // 8 x 6: one band of sixels
 

@@ -1,5 +1,6 @@
 #include "machine/terminal/terminal_answers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
