@@ -10,12 +10,18 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr const char* kKittyQueryId = "31";
 
-// The numbers of a parameter list "6;16;8"; empty where one is not a number.
+// The numbers of a parameter list "6;16;8"; empty where one is not a number. An empty
+// parameter is left out: kitty ends its attributes with one ("?62;c").
 std::vector<int> numbers(const std::string& list) {
   std::vector<int> values;
   size_t start = 0;
   for (;;) {
     const size_t end = std::min(list.find(';', start), list.size());
+    if (end == start) {
+      if (end == list.size()) return values;
+      start = end + 1;
+      continue;
+    }
     int value = 0;
     const auto [at, fault] = std::from_chars(list.data() + start, list.data() + end, value);
     if (fault != std::errc() || at != list.data() + end) return {};

@@ -1,5 +1,5 @@
-// The terminal backend in a terminal that draws pixels: xterm as a VT340, with sixel
-// graphics and 256 colour registers, on a virtual display, looked at in screenshots.
+// The terminal backend in terminals that draw pixels, on a virtual display, looked at in
+// screenshots: xterm as a VT340, with sixel graphics and 256 colour registers, and kitty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,9 +92,8 @@ pid_t grandchild(pid_t pid) {
 class TerminalPixels : public testing::Test {
  protected:
   void SetUp() override {
-    if (!onPath("xterm") || !onPath("Xvfb") || !onPath("xdotool"))
-      GTEST_SKIP() << "xterm, Xvfb and xdotool are needed to see pixels in a terminal (Debian packages xterm, xvfb, "
-                      "xdotool)";
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+      GTEST_SKIP() << "Xvfb and xdotool are needed to see pixels in a terminal (Debian packages xvfb, xdotool)";
     display = std::make_unique<VirtualDisplay>();
     ASSERT_TRUE(display->ready()) << "Xvfb did not start";
     x = std::make_unique<XSession>(display->name());
@@ -109,30 +108,37 @@ class TerminalPixels : public testing::Test {
     for (const std::vector<uint8_t>& colour : colours) palette.insert(palette.end(), colour.begin(), colour.end());
   }
 
-  // xterm as a VT340 with 256 colour registers runs the demo, then waits, so that the
-  // terminal can be looked at after the program ended.
-  void start(const std::string& options) {
-    // A title of its own each time: the last xterm's window may not be gone yet.
+  enum class Terminal { Xterm, Kitty };
+
+  // The terminal runs the demo, then waits, so that it can be looked at after the program
+  // ended: xterm as a VT340 with 256 colour registers, or kitty (drawing without a GPU).
+  void start(const std::string& options, Terminal terminal = Terminal::Xterm) {
+    // A title of its own each time: the last terminal's window may not be gone yet.
     const std::string title = "lumivo-pixels-" + std::to_string(::getpid()) + "-" + std::to_string(++starts);
     const std::string command = std::string(LUMIVO_BINARY) + " --backend terminal " + options + "; sleep 600";
     BackgroundProcess::Setup setup;
-    setup.environment = {display->environment(), "TMUX="};
-    setup.errFile = dir.file("xterm-err.txt");
-    xterm = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{"xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
-                                 "XTerm*numColorRegisters: 256", "-bg", "#00ff00", "-fg", "#ffffff", "-title", title,
-                                 "-geometry", std::to_string(kColumns) + "x" + std::to_string(kRows) + "+0+0", "-e",
-                                 "sh", "-c", command},
-        setup);
-    ASSERT_TRUE(xterm->started());
+    setup.environment = {display->environment(), "TMUX=", "LIBGL_ALWAYS_SOFTWARE=1"};
+    setup.errFile = dir.file("terminal-err.txt");
+    const std::vector<std::string> argv =
+        terminal == Terminal::Xterm
+            ? std::vector<std::string>{"xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+                                       "XTerm*numColorRegisters: 256", "-bg", "#00ff00", "-fg", "#ffffff", "-title",
+                                       title, "-geometry",
+                                       std::to_string(kColumns) + "x" + std::to_string(kRows) + "+0+0", "-e", "sh",
+                                       "-c", command}
+            : std::vector<std::string>{"kitty", "--config", "NONE", "-o", "background=#00ff00", "-o",
+                                       "foreground=#ffffff", "-o", "initial_window_width=800", "-o",
+                                       "initial_window_height=620", "-T", title, "sh", "-c", command};
+    terminalProcess = std::make_unique<BackgroundProcess>(argv, setup);
+    ASSERT_TRUE(terminalProcess->started());
     window = x->waitForWindow(title, kWaitMs / 1000);
-    ASSERT_NE(window, 0u) << readText(dir.file("xterm-err.txt"));
+    ASSERT_NE(window, 0u) << readText(dir.file("terminal-err.txt"));
   }
 
   TempDir dir;
   std::unique_ptr<VirtualDisplay> display;
   std::unique_ptr<XSession> x;
-  std::unique_ptr<BackgroundProcess> xterm;
+  std::unique_ptr<BackgroundProcess> terminalProcess;
   unsigned long window = 0;
   int starts = 0;
   std::vector<uint8_t> palette;
@@ -141,6 +147,7 @@ class TerminalPixels : public testing::Test {
 }  // namespace
 
 TEST_F(TerminalPixels, XtermAsAVt340ShowsThePictureInSixelsAtFullResolutionAndIsLeftClean) {
+  if (!onPath("xterm")) GTEST_SKIP() << "xterm is not installed (Debian package xterm)";
   // Quitting with q, and ended by SIGTERM (which quits the loop as Esc does): either way
   // the terminal is left with the statistics and nothing of the picture.
   for (const bool bySignal : {false, true}) {
@@ -159,7 +166,7 @@ TEST_F(TerminalPixels, XtermAsAVt340ShowsThePictureInSixelsAtFullResolutionAndIs
     EXPECT_GE(seen.width, 480) << "as large as the terminal allows: " << seen.describe();
     EXPECT_LE(seen.distinctColumns, 320) << "nothing but the screen's 320 columns: " << seen.describe();
     if (bySignal) {
-      const pid_t program = grandchild(xterm->pid());
+      const pid_t program = grandchild(terminalProcess->pid());
       ASSERT_GT(program, 0);
       ASSERT_EQ(kill(program, SIGTERM), 0);
     } else {
@@ -181,6 +188,7 @@ TEST_F(TerminalPixels, XtermAsAVt340ShowsThePictureInSixelsAtFullResolutionAndIs
 }
 
 TEST_F(TerminalPixels, BlocksForcedInTheSameTerminalShowCellsOnly) {
+  if (!onPath("xterm")) GTEST_SKIP() << "xterm is not installed (Debian package xterm)";
   start("--terminal-pixels blocks");
   ASSERT_TRUE(x->keys(window, {"x"}));
   PictureSeen seen;
@@ -191,4 +199,29 @@ TEST_F(TerminalPixels, BlocksForcedInTheSameTerminalShowCellsOnly) {
   RecordProperty("picture", seen.describe());
   EXPECT_LE(seen.distinctColumns, kColumns) << seen.describe();
   ASSERT_TRUE(x->keys(window, {"q"}));
+}
+
+// kitty answers its graphics query: the picture comes as a PNG, in full colour. Its text
+// is smoothed, so after the run the test looks for the picture's magenta, which no blend
+// of the green background and the white text has.
+TEST_F(TerminalPixels, KittyShowsThePictureThroughItsGraphicsProtocolAndIsLeftClean) {
+  if (!onPath("kitty")) GTEST_SKIP() << "kitty is not installed (Debian package kitty)";
+  start("", Terminal::Kitty);
+  ASSERT_TRUE(x->keys(window, {"x"}));
+  PictureSeen seen;
+  ASSERT_TRUE(eventually([&] {
+    seen = lookAt(x->capture(window), palette);
+    return seen.inPalette > 0.999 && seen.coverage > 0.8 && seen.distinctColumns >= 300;
+  }, kWaitMs, 200)) << seen.describe();
+  RecordProperty("picture", seen.describe());
+  EXPECT_LE(std::abs(seen.width * 3 - seen.height * 4), 4) << "4:3: " << seen.describe();
+  EXPECT_LE(seen.distinctColumns, 320) << seen.describe();
+  ASSERT_TRUE(x->keys(window, {"q"}));
+  long magenta = 0;
+  ASSERT_TRUE(eventually([&] {
+    const RgbImage shot = x->capture(window);
+    magenta = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3) magenta += shot.rgb[i] > shot.rgb[i + 1] + 16;
+    return magenta == 0;
+  }, kWaitMs, 200)) << magenta << " pixels of the picture's colours are left";
 }
