@@ -124,12 +124,14 @@ void TerminalBackend::loopPass() {
   quit_.loopPassEnds();
 }
 
-// The machine stands still; the time spent here is left out of its clock.
+// The machine stands still; the time spent here is left out of its clock. The host's
+// view is made again when a key asks for another one.
 void TerminalBackend::holdWhilePaused() {
   if (!pause_.holds()) return;
   const auto start = std::chrono::steady_clock::now();
   while (pause_.holds() && !quit_.requested()) {
     readInput();
+    if (hostView().remakeWanted() && hostView().remake) hostView().remake();
     present();
     pollfd in{STDIN_FILENO, POLLIN, 0};
     poll(&in, 1, kWaitSliceMs);
@@ -183,7 +185,7 @@ void TerminalBackend::readInput() {
   const terminal::KeyBytes keys = terminal::translateTerminalInput(input);
   for (size_t i = 0; i < keys.codes.size(); ++i) {
     const bool extended = keys.codes[i] == key::kExtended && i + 1 < keys.codes.size();
-    const HostKey host = extended ? hostKeyForScanCode(keys.codes[i + 1]) : HostKey::None;
+    const HostKey host = extended ? hostKeyForScanCode(keys.codes[i + 1], true) : HostKey::None;
     if (host != HostKey::None) {
       pause_.press(host);
       ++i;
@@ -197,7 +199,8 @@ void TerminalBackend::readInput() {
 void TerminalBackend::present() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) size = {25, 80, 0, 0};
-  const bool inPixels = pixels_ && videoMode() == kGraphicsMode && !textOverPicture() && hostPanelLines().empty();
+  const bool inPixels = pixels_ && videoMode() == kGraphicsMode && !textOverPicture() && hostPanelLines().empty() &&
+                        !hostView().cells;
   if (inPixels && !pixelsShown_) {
     writeAll("\x1b[0m\x1b[?25l\x1b[2J");
     pixelsShown_ = true;

@@ -1,7 +1,8 @@
 // The terminal backend: the emulated screen drawn in a colour terminal, keys from
-// the terminal's input, real time paced to the VGA's 70 Hz refresh. Mode 13h is drawn
-// in the terminal's pixels where it has sixel or kitty graphics (pixel_choice.h), in
-// half blocks otherwise and whenever text or the host's panel stands over the picture.
+// the terminal's input (F1, F2, F9 and F10 the host's), real time paced to the VGA's
+// 70 Hz refresh. Mode 13h is drawn in the terminal's pixels where it has sixel or kitty
+// graphics (pixel_choice.h), in half blocks otherwise and whenever text, the host's
+// panel or a host's view of cells stands over the picture.
 #pragma once
 #include <sys/ioctl.h>
 #include <termios.h>
