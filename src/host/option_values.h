@@ -14,6 +14,9 @@ namespace host {
 
 enum class BackendChoice { Auto, Window, Terminal, Headless };
 
+// How the terminal draws mode 13h: auto asks the terminal; the others force a way.
+enum class TerminalPixels { Auto, Sixel, Kitty, Blocks };
+
 // Vga: one pass per 70 Hz refresh; Max: unthrottled on the real clock.
 enum class Speed { Vga, Max };
 
@@ -29,6 +32,12 @@ inline constexpr NamedValue<BackendChoice> kBackendWords[] = {
     {"window", BackendChoice::Window},
     {"terminal", BackendChoice::Terminal},
     {"headless", BackendChoice::Headless},
+};
+inline constexpr NamedValue<TerminalPixels> kTerminalPixelWords[] = {
+    {"auto", TerminalPixels::Auto},
+    {"sixel", TerminalPixels::Sixel},
+    {"kitty", TerminalPixels::Kitty},
+    {"blocks", TerminalPixels::Blocks},
 };
 inline constexpr NamedValue<Speed> kSpeedWords[] = {{"vga", Speed::Vga}, {"max", Speed::Max}};
 // The looks a window or the page shows the screen in, and those of a capture (raw as well).

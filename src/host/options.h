@@ -22,6 +22,7 @@ struct Options {
   machine::Look look = machine::Look::Sharp;  // how the window and the page show the screen
   int refreshRate = 0;        // window: the display's refresh rate in Hz; 0: what the display says
   std::string presentLog;     // window: a line per picture shown; empty: none
+  TerminalPixels terminalPixels = TerminalPixels::Auto;
   std::optional<machine::CaptureShape> shotSize;  // empty: raw for `shot`, 4:3 for F12
   std::optional<machine::Look> shotLook;  // empty: raw for `shot`; for F12 the window's look
   std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
