@@ -15,8 +15,6 @@ int crtSamplesPerRow(int outputHeight) {
 
 namespace {
 
-constexpr int kMaximumThreads = 4;
-
 float gaussian(float d, float sigma) { return std::exp(-d * d / (2.0f * sigma * sigma)); }
 
 // Linear sampling of a picture at texture coordinate u (0..1 across), clamped to its edges:
@@ -121,7 +119,12 @@ RgbPicture renderCrt(const RgbPicture& screen, const RgbPicture& glow, int width
   };
   // Each row stands alone: a few threads share them out, and the picture is the same.
   std::vector<std::thread> helpers;
+#ifdef __EMSCRIPTEN__
+  const int parts = 1;  // the page is built without threads
+#else
+  constexpr int kMaximumThreads = 4;
   const int parts = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaximumThreads);
+#endif
   for (int part = 1; part < parts; ++part)
     helpers.emplace_back(drawRows, height * part / parts, height * (part + 1) / parts);
   drawRows(0, height / parts);
