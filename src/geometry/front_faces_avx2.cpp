@@ -1,5 +1,6 @@
-// The back-face test and the bin numbers on the avx2 path: eight faces an iteration,
-// four to a vector of 64-bit lanes, each face corner one 8-byte read of its vertex.
+// The per-face loops on the avx2 path: the back-face test and the bin numbers eight faces
+// an iteration, four to a vector of 64-bit lanes, each face corner one 8-byte read of its
+// vertex; dot mode's test is the same list.
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "assets/object.h"
+#include "geometry/dots.h"
 #include "geometry/front_faces.h"
 
 namespace {
@@ -86,6 +88,14 @@ int listFrontFacesAvx2(const Face* faces, int count, uint32_t* front) {
     index = _mm256_add_epi32(index, _mm256_set1_epi64x(int64_t(8) << 32));
   }
   return fronts + listFrontFacesFrom(faces, i, count, front + fronts);
+}
+
+void plotFrontDotsAvx2(const Object& object, const uint8_t* map, uint8_t* target) {
+  // The front faces in face order, then their dots, as the portable loop plots them.
+  uint32_t front[kFaceLimit + kFrontListSlack];
+  const int fronts = listFrontFacesAvx2(object.faces, object.faceCount, front);
+  for (int f = 0; f < fronts; ++f)
+    for (const ScreenVertex* v : object.faces[front[f] & 0xFFFF].v) plotVertexDot(v->x, v->y, v->eu, v->ev, map, target);
 }
 
 #endif
