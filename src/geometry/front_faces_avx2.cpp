@@ -81,8 +81,8 @@ int listFrontFacesAvx2(const Face* faces, int count, uint32_t* front) {
         _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(low.entries, highHalves),
                                   _mm256_permutevar8x32_epi32(high.entries, highHalves), 0x20);
     const int mask = low.front | high.front << 4;
-    const __m256i lanes = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int32_t(kCompress[size_t(mask)])), laneShifts),
-                                           _mm256_set1_epi32(7));
+    const __m256i packed = _mm256_set1_epi32(int32_t(kCompress[size_t(mask)]));
+    const __m256i lanes = _mm256_and_si256(_mm256_srlv_epi32(packed, laneShifts), _mm256_set1_epi32(7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(front + fronts), _mm256_permutevar8x32_epi32(entries, lanes));
     fronts += __builtin_popcount(unsigned(mask));
     index = _mm256_add_epi32(index, _mm256_set1_epi64x(int64_t(8) << 32));
@@ -95,7 +95,8 @@ void plotFrontDotsAvx2(const Object& object, const uint8_t* map, uint8_t* target
   uint32_t front[kFaceLimit + kFrontListSlack];
   const int fronts = listFrontFacesAvx2(object.faces, object.faceCount, front);
   for (int f = 0; f < fronts; ++f)
-    for (const ScreenVertex* v : object.faces[front[f] & 0xFFFF].v) plotVertexDot(v->x, v->y, v->eu, v->ev, map, target);
+    for (const ScreenVertex* v : object.faces[front[f] & 0xFFFF].v)
+      plotVertexDot(v->x, v->y, v->eu, v->ev, map, target);
 }
 
 #endif
