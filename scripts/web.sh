@@ -20,7 +20,7 @@ serve() {
 case "${1:-}" in
   "" | test) ;;
   serve)
-    if [[ -f $site/index.html && -f $site/lumivo.js && -f $site/lumivo.wasm ]]; then serve "${2:-}"; fi
+    if [[ -f $site/index.html && -f $site/lumivo.js && -f $site/lumivo.wasm && -f $site/lumivo-simd.wasm ]]; then serve "${2:-}"; fi
     ;;
   *)
     echo "usage: scripts/web.sh [serve [PORT] | test]" >&2
@@ -31,7 +31,7 @@ esac
 scripts/install-deps.sh
 # Emscripten's optimising link runs node scripts that need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # The asset generator, the font embedder and the program the browser tests compare with.
 cmake --preset test >/dev/null
