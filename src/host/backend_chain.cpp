@@ -13,8 +13,8 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
     top_ = panel_.get();
   }
-  if (panel == Panel::Window) {
-    xray_ = std::make_unique<XrayShow>(*top_);
+  if (panel != Panel::None) {
+    xray_ = std::make_unique<XrayShow>(*top_, panel == Panel::Window ? XrayPlace::Window : XrayPlace::Terminal);
     top_ = xray_.get();
   }
   if (script) {
