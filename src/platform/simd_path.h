@@ -28,8 +28,8 @@ bool cpuCompressesBytes();
 
 // The path in use: chosen at the first call, the one LUMIVO_SIMD names (portable, simd128,
 // avx2, avx512) or else the fastest this build runs on this CPU (natively the widest of
-// avx512 and avx2; simd128 in the page's vector build). A name that is unknown or that this CPU
-// cannot run is reported on stderr and ends the program with status 2.
+// avx512 and avx2; simd128 in the page's vector build). A name that is unknown or that
+// this CPU cannot run is reported on stderr and ends the program with status 2.
 SimdPath activeSimdPath();
 
 // Switches the path (tests and benchmarks run each); the CPU must run it.
