@@ -3,7 +3,7 @@
 GeometryKernels geometryKernels(SimdPath path) {
 #if defined(__x86_64__)
   if (path == SimdPath::Avx512) return {transformVerticesAvx512, listFrontFacesAvx512, plotFrontDotsAvx512};
-  if (path == SimdPath::Avx2) return {transformVerticesAvx2, listFrontFacesPortable, plotFrontDotsPortable};
+  if (path == SimdPath::Avx2) return {transformVerticesAvx2, listFrontFacesAvx2, plotFrontDotsAvx2};
 #endif
 #if defined(__x86_64__) || defined(__wasm_simd128__)
   if (path == SimdPath::Simd128) return {transformVerticesSimd128, listFrontFacesPortable, plotFrontDotsPortable};
