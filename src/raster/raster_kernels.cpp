@@ -22,7 +22,7 @@ RasterKernels rasterKernels(SimdPath path) {
   if (path == SimdPath::Avx2)
     return {setUpFacesAvx2,
             nullptr,
-            {walkRecordsOneByOne<Env>, walkRecordsOneByOne<Textured>, walkRecordsOneByOne<BumpEnv>,
+            {walkRecordsAvx2<Env>, walkRecordsAvx2<Textured>, walkRecordsOneByOne<BumpEnv>,
              walkRecordsOneByOne<BumpTextured>}};
 #endif
   (void)path;
