@@ -25,13 +25,49 @@ inline __m256i greaterUnsigned(__m256i a, __m256i b) {
   return _mm256_cmpgt_epi16(_mm256_xor_si256(a, bias), _mm256_xor_si256(b, bias));
 }
 
-// Lines q and q + 1 (q even) of a vector of 16 lines: line q in the low 8 lanes, line
-// q + 1 in the high 8.
-inline __m256i linePair(__m256i lines, int q) {
-  const __m256i bothLines = _mm256_permutevar8x32_epi32(lines, _mm256_set1_epi32(q >> 1));
+// Of two lines' values in each 32-bit lane (the first in the low half): the first in
+// the low 8 lanes of 16 bits, the second in the high 8.
+inline __m256i spreadPair(__m256i bothLines) {
   const __m256i pick = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  //
                                         2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3);
   return _mm256_shuffle_epi8(bothLines, pick);
+}
+
+// Lines q and q + 1 (q even) of a vector of 16 lines: line q in the low 8 lanes, line
+// q + 1 in the high 8.
+inline __m256i linePair(__m256i lines, int q) {
+  return spreadPair(_mm256_permutevar8x32_epi32(lines, _mm256_set1_epi32(q >> 1)));
+}
+
+// Each lane's pixel in its line of a pair.
+inline __m256i pixelLanes() { return _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7); }
+
+// Lists two lines, given as their first pixels' offsets, their map accumulators (the
+// line pairs of linePair), their spans and the pixel steps; returns the list's new end.
+template <bool kTexture>
+inline int listLinePair(PixelList<kTexture>& list, int n, int count0, int count1, __m256i offset,
+                        const __m256i (&coord)[4], const __m256i (&perPixel)[4]) {
+  const __m256i byteHigh = _mm256_set1_epi16(int16_t(0xFF00));
+  // The map offset of two 8.8 accumulators: the row's integer part, then the column's.
+  auto mapOffsets = [&](int row, int column) {
+    const __m256i u = _mm256_add_epi16(coord[row], perPixel[row]);
+    const __m256i v = _mm256_add_epi16(coord[column], perPixel[column]);
+    return _mm256_or_si256(_mm256_and_si256(u, byteHigh), _mm256_srli_epi16(v, 8));
+  };
+  const __m256i destination = _mm256_add_epi16(offset, pixelLanes());
+  const __m256i env = mapOffsets(2, 3);
+  // Destination and environment offset side by side: pixels 0..3 of both lines, then 4..7.
+  const __m256i low = _mm256_unpacklo_epi16(destination, env);
+  const __m256i high = _mm256_unpackhi_epi16(destination, env);
+  const int next = n + count0;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * n), _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * next), _mm256_permute2x128_si256(low, high, 0x31));
+  if constexpr (kTexture) {
+    const __m256i texel = mapOffsets(0, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + n), _mm256_castsi256_si128(texel));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + next), _mm256_extracti128_si256(texel, 1));
+  }
+  return next + count1;
 }
 
 // Adds face j to the list; false when it is not small (or its spans reach past the
@@ -71,41 +107,102 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
 
   // The left side's coordinates on every line: from its first edge, or on edge B afresh.
   const __m256i fromFirst = _mm256_or_si256(onEdgeA, leftIsLong);
-  const __m256i pixel = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
   __m256i coord[4], perPixel[4];
   for (int c = kTexture ? 0 : 2; c < 4; ++c) {
     const __m256i first = _mm256_add_epi16(set16(&r.firstStart[c][j]), _mm256_mullo_epi16(line, set16(&r.firstStep[c][j])));
     const __m256i second = _mm256_add_epi16(set16(&r.secondStart[c][j]), _mm256_mullo_epi16(onB, set16(&r.secondStep[c][j])));
     coord[c] = select(fromFirst, first, second);
-    perPixel[c] = _mm256_mullo_epi16(pixel, set16(&r.pixelStep[c][j]));
+    perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
   }
-  const __m256i byteHigh = _mm256_set1_epi16(int16_t(0xFF00));
-
   int n = list.n;
   for (int q = 0; q < lines; q += 2) {
-    // The map offset of two 8.8 accumulators: the row's integer part, then the column's.
-    auto mapOffsets = [&](int row, int column) {
-      const __m256i u = _mm256_add_epi16(linePair(coord[row], q), perPixel[row]);
-      const __m256i v = _mm256_add_epi16(linePair(coord[column], q), perPixel[column]);
-      return _mm256_or_si256(_mm256_and_si256(u, byteHigh), _mm256_srli_epi16(v, 8));
-    };
-    const __m256i destination = _mm256_add_epi16(linePair(offset, q), pixel);
-    const __m256i env = mapOffsets(2, 3);
-    // Destination and environment offset side by side: pixels 0..3 of both lines, then 4..7.
-    const __m256i low = _mm256_unpacklo_epi16(destination, env);
-    const __m256i high = _mm256_unpackhi_epi16(destination, env);
-    const int next = n + counts[q];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * n), _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * next), _mm256_permute2x128_si256(low, high, 0x31));
-    if constexpr (kTexture) {
-      const __m256i texel = mapOffsets(0, 1);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + n), _mm256_castsi256_si128(texel));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + next), _mm256_extracti128_si256(texel, 1));
-    }
-    n = next + counts[q + 1];
+    __m256i pair[4];
+    for (int c = kTexture ? 0 : 2; c < 4; ++c) pair[c] = linePair(coord[c], q);
+    n = listLinePair(list, n, counts[q], counts[q + 1], linePair(offset, q), pair, perPixel);
   }
   list.n = n;
   return true;
+}
+
+// The faces of one or two scanlines whose spans the list takes (most faces far away),
+// laid out 8 at a time in 32-bit lanes: of each, both lines' values in one 32-bit word,
+// the first line's in the low half.
+struct TinyFaces {
+  uint64_t faces = 0;  // bit j: face j is one of them
+  uint64_t draws = 0;  // bit j: and it draws a pixel
+  alignas(32) uint32_t offset[kFaceBatch], count[kFaceBatch], coord[4][kFaceBatch];
+};
+
+// The low 16 bits of each lane, sign-extended.
+inline __m256i wrap16(__m256i v) { return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16); }
+
+// The low 16 bits of two vectors' lanes, in the two halves of each lane.
+inline __m256i twoHalves(__m256i low, __m256i high) {
+  return _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(high, 16));
+}
+
+template <bool kTexture>
+inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
+  auto get = [](const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+  auto put = [](uint32_t* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); };
+  auto bits = [](__m256i v) { return uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(v)))); };
+  const __m256i zero = _mm256_setzero_si256();
+  for (int i0 = 0; i0 < count; i0 += 8) {
+    const __m256i inBatch = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i linesA = get(r.linesA + i0);
+    const __m256i lines = _mm256_add_epi32(linesA, get(r.linesB + i0));
+    const __m256i walked = _mm256_and_si256(inBatch, _mm256_cmpeq_epi32(get(r.action + i0), _mm256_set1_epi32(kWalkFace)));
+    __m256i tiny = _mm256_and_si256(walked, _mm256_cmpgt_epi32(_mm256_set1_epi32(3), lines));
+    if (_mm256_testz_si256(tiny, tiny)) continue;
+    const __m256i leftIsShort = _mm256_cmpeq_epi32(get(r.leftIsLong + i0), zero);
+    __m256i offset[2], spans[2], coord[2][4];
+    for (int k = 0; k < 2; ++k) {
+      const __m256i line = _mm256_set1_epi32(k);
+      const __m256i onEdgeA = _mm256_cmpgt_epi32(linesA, line);
+      const __m256i onB = _mm256_sub_epi32(line, linesA);
+      const __m256i longX = wrap16(_mm256_add_epi32(get(r.longX + i0), _mm256_mullo_epi32(line, get(r.longStep + i0))));
+      const __m256i aX = _mm256_add_epi32(get(r.aX + i0), _mm256_mullo_epi32(line, get(r.aStep + i0)));
+      const __m256i bX = _mm256_add_epi32(get(r.bX + i0), _mm256_mullo_epi32(onB, get(r.bStep + i0)));
+      const __m256i shortX = wrap16(select(onEdgeA, aX, bX));
+      const __m256i leftX = select(leftIsShort, shortX, longX);
+      const __m256i rightX = select(leftIsShort, longX, shortX);
+      const __m256i start = _mm256_srai_epi32(leftX, 6);  // floor division by 64
+      const __m256i span = _mm256_sub_epi32(_mm256_srai_epi32(rightX, 6), start);
+      offset[k] = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(get(r.row + i0), _mm256_set1_epi32(320 * k)), start),
+                                   _mm256_set1_epi32(0xFFFF));
+      const __m256i drawn = _mm256_and_si256(_mm256_cmpgt_epi32(lines, line), _mm256_cmpgt_epi32(span, zero));
+      // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
+      const __m256i tooLong = _mm256_cmpgt_epi32(span, _mm256_set1_epi32(8));
+      const __m256i pastEnd = _mm256_cmpgt_epi32(_mm256_add_epi32(offset[k], span), _mm256_set1_epi32(65536));
+      tiny = _mm256_andnot_si256(_mm256_and_si256(drawn, _mm256_or_si256(tooLong, pastEnd)), tiny);
+      spans[k] = _mm256_and_si256(drawn, span);
+      const __m256i fromSecond = _mm256_andnot_si256(onEdgeA, leftIsShort);
+      for (int c = kTexture ? 0 : 2; c < 4; ++c) {
+        const __m256i first = _mm256_add_epi32(get(r.firstStart[c] + i0), _mm256_mullo_epi32(line, get(r.firstStep[c] + i0)));
+        const __m256i second = _mm256_add_epi32(get(r.secondStart[c] + i0), _mm256_mullo_epi32(onB, get(r.secondStep[c] + i0)));
+        coord[k][c] = select(fromSecond, second, first);
+      }
+    }
+    const __m256i spanPair = twoHalves(spans[0], spans[1]);
+    t.faces |= bits(tiny) << i0;
+    t.draws |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(spanPair, zero), tiny)) << i0;
+    put(t.offset + i0, twoHalves(offset[0], offset[1]));
+    put(t.count + i0, spanPair);
+    for (int c = kTexture ? 0 : 2; c < 4; ++c) put(t.coord[c] + i0, twoHalves(coord[0][c], coord[1][c]));
+  }
+}
+
+// Adds tiny face j to the list.
+template <bool kTexture>
+inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, PixelList<kTexture>& list) {
+  __m256i coord[4], perPixel[4];
+  for (int c = kTexture ? 0 : 2; c < 4; ++c) {
+    coord[c] = spreadPair(_mm256_set1_epi32(int32_t(t.coord[c][j])));
+    perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
+  }
+  const uint32_t counts = t.count[j];
+  list.n = listLinePair(list, list.n, int(counts & 0xFFFF), int(counts >> 16),
+                        spreadPair(_mm256_set1_epi32(int32_t(t.offset[j]))), coord, perPixel);
 }
 
 // One bit for each of the first count records that is drawn. Walking the set bits
@@ -128,8 +225,16 @@ template <FillerKind Kind>
 void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps) {
   constexpr bool kTexture = Kind == FillerKind::Textured;
   PixelList<kTexture> list;
-  for (uint64_t drawn = drawnFaces(r, count); drawn != 0; drawn &= drawn - 1) {
+  TinyFaces tiny;
+  layOutTinyFaces<kTexture>(r, count, tiny);
+  // The tiny faces that draw nothing are left out.
+  for (uint64_t drawn = drawnFaces(r, count) & ~(tiny.faces & ~tiny.draws); drawn != 0; drawn &= drawn - 1) {
     const int j = __builtin_ctzll(drawn);
+    if (tiny.faces >> j & 1) {
+      listTinyFace(r, tiny, j, list);
+      if (list.n > kListFlush) list.draw(maps);
+      continue;
+    }
     if (r.action[j] == kWalkFace && listSmallFace(r, j, list)) {
       if (list.n > kListFlush) list.draw(maps);
       continue;
