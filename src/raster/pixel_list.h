@@ -18,6 +18,7 @@ constexpr int kListSize = kListFlush + 16 * 8 + 16;
 // offset; the texture map's offset beside them.
 template <bool kTexture>
 struct PixelList {
+  static constexpr int kFlush = kListFlush;
   int n = 0;
   // Both offsets as two 16-bit halves, read with no shift or mask.
   alignas(64) uint16_t entry[2 * kListSize];

@@ -22,8 +22,7 @@ RasterKernels rasterKernels(SimdPath path) {
   if (path == SimdPath::Avx2)
     return {setUpFacesAvx2,
             nullptr,
-            {walkRecordsAvx2<Env>, walkRecordsAvx2<Textured>, walkRecordsOneByOne<BumpEnv>,
-             walkRecordsOneByOne<BumpTextured>}};
+            {walkRecordsAvx2<Env>, walkRecordsAvx2<Textured>, walkRecordsAvx2<BumpEnv>, walkRecordsAvx2<BumpTextured>}};
 #endif
   (void)path;
   // Portable: with 2 doubles or 4 floats to a vector, a batch's divisions cost more than

@@ -111,8 +111,7 @@ using RecordWalk = void (*)(const FaceRecords& r, int count, const Face* faces, 
 template <FillerKind Kind>
 void walkRecordsOneByOne(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
                          const FillMaps& maps);
-// The same, except that the small faces of the fillers without bump mapping take the
-// AVX2 vector walk (small_faces_avx2.cpp).
+// The same, except that small faces take the AVX2 vector walk (small_faces_avx2.cpp).
 template <FillerKind Kind>
 void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps);
 // The same, except that small faces take the vector walk (small_faces_avx512.cpp,

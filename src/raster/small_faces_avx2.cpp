@@ -7,9 +7,11 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "raster/pixel_list.h"
 #include "raster/record_walk.h"
+#include "raster/shade_index.h"
 
 namespace raster {
 namespace {
@@ -42,38 +44,106 @@ inline __m256i linePair(__m256i lines, int q) {
 // Each lane's pixel in its line of a pair.
 inline __m256i pixelLanes() { return _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7); }
 
-// Lists two lines, given as their first pixels' offsets, their map accumulators (the
-// line pairs of linePair), their spans and the pixel steps; returns the list's new end.
+// The map offset of each lane's two 8.8 accumulators: the row's integer part, then the
+// column's.
+inline __m256i mapOffsets(__m256i row, __m256i column) {
+  return _mm256_or_si256(_mm256_and_si256(row, _mm256_set1_epi16(int16_t(0xFF00))), _mm256_srli_epi16(column, 8));
+}
+
+// Stores the two lines of v (8 lanes each) at p + n and p + next.
+inline void storeLines(uint16_t* p, int n, int next, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + next), _mm256_extracti128_si256(v, 1));
+}
+
+// A face's steps as the lists read them: (tu, tv) per pixel and per scanline straight
+// down, in every lane (the bump fillers only).
+struct FaceSteps {
+  __m256i across[2], down[2];
+};
+
+// Adds two lines to the pixel list of the fillers without bump mapping: their pixels'
+// offsets in the target and accumulators (as linePair lays lines out), their spans;
+// returns the list's new end.
 template <bool kTexture>
-inline int listLinePair(PixelList<kTexture>& list, int n, int count0, int count1, __m256i offset,
-                        const __m256i (&coord)[4], const __m256i (&perPixel)[4]) {
-  const __m256i byteHigh = _mm256_set1_epi16(int16_t(0xFF00));
-  // The map offset of two 8.8 accumulators: the row's integer part, then the column's.
-  auto mapOffsets = [&](int row, int column) {
-    const __m256i u = _mm256_add_epi16(coord[row], perPixel[row]);
-    const __m256i v = _mm256_add_epi16(coord[column], perPixel[column]);
-    return _mm256_or_si256(_mm256_and_si256(u, byteHigh), _mm256_srli_epi16(v, 8));
-  };
-  const __m256i destination = _mm256_add_epi16(offset, pixelLanes());
-  const __m256i env = mapOffsets(2, 3);
+inline int addLinePair(PixelList<kTexture>& list, int n, int count0, int count1, __m256i destination,
+                       const __m256i (&at)[4], const FaceSteps&) {
+  const __m256i env = mapOffsets(at[2], at[3]);
   // Destination and environment offset side by side: pixels 0..3 of both lines, then 4..7.
   const __m256i low = _mm256_unpacklo_epi16(destination, env);
   const __m256i high = _mm256_unpackhi_epi16(destination, env);
   const int next = n + count0;
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * n), _mm256_permute2x128_si256(low, high, 0x20));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * next), _mm256_permute2x128_si256(low, high, 0x31));
-  if constexpr (kTexture) {
-    const __m256i texel = mapOffsets(0, 1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + n), _mm256_castsi256_si128(texel));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + next), _mm256_extracti128_si256(texel, 1));
-  }
+  if constexpr (kTexture) storeLines(list.texel, n, next, mapOffsets(at[0], at[1]));
   return next + count1;
+}
+
+// The bump fillers' pixels waiting to be drawn, in order: the target offset, the
+// environment map's offset, the height samples' offsets (right, left, below and above
+// the texture position) and the texel's.
+template <bool kTexture>
+struct BumpList {
+  static constexpr int kFlush = 512;  // the list and its maps share the first-level cache
+  static constexpr int kSize = kFlush + 16 * 8 + 16;
+  int n = 0;
+  alignas(32) uint16_t place[kSize], env[kSize], right[kSize], left[kSize], below[kSize], above[kSize];
+  alignas(32) uint16_t texel[kTexture ? kSize : 1];
+
+  // As the scalar bump filler: the slopes push the envMap position to (pu, pv); the
+  // level there, or 0 when (pu, pv) leaves 0..255.
+  void draw(const FillMaps& maps) {
+    uint8_t* const target = maps.target;
+    const uint8_t *const envMap = maps.envMap, *const bump = maps.bumpMap, *const texture = maps.textureMap,
+                         *const shades = maps.shadeTable;
+    for (int k = 0; k < n; ++k) {
+      const int pu = bump[right[k]] - bump[left[k]] + (env[k] >> 8);
+      const int pv = bump[below[k]] - bump[above[k]] + (env[k] & 0xFF);
+      const bool inside = ((pu | pv) & ~0xFF) == 0;
+      uint8_t colour = envMap[((pu & 0xFF) << 8) | (pv & 0xFF)];
+      if constexpr (kTexture) colour = shades[shadeIndex(texture[texel[k]], colour)];
+      target[place[k]] = inside ? colour : 0;
+    }
+    n = 0;
+  }
+};
+
+template <bool kTexture>
+inline int addLinePair(BumpList<kTexture>& list, int n, int count0, int count1, __m256i destination,
+                       const __m256i (&at)[4], const FaceSteps& s) {
+  const int next = n + count0;
+  const __m256i tu = at[0], tv = at[1];
+  storeLines(list.place, n, next, destination);
+  storeLines(list.env, n, next, mapOffsets(at[2], at[3]));
+  auto sample = [&](uint16_t* to, int c, bool ahead) {
+    const __m256i u = ahead ? _mm256_add_epi16(tu, (c ? s.down : s.across)[0]) : _mm256_sub_epi16(tu, (c ? s.down : s.across)[0]);
+    const __m256i v = ahead ? _mm256_add_epi16(tv, (c ? s.down : s.across)[1]) : _mm256_sub_epi16(tv, (c ? s.down : s.across)[1]);
+    storeLines(to, n, next, mapOffsets(u, v));
+  };
+  sample(list.right, 0, true);
+  sample(list.left, 0, false);
+  sample(list.below, 1, true);
+  sample(list.above, 1, false);
+  if constexpr (kTexture) storeLines(list.texel, n, next, mapOffsets(tu, tv));
+  return next + count1;
+}
+
+// The list of a filler, and the first of the coordinates (tu, tv, eu, ev) it reads.
+template <FillerKind Kind>
+using ListOf = std::conditional_t<isBump(Kind), BumpList<isTextured(Kind)>, PixelList<isTextured(Kind)>>;
+template <FillerKind Kind>
+constexpr int kFirstCoord = Kind == FillerKind::Env ? 2 : 0;
+
+template <FillerKind Kind>
+inline FaceSteps faceSteps(const FaceRecords& r, int j) {
+  if constexpr (!isBump(Kind)) return {};
+  return {{set16(&r.pixelStep[0][j]), set16(&r.pixelStep[1][j])}, {set16(&r.downStep[0][j]), set16(&r.downStep[1][j])}};
 }
 
 // Adds face j to the list; false when it is not small (or its spans reach past the
 // end of the target).
-template <bool kTexture>
-inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list) {
+template <FillerKind Kind>
+inline bool listSmallFace(const FaceRecords& r, int j, ListOf<Kind>& list) {
   const int lines = r.linesA[j] + r.linesB[j];
   if (lines > 16) return false;
   const __m256i line = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -108,17 +178,18 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
   // The left side's coordinates on every line: from its first edge, or on edge B afresh.
   const __m256i fromFirst = _mm256_or_si256(onEdgeA, leftIsLong);
   __m256i coord[4], perPixel[4];
-  for (int c = kTexture ? 0 : 2; c < 4; ++c) {
+  for (int c = kFirstCoord<Kind>; c < 4; ++c) {
     const __m256i first = _mm256_add_epi16(set16(&r.firstStart[c][j]), _mm256_mullo_epi16(line, set16(&r.firstStep[c][j])));
     const __m256i second = _mm256_add_epi16(set16(&r.secondStart[c][j]), _mm256_mullo_epi16(onB, set16(&r.secondStep[c][j])));
     coord[c] = select(fromFirst, first, second);
     perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
   }
+  const FaceSteps steps = faceSteps<Kind>(r, j);
   int n = list.n;
   for (int q = 0; q < lines; q += 2) {
-    __m256i pair[4];
-    for (int c = kTexture ? 0 : 2; c < 4; ++c) pair[c] = linePair(coord[c], q);
-    n = listLinePair(list, n, counts[q], counts[q + 1], linePair(offset, q), pair, perPixel);
+    __m256i at[4];
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm256_add_epi16(linePair(coord[c], q), perPixel[c]);
+    n = addLinePair(list, n, counts[q], counts[q + 1], _mm256_add_epi16(linePair(offset, q), pixelLanes()), at, steps);
   }
   list.n = n;
   return true;
@@ -141,7 +212,7 @@ inline __m256i twoHalves(__m256i low, __m256i high) {
   return _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(high, 16));
 }
 
-template <bool kTexture>
+template <FillerKind Kind>
 inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
   auto get = [](const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
   auto put = [](uint32_t* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); };
@@ -151,7 +222,9 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     const __m256i inBatch = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i linesA = get(r.linesA + i0);
     const __m256i lines = _mm256_add_epi32(linesA, get(r.linesB + i0));
-    const __m256i walked = _mm256_and_si256(inBatch, _mm256_cmpeq_epi32(get(r.action + i0), _mm256_set1_epi32(kWalkFace)));
+    __m256i walked = _mm256_and_si256(inBatch, _mm256_cmpeq_epi32(get(r.action + i0), _mm256_set1_epi32(kWalkFace)));
+    // The bump fillers' own set-up drops some faces: the walk leaves them out.
+    if constexpr (isBump(Kind)) walked = _mm256_and_si256(walked, _mm256_cmpeq_epi32(get(r.bumpDrops + i0), zero));
     __m256i tiny = _mm256_and_si256(walked, _mm256_cmpgt_epi32(_mm256_set1_epi32(3), lines));
     if (_mm256_testz_si256(tiny, tiny)) continue;
     const __m256i leftIsShort = _mm256_cmpeq_epi32(get(r.leftIsLong + i0), zero);
@@ -177,7 +250,7 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
       tiny = _mm256_andnot_si256(_mm256_and_si256(drawn, _mm256_or_si256(tooLong, pastEnd)), tiny);
       spans[k] = _mm256_and_si256(drawn, span);
       const __m256i fromSecond = _mm256_andnot_si256(onEdgeA, leftIsShort);
-      for (int c = kTexture ? 0 : 2; c < 4; ++c) {
+      for (int c = kFirstCoord<Kind>; c < 4; ++c) {
         const __m256i first = _mm256_add_epi32(get(r.firstStart[c] + i0), _mm256_mullo_epi32(line, get(r.firstStep[c] + i0)));
         const __m256i second = _mm256_add_epi32(get(r.secondStart[c] + i0), _mm256_mullo_epi32(onB, get(r.secondStep[c] + i0)));
         coord[k][c] = select(fromSecond, second, first);
@@ -188,21 +261,20 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     t.draws |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(spanPair, zero), tiny)) << i0;
     put(t.offset + i0, twoHalves(offset[0], offset[1]));
     put(t.count + i0, spanPair);
-    for (int c = kTexture ? 0 : 2; c < 4; ++c) put(t.coord[c] + i0, twoHalves(coord[0][c], coord[1][c]));
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[c] + i0, twoHalves(coord[0][c], coord[1][c]));
   }
 }
 
 // Adds tiny face j to the list.
-template <bool kTexture>
-inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, PixelList<kTexture>& list) {
-  __m256i coord[4], perPixel[4];
-  for (int c = kTexture ? 0 : 2; c < 4; ++c) {
-    coord[c] = spreadPair(_mm256_set1_epi32(int32_t(t.coord[c][j])));
-    perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
-  }
+template <FillerKind Kind>
+inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf<Kind>& list) {
+  __m256i at[4];
+  for (int c = kFirstCoord<Kind>; c < 4; ++c)
+    at[c] = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.coord[c][j]))),
+                             _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j])));
   const uint32_t counts = t.count[j];
-  list.n = listLinePair(list, list.n, int(counts & 0xFFFF), int(counts >> 16),
-                        spreadPair(_mm256_set1_epi32(int32_t(t.offset[j]))), coord, perPixel);
+  const __m256i destination = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.offset[j]))), pixelLanes());
+  list.n = addLinePair(list, list.n, int(counts & 0xFFFF), int(counts >> 16), destination, at, faceSteps<Kind>(r, j));
 }
 
 // One bit for each of the first count records that is drawn. Walking the set bits
@@ -223,21 +295,25 @@ inline uint64_t drawnFaces(const FaceRecords& r, int count) {
 
 template <FillerKind Kind>
 void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps) {
-  constexpr bool kTexture = Kind == FillerKind::Textured;
-  PixelList<kTexture> list;
+  ListOf<Kind> list;
+  constexpr int kFlush = ListOf<Kind>::kFlush;
   TinyFaces tiny;
-  layOutTinyFaces<kTexture>(r, count, tiny);
+  layOutTinyFaces<Kind>(r, count, tiny);
   // The tiny faces that draw nothing are left out.
   for (uint64_t drawn = drawnFaces(r, count) & ~(tiny.faces & ~tiny.draws); drawn != 0; drawn &= drawn - 1) {
     const int j = __builtin_ctzll(drawn);
     if (tiny.faces >> j & 1) {
-      listTinyFace(r, tiny, j, list);
-      if (list.n > kListFlush) list.draw(maps);
+      listTinyFace<Kind>(r, tiny, j, list);
+      if (list.n > kFlush) list.draw(maps);
       continue;
     }
-    if (r.action[j] == kWalkFace && listSmallFace(r, j, list)) {
-      if (list.n > kListFlush) list.draw(maps);
-      continue;
+    if (r.action[j] == kWalkFace) {
+      // The bump fillers' own set-up drops some faces that the rows alone would draw.
+      if (isBump(Kind) && r.bumpDrops[j]) continue;
+      if (listSmallFace<Kind>(r, j, list)) {
+        if (list.n > kFlush) list.draw(maps);
+        continue;
+      }
     }
     list.draw(maps);  // the pixels before this face, which may cover them
     drawRecordAlone<Kind>(r, j, faces[order[j]], maps);
@@ -245,9 +321,13 @@ void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const u
   list.draw(maps);
 }
 
-template void walkRecordsAvx2<FillerKind::Env>(const FaceRecords&, int, const Face*, const uint16_t*, const FillMaps&);
-template void walkRecordsAvx2<FillerKind::Textured>(const FaceRecords&, int, const Face*, const uint16_t*,
-                                                    const FillMaps&);
+#define LUMIVO_AVX2_WALK(kind) \
+  template void walkRecordsAvx2<kind>(const FaceRecords&, int, const Face*, const uint16_t*, const FillMaps&);
+LUMIVO_AVX2_WALK(FillerKind::Env)
+LUMIVO_AVX2_WALK(FillerKind::Textured)
+LUMIVO_AVX2_WALK(FillerKind::BumpEnv)
+LUMIVO_AVX2_WALK(FillerKind::BumpTextured)
+#undef LUMIVO_AVX2_WALK
 
 }  // namespace raster
 #endif
