@@ -31,6 +31,8 @@ const Kind kKinds[] = {
     {"a grid of four rows and columns (flat, degenerate and one-row faces)", 100, 121, 80, 95, 0, 0, 255, 500},
     {"the whole exact range, any coordinates", -512, 511, -512, 511, 0, -32768, 32767, 20},
     {"x anywhere in 16 bits", -32768, 32767, -300, 300, 0, -32768, 32767, 20},
+    // Row 204, column 255 is offset 65535: spans there go on at the start of the target.
+    {"small faces across the end of the target", 245, 265, 201, 207, 3, 0, 255, 500},
     // Rows near -16400 and near 16400: heights of 32767 or more wrap in 16 bits.
     {"rows at both ends (heights that wrap)", -300, 300, -16450, 16450, 0, -32768, 32767, 200},
 };
