@@ -160,6 +160,49 @@ TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
   }
 }
 
+// Faces of two rows whose middle vertex is about halfway along: for some the bump
+// fillers' interpolated height at the middle column is zero, so their own set-up drops
+// them though the rows draw a pixel. Every path must leave those out, the rest drawn.
+TEST_P(FaceRun, ThinTwoRowFacesDrawAsTheFillerDraws) {
+  const Filler filler = GetParam();
+  Random random(31 + int(filler));
+  fillMapsAtRandom(random);
+  std::vector<ScreenVertex> vertices;
+  vertices.reserve(3 * 2000);
+  for (int width = 40; width <= 120; width += 4) {
+    for (int middle = width / 2 - 2; middle <= width / 2 + 2; ++middle) {
+      for (int mirrored = 0; mirrored < 2; ++mirrored) {
+        const int x = between(random, 0, 319 - width), y = between(random, 0, 197);
+        auto at = [&](int dx, int dy) {
+          return vertex(int16_t(mirrored ? x + width - dx : x + dx), int16_t(y + dy), int16_t(between(random, 0, 255)),
+                        int16_t(between(random, 0, 255)), int16_t(between(random, 0, 255)), int16_t(between(random, 0, 255)));
+        };
+        vertices.push_back(at(0, 0));
+        vertices.push_back(at(middle, 1));
+        vertices.push_back(at(width, 2));
+      }
+    }
+  }
+  std::vector<Face> faces;
+  for (size_t k = 0; k < vertices.size(); k += 3) {
+    faces.push_back(Face{{&vertices[k], &vertices[k + 1], &vertices[k + 2]}});
+    faces.push_back(Face{{&vertices[k + 2], &vertices[k + 1], &vertices[k]}});
+  }
+  std::vector<uint16_t> order(faces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
+  std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+  for (const Face& f : faces) fillWith(filler, *f.v[0], *f.v[1], *f.v[2]);
+  static uint8_t expected[kBlockSize];
+  std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+  for (SimdPath path : runnableSimdPaths()) {
+    const ScopedSimdPath scoped(path);
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+    fillRun(filler, faces.data(), order.data(), int(order.size()));
+    EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
+        << fillerName(filler) << " on " << simdPathName(path);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFillers, FaceRun, testing::ValuesIn(kAllFillers),
                          [](const testing::TestParamInfo<Filler>& test) { return std::string(fillerName(test.param)); });
 
