@@ -90,19 +90,41 @@ struct BumpList {
   alignas(32) uint16_t place[kSize], env[kSize], right[kSize], left[kSize], below[kSize], above[kSize];
   alignas(32) uint16_t texel[kTexture ? kSize : 1];
 
+  // On the way to the colours: the slopes right minus left and below minus above, then
+  // the envMap offsets and which pixels keep their level.
+  alignas(32) int16_t across[kSize], down[kSize];
+  alignas(32) uint16_t envAt[kSize];
+  alignas(32) uint8_t keep[kSize];
+
   // As the scalar bump filler: the slopes push the envMap position to (pu, pv); the
-  // level there, or 0 when (pu, pv) leaves 0..255.
+  // level there, or 0 when (pu, pv) leaves 0..255. The pushed positions are worked
+  // out 16 pixels a vector between the scalar reads.
   void draw(const FillMaps& maps) {
-    uint8_t* const target = maps.target;
     const uint8_t *const envMap = maps.envMap, *const bump = maps.bumpMap, *const texture = maps.textureMap,
                          *const shades = maps.shadeTable;
     for (int k = 0; k < n; ++k) {
-      const int pu = bump[right[k]] - bump[left[k]] + (env[k] >> 8);
-      const int pv = bump[below[k]] - bump[above[k]] + (env[k] & 0xFF);
-      const bool inside = ((pu | pv) & ~0xFF) == 0;
-      uint8_t colour = envMap[((pu & 0xFF) << 8) | (pv & 0xFF)];
+      across[k] = int16_t(bump[right[k]] - bump[left[k]]);
+      down[k] = int16_t(bump[below[k]] - bump[above[k]]);
+    }
+    const __m256i low8 = _mm256_set1_epi16(0xFF);
+    for (int k = 0; k < n; k += 16) {
+      auto load = [k](const auto* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p + k)); };
+      const __m256i at = load(env);
+      const __m256i pu = _mm256_add_epi16(load(across), _mm256_srli_epi16(at, 8));  // -255..510
+      const __m256i pv = _mm256_add_epi16(load(down), _mm256_and_si256(at, low8));
+      // Both lie in 0..255 exactly when neither has a bit above the low 8.
+      const __m256i inside = _mm256_cmpeq_epi16(_mm256_andnot_si256(low8, _mm256_or_si256(pu, pv)), _mm256_setzero_si256());
+      _mm256_store_si256(reinterpret_cast<__m256i*>(envAt + k),
+                         _mm256_or_si256(_mm256_slli_epi16(pu, 8), _mm256_and_si256(pv, low8)));
+      const __m256i keepBytes = _mm256_packs_epi16(inside, inside);  // lanes 0..7, 0..7, 8..15, 8..15
+      _mm_store_si128(reinterpret_cast<__m128i*>(keep + k),
+                      _mm256_castsi256_si128(_mm256_permute4x64_epi64(keepBytes, 0x08)));
+    }
+    uint8_t* const target = maps.target;
+    for (int k = 0; k < n; ++k) {
+      uint8_t colour = envMap[envAt[k]];
       if constexpr (kTexture) colour = shades[shadeIndex(texture[texel[k]], colour)];
-      target[place[k]] = inside ? colour : 0;
+      target[place[k]] = colour & keep[k];
     }
     n = 0;
   }
