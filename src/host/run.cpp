@@ -12,6 +12,7 @@
 #include "host/bench.h"
 #include "host/script_file.h"
 #include "host/tour.h"
+#include "host/view_link.h"
 #include "machine/backend/capture_shape.h"
 #include "machine/pc/clocks.h"
 #include "machine/backend/screen_image.h"
@@ -51,7 +52,9 @@ int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown
   machine::setDataDirectory(data);
   machine::reset();
   chain.start();
-  const int status = machine::finish(runDemo());
+  std::string ignored;  // the option was checked as it was read
+  const std::optional<StartView> start = o.view.empty() ? std::nullopt : parseViewLink(o.view, ignored);
+  const int status = machine::finish(runDemo(start ? &*start : nullptr));
   machine::attach(nullptr, nullptr);
   return status;
 }
@@ -62,9 +65,20 @@ Script shownScript(const Options& o) {
   return tourCommands();
 }
 
+machine::terminal::PixelChoice pixelChoice(TerminalPixels pixels) {
+  switch (pixels) {
+    case TerminalPixels::Sixel: return machine::terminal::PixelChoice::Sixel;
+    case TerminalPixels::Kitty: return machine::terminal::PixelChoice::Kitty;
+    case TerminalPixels::Blocks: return machine::terminal::PixelChoice::Blocks;
+    case TerminalPixels::Auto: break;
+  }
+  return machine::terminal::PixelChoice::Auto;
+}
+
 int runInTerminal(const Options& o, const std::string& data) {
   std::string error;
-  std::unique_ptr<machine::TerminalBackend> backend = machine::TerminalBackend::open(o.speed == Speed::Vga, error);
+  std::unique_ptr<machine::TerminalBackend> backend =
+      machine::TerminalBackend::open(o.speed == Speed::Vga, pixelChoice(o.terminalPixels), error);
   if (!backend) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;

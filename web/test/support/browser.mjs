@@ -28,10 +28,12 @@ const quietArgs = [
 
 // Starts the server and the browser; returns { browser, server, open(query) }, where
 // open loads the page with the given address query and returns the playwright page.
-export async function startBrowser() {
-  const server = await serveFolder(sitePath);
+// mounts: more folders for the server (static-server.mjs).
+export async function startBrowser({ mounts } = {}) {
+  const server = await serveFolder(sitePath, mounts);
   const browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, args: quietArgs });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
+  // The offline test makes a context of its own; here the requests the tests see are the page's.
+  const context = await browser.newContext({ viewport: { width: 1024, height: 900 }, serviceWorkers: 'block' });
   const outside = [];
   await context.route('**/*', route => {
     const url = route.request().url();
