@@ -1,8 +1,9 @@
-// The small-face walk of the two fillers without bump mapping, compiled for the AVX2
-// path. Each face's scanlines are laid out in 16-bit lanes (every quantity of the
-// scalar walk wraps at 16 bits, so the lanes give the same values), then two lines at a
-// time every line's 8 candidate pixels are stored unconditionally at the end of the
-// pixel list, which advances by the line's span. The list is then drawn pixel by pixel.
+// The small-face walk of the four fillers, compiled for the AVX2 path. Each face's
+// scanlines are laid out in 16-bit lanes (every quantity of the scalar walk wraps at 16
+// bits, so the lanes give the same values), then two lines at a time every line's 8
+// candidate pixels are stored unconditionally at the end of a list, which advances by
+// the line's span; faces of one or two scanlines are laid out 8 at a time beforehand.
+// The list is drawn pixel by pixel, in order, before any face that another walk draws.
 #if defined(__x86_64__)
 #include <immintrin.h>
 
