@@ -1,5 +1,7 @@
 #include "machine/window/gl_screen.h"
 
+#include <chrono>
+
 #include "machine/look/crt_glow.h"
 #include "machine/look/crt_settings.h"
 #include "machine/look/shader_sources.h"
@@ -39,8 +41,9 @@ std::unique_ptr<GlScreen> GlScreen::create(SDL_Window* window, std::string& erro
   }
   std::unique_ptr<GlScreen> screen(new GlScreen(window, context));
   if (!screen->build(es, error)) return nullptr;
-  // The window's own schedule says when a picture is shown (present_schedule.h).
-  SDL_GL_SetSwapInterval(0);
+  // Frames go on the display's refresh (late ones at once, where the driver can), and the
+  // window's schedule (present_schedule.h) says which pass each refresh gets.
+  screen->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   return screen;
 }
 
@@ -150,7 +153,7 @@ Size GlScreen::drawableSize() const {
   return size;
 }
 
-void GlScreen::draw(const Rect& area, const Rect (&places)[int(Layer::Count)]) {
+uint64_t GlScreen::draw(const Rect& area, const Rect (&places)[int(Layer::Count)]) {
   SDL_GL_MakeCurrent(window_, context_);
   const Size output = drawableSize();
   for (int i = 0; i <= kGlowIndex; ++i) upload(i);
@@ -196,7 +199,12 @@ void GlScreen::draw(const Rect& area, const Rect (&places)[int(Layer::Count)]) {
                   float(place.height));
     gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   }
+  gl_.Finish();  // the drawing done (on llvmpipe, the CPU's), so that what follows is the wait
+  const auto drawn = std::chrono::steady_clock::now();
   SDL_GL_SwapWindow(window_);
+  // The swap is queued; waiting for it to be done ends at the refresh that shows it.
+  if (vsync_) gl_.Finish();
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - drawn).count());
 }
 
 }  // namespace machine::window

@@ -31,8 +31,11 @@ class GlScreen {
   // ARGB pixels for a layer, uploaded at the next draw; none while the size is 0.
   void set(Layer layer, const uint32_t* argb, Size size);
   // The picture through the crt look over `area`, each other layer shown over its place
-  // (places[layer]); then the frame is shown.
-  void draw(const Rect& area, const Rect (&places)[int(Layer::Count)]);
+  // (places[layer]); then the frame is shown. Returns the microseconds spent waiting
+  // for the display's refresh (vsync), which are not the drawing's.
+  uint64_t draw(const Rect& area, const Rect (&places)[int(Layer::Count)]);
+  // Whether showing a frame waits for the display's refresh, and so ends at it.
+  bool presentsOnRefresh() const { return vsync_; }
   Size drawableSize() const;
   // "OpenGL 3.3 core on llvmpipe ..." or the like.
   const std::string& description() const { return description_; }
@@ -56,6 +59,7 @@ class GlScreen {
   unsigned crt_ = 0, overlay_ = 0, vertexArray_ = 0;
   Texture textures_[int(Layer::Count) + 1];  // the layers, then the picture's glow
   std::string description_;
+  bool vsync_ = false;
 };
 
 }  // namespace machine::window

@@ -192,10 +192,11 @@ bool ScreenView::refresh(uint64_t micros) {
     redrawWanted_ = true;
   }
   if (!redrawWanted_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
-  draw();
+  const uint64_t waited = draw();
   if (gl_) {
-    lastGlDrawCost_ = uint64_t(
+    const uint64_t took = uint64_t(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    lastGlDrawCost_ = took > waited ? took - waited : 0;
     lastGlDrawEnd_ = micros + lastGlDrawCost_;
   }
   redrawWanted_ = false;
@@ -299,7 +300,7 @@ Rect panelPlace(Size size, const Rect& area) {
 
 }  // namespace
 
-void ScreenView::draw() {
+uint64_t ScreenView::draw() {
   if (gl_) return drawGl();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -314,9 +315,10 @@ void ScreenView::draw() {
   SDL_RenderPresent(renderer_);
   // The swap is queued; waiting for it to be done ends at the refresh that shows it.
   if (waitForSwap_) waitForSwap_();
+  return 0;
 }
 
-void ScreenView::drawGl() {
+uint64_t ScreenView::drawGl() {
   const Size output = gl_->drawableSize();
   const Rect area = pictureArea(output.width, output.height);
   Rect places[int(GlScreen::Layer::Count)];
@@ -324,7 +326,7 @@ void ScreenView::drawGl() {
   if (!panel_.empty()) places[int(GlScreen::Layer::Panel)] = panelPlace(panel_.size(), area);
   if (!hostView_.empty())
     places[int(GlScreen::Layer::HostView)] = hostViewPlace(hostView_.size(), output.width, output.height);
-  gl_->draw(area, places);
+  return gl_->draw(area, places);
 }
 
 void ScreenView::windowEvent(const SDL_WindowEvent& event) {

@@ -54,7 +54,7 @@ class ScreenView {
   // The look the window shows: the one asked for, or sharp where crt could not be had.
   Look look() const { return look_; }
   // Whether drawing ends at the display's refresh that shows the picture (vsync).
-  bool presentsWaitForRefresh() const { return waitForSwap_ != nullptr; }
+  bool presentsWaitForRefresh() const { return waitForSwap_ != nullptr || (gl_ && gl_->presentsOnRefresh()); }
   // Where the window is: its place when last not fullscreen, and whether it is fullscreen now.
   WindowPlace place() const;
   // The picture's pixel (mode 13h) under a point of the window, in window coordinates;
@@ -67,9 +67,9 @@ class ScreenView {
   // The same for the crt look: the window drawn through OpenGL; false when it cannot be.
   bool openGlAt(int x, int y, int width, int height, std::string& why);
   Size outputSize() const;
-  void drawGl();
+  uint64_t drawGl();  // returns the time spent waiting for the refresh
   void upload(uint64_t micros);
-  void draw();
+  uint64_t draw();  // the same
   void readRefreshRate();
   void noteWindowedPlace();
   void setFullscreen(bool on);
