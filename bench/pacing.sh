@@ -4,7 +4,8 @@
 # display that is not there (LUMIVO_VIRTUAL_VSYNC, on Xvfb), and the present log gives
 # the histogram of the intervals between the pictures shown and of the passes each
 # moved on by.
-# Usage: bench/pacing.sh [HZ ...]   (default: 60 144; SECONDS=10)
+# Usage: bench/pacing.sh [HZ ...]   (default: 60 144; SECONDS_SHOWN=10; PACING_ARGS: more options,
+#   such as --look crt; RT=1: real-time priority)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lumivo=${LUMIVO:-$root/build/release/bin/lumivo}
@@ -20,7 +21,7 @@ while [[ ! -s $work/display ]]; do sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 for hz in "${rates[@]}"; do
   LUMIVO_VIRTUAL_VSYNC=1 ${RT:+chrt -f 10} "$lumivo" --backend window --scale 2 --refresh-rate "$hz" \
-    --present-log "$work/log.$hz" >"$work/out.$hz" 2>&1 &
+    --present-log "$work/log.$hz" ${PACING_ARGS:-} >"$work/out.$hz" 2>&1 &
   pid=$!
   window=
   until [[ -n $window ]]; do sleep 0.2; window=$(xdotool search --name '^Lumivo' 2>/dev/null | head -1 || true); done
