@@ -13,6 +13,15 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     panel_ = std::make_unique<StatusPanel>(shown, panel == Panel::Window ? PanelPlace::Window : PanelPlace::Terminal);
     top_ = panel_.get();
   }
+  bool scriptWritesXrays = false;
+  if (script)
+    for (const machine::ScriptCommand& command : *script)
+      scriptWritesXrays = scriptWritesXrays || command.kind == machine::ScriptCommand::Xray;
+  if (panel == Panel::Window || scriptWritesXrays) {
+    stageTiming().scriptWants = scriptWritesXrays;
+    stages_ = std::make_unique<StageRecorder>(*top_);
+    top_ = stages_.get();
+  }
   if (panel == Panel::Window) {
     xray_ = std::make_unique<XrayShow>(*top_);
     top_ = xray_.get();

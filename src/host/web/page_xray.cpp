@@ -11,10 +11,15 @@
 #include "shell/demo_state.h"
 
 namespace host {
+namespace {
+// The page times no stage of its frames: it offers every view but the timing.
+constexpr int kPageViews = int(std::size(kXrayViews)) - 1;
+static_assert(kXrayViews[kPageViews] == XrayView::Timing);
+}  // namespace
 
 PageXray::PageXray(machine::Backend& shown) : ForwardingBackend(shown) {
   std::string names;
-  for (XrayView view : kXrayViews) names += (names.empty() ? "" : ",") + std::string(xrayViewName(view));
+  for (int v = 0; v < kPageViews; ++v) names += (names.empty() ? "" : ",") + std::string(xrayViewName(kXrayViews[v]));
   machine::web::offerXrayViews(names.c_str(), &wanted_);
   // The web backend calls it in every animation frame while paused.
   machine::hostView().remake = [this] { serve(); };
@@ -29,7 +34,7 @@ void PageXray::loopPass() {
 
 void PageXray::serve() {
   const int wanted = wanted_;
-  if (wanted <= 0 || wanted > int(std::size(kXrayViews))) return;
+  if (wanted <= 0 || wanted > kPageViews) return;
   wanted_ = 0;
   const FrameXray x = gatherFrameXray(state::demo.view, state::demo.rects);
   const Canvas c = renderXrayView(kXrayViews[wanted - 1], x, state::demo.view);

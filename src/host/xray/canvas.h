@@ -24,6 +24,7 @@ struct Canvas {
 };
 
 // Colours with meaning across the views.
+constexpr uint32_t kTitleColour = 0xFFD060;  // a view's first word
 constexpr uint32_t kCaptionColour = 0xE8E8E8;
 constexpr uint32_t kDimColour = 0x707078;
 

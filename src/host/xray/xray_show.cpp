@@ -5,6 +5,7 @@
 
 #include "host/xray/face_replay.h"
 #include "host/xray/magnifier.h"
+#include "host/xray/stage_recorder.h"
 #include "host/xray/xray_views.h"
 #include "shell/demo_state.h"
 
@@ -101,7 +102,10 @@ void XrayShow::update() {
 
   std::optional<FrameXray> x;
   auto frame = [&]() -> const FrameXray& {
-    if (!x) x = gatherFrameXray(state::demo.view, state::demo.rects);
+    if (!x) {
+      x = gatherFrameXray(state::demo.view, state::demo.rects);
+      x->stages = stageTiming().history;
+    }
     return *x;
   };
   std::vector<machine::ViewEvent> events = std::move(shownView.events);
@@ -115,6 +119,7 @@ void XrayShow::update() {
     magnifier_ = false;
     if (steps > 0) view_ = (view_ + 1 + steps) % (views + 1) - 1;
   }
+  stageTiming().viewWants = view_ >= 0;
 
   shownView.animating = false;
   if (slow_.on()) {

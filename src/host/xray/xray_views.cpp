@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/xray/timing_view.h"
 #include "host/xray/xray_json.h"
 #include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
@@ -27,7 +28,7 @@ std::string format(const char* f, auto... values) {
 }
 
 void caption(Canvas& c, const std::string& title, const std::string& what) {
-  const int w = c.text(4, 4, title, 0xFFD060);
+  const int w = c.text(4, 4, title, kTitleColour);
   c.text(4 + w + 8, 4, what, kCaptionColour);
 }
 
@@ -191,6 +192,7 @@ const char* xrayViewName(XrayView view) {
     case XrayView::Copies: return "copies";
     case XrayView::Palette: return "palette";
     case XrayView::Maps: return "maps";
+    case XrayView::Timing: return "timing";
     case XrayView::Depth: break;
   }
   return "depth";
@@ -204,6 +206,7 @@ Canvas renderXrayView(XrayView view, const FrameXray& x, const View& frameView) 
     case XrayView::Copies: drawCopies(c, x); break;
     case XrayView::Palette: drawPalette(c, frameView); break;
     case XrayView::Maps: drawMaps(c, x, frameView); break;
+    case XrayView::Timing: drawTimingView(c, x.stages); break;
   }
   return c;
 }

@@ -1,0 +1,18 @@
+#include "platform/stage_clock.h"
+
+#include <chrono>
+
+bool state::stageClockOn = false;
+StageTimes state::stageTimes;
+
+uint64_t stageClockNanos() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const uint64_t nanos = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  return nanos != 0 ? nanos : 1;
+}
+
+StageTimes takeStageTimes() {
+  const StageTimes taken = state::stageTimes;
+  state::stageTimes = StageTimes{};
+  return taken;
+}

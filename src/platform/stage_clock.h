@@ -1,0 +1,61 @@
+// The frame path's stage clock: how long each stage of the frames drawn took, summed
+// until the host takes the sums. Off (the default) a mark costs one test of a flag and
+// reads no clock; the clock never changes what is drawn.
+#pragma once
+#include <cstdint>
+
+// Copies: the background restored under the last object and the rectangle copied to
+// video memory. On a path without a set-up of records (and in dot mode) each face is
+// set up as it is walked, so the walk takes all of the filling.
+enum class Stage : uint8_t { Transform, BackFaces, Bins, SetUp, Walk, Copies };
+constexpr int kStageCount = 6;
+
+struct StageTimes {
+  uint64_t nanos[kStageCount] = {};
+  uint64_t frameNanos = 0;  // the whole of each frame: its stages and what lies between them
+  uint32_t frames = 0;      // frames drawn with the clock on
+};
+
+namespace state {
+// Whether the frame path times its stages; set by the host between frames only.
+extern bool stageClockOn;
+// The sums since the last takeStageTimes.
+extern StageTimes stageTimes;
+}  // namespace state
+
+// The steady clock in nanoseconds, never 0.
+uint64_t stageClockNanos();
+
+// The sums so far, and the sums begun again from zero.
+StageTimes takeStageTimes();
+
+// Times the stage from its construction to the end of its scope, when the clock is on.
+class StageMark {
+ public:
+  explicit StageMark(Stage stage) : stage_(stage), start_(state::stageClockOn ? stageClockNanos() : 0) {}
+  ~StageMark() {
+    if (start_ != 0) state::stageTimes.nanos[int(stage_)] += stageClockNanos() - start_;
+  }
+  StageMark(const StageMark&) = delete;
+  StageMark& operator=(const StageMark&) = delete;
+
+ private:
+  Stage stage_;
+  uint64_t start_;
+};
+
+// Times a whole frame and counts it, when the clock is on.
+class FrameMark {
+ public:
+  FrameMark() : start_(state::stageClockOn ? stageClockNanos() : 0) {}
+  ~FrameMark() {
+    if (start_ == 0) return;
+    state::stageTimes.frameNanos += stageClockNanos() - start_;
+    ++state::stageTimes.frames;
+  }
+  FrameMark(const FrameMark&) = delete;
+  FrameMark& operator=(const FrameMark&) = delete;
+
+ private:
+  uint64_t start_;
+};
