@@ -19,8 +19,11 @@ struct StageTimes {
 namespace state {
 // Whether the frame path times its stages; set by the host between frames only.
 extern bool stageClockOn;
-// The sums since the last takeStageTimes.
+// The sums of the whole frames since the last takeStageTimes.
 extern StageTimes stageTimes;
+// The stages of the frame being drawn, added to the sums when it is whole: a stage run
+// outside the frame loop's pass (the frame a style switch composes) is left out.
+extern uint64_t frameStageNanos[kStageCount];
 }  // namespace state
 
 // The steady clock in nanoseconds, never 0.
@@ -29,12 +32,16 @@ uint64_t stageClockNanos();
 // The sums so far, and the sums begun again from zero.
 StageTimes takeStageTimes();
 
+// A frame begins: its stages from zero. It ends, begun at start: it is added to the sums.
+void beginFrame();
+void endFrame(uint64_t start);
+
 // Times the stage from its construction to the end of its scope, when the clock is on.
 class StageMark {
  public:
   explicit StageMark(Stage stage) : stage_(stage), start_(state::stageClockOn ? stageClockNanos() : 0) {}
   ~StageMark() {
-    if (start_ != 0) state::stageTimes.nanos[int(stage_)] += stageClockNanos() - start_;
+    if (start_ != 0) state::frameStageNanos[int(stage_)] += stageClockNanos() - start_;
   }
   StageMark(const StageMark&) = delete;
   StageMark& operator=(const StageMark&) = delete;
@@ -44,14 +51,14 @@ class StageMark {
   uint64_t start_;
 };
 
-// Times a whole frame and counts it, when the clock is on.
+// Times a whole frame and adds it and its stages to the sums, when the clock is on.
 class FrameMark {
  public:
-  FrameMark() : start_(state::stageClockOn ? stageClockNanos() : 0) {}
+  FrameMark() : start_(state::stageClockOn ? stageClockNanos() : 0) {
+    if (start_ != 0) beginFrame();
+  }
   ~FrameMark() {
-    if (start_ == 0) return;
-    state::stageTimes.frameNanos += stageClockNanos() - start_;
-    ++state::stageTimes.frames;
+    if (start_ != 0) endFrame(start_);
   }
   FrameMark(const FrameMark&) = delete;
   FrameMark& operator=(const FrameMark&) = delete;

@@ -8,7 +8,8 @@ namespace host {
 namespace {
 
 constexpr uint32_t kOtherColour = 0x606068, kGridColour = 0x303038, kFrameColour = 0xFFFFFF;
-constexpr int kPlotX = 64, kPlotY = 40, kPlotHeight = 240, kBarWidth = 4;
+constexpr int kPlotX = kTimingPlotX, kPlotY = kTimingPlotY, kPlotHeight = kTimingPlotHeight;
+constexpr int kBarWidth = kTimingBarWidth;
 constexpr int kPlotWidth = StageHistory::kKept * kBarWidth;
 
 std::string micros(double us) {
