@@ -233,13 +233,13 @@ TimedPass timeStages(const Configuration& c, int16_t distance, Counts counts) {
     digest = digestFrame(digest, state::buffers.drawBuffer);
   }
   takeStageTimes();
-  state::stageClockOn = true;
+  state::stageClock.on = true;
   for (int frame = 0; frame < counts.measured; ++frame) {
     drawLoopPass(demo, speeds);
     // Outside the frame's own mark, so the digest is not part of any stage.
     digest = digestFrame(digest, state::buffers.drawBuffer);
   }
-  state::stageClockOn = false;
+  state::stageClock.on = false;
   return {takeStageTimes(), digest};
 }
 

@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-bool state::stageClockOn = false;
-StageTimes state::stageTimes;
-uint64_t state::frameStageNanos[kStageCount] = {};
+StageClock state::stageClock;
 
 uint64_t stageClockNanos() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -13,18 +11,18 @@ uint64_t stageClockNanos() {
 }
 
 StageTimes takeStageTimes() {
-  const StageTimes taken = state::stageTimes;
-  state::stageTimes = StageTimes{};
+  const StageTimes taken = state::stageClock.sums;
+  state::stageClock.sums = StageTimes{};
   return taken;
 }
 
 void beginFrame() {
-  for (uint64_t& nanos : state::frameStageNanos) nanos = 0;
+  for (uint64_t& nanos : state::stageClock.frameNanos) nanos = 0;
 }
 
 void endFrame(uint64_t start) {
-  StageTimes& sums = state::stageTimes;
-  for (int s = 0; s < kStageCount; ++s) sums.nanos[s] += state::frameStageNanos[s];
-  sums.frameNanos += stageClockNanos() - start;
-  ++sums.frames;
+  StageClock& clock = state::stageClock;
+  for (int s = 0; s < kStageCount; ++s) clock.sums.nanos[s] += clock.frameNanos[s];
+  clock.sums.frameNanos += stageClockNanos() - start;
+  ++clock.sums.frames;
 }

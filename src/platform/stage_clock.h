@@ -16,14 +16,16 @@ struct StageTimes {
   uint32_t frames = 0;      // frames drawn with the clock on
 };
 
+struct StageClock {
+  bool on = false;  // set by the host between frames only
+  StageTimes sums;  // of the whole frames since the last takeStageTimes
+  // The stages of the frame being drawn, added to the sums when it is whole: a stage run
+  // outside the frame loop's pass (the frame a style switch composes) is left out.
+  uint64_t frameNanos[kStageCount] = {};
+};
+
 namespace state {
-// Whether the frame path times its stages; set by the host between frames only.
-extern bool stageClockOn;
-// The sums of the whole frames since the last takeStageTimes.
-extern StageTimes stageTimes;
-// The stages of the frame being drawn, added to the sums when it is whole: a stage run
-// outside the frame loop's pass (the frame a style switch composes) is left out.
-extern uint64_t frameStageNanos[kStageCount];
+extern StageClock stageClock;
 }  // namespace state
 
 // The steady clock in nanoseconds, never 0.
@@ -39,9 +41,9 @@ void endFrame(uint64_t start);
 // Times the stage from its construction to the end of its scope, when the clock is on.
 class StageMark {
  public:
-  explicit StageMark(Stage stage) : stage_(stage), start_(state::stageClockOn ? stageClockNanos() : 0) {}
+  explicit StageMark(Stage stage) : stage_(stage), start_(state::stageClock.on ? stageClockNanos() : 0) {}
   ~StageMark() {
-    if (start_ != 0) state::frameStageNanos[int(stage_)] += stageClockNanos() - start_;
+    if (start_ != 0) state::stageClock.frameNanos[int(stage_)] += stageClockNanos() - start_;
   }
   StageMark(const StageMark&) = delete;
   StageMark& operator=(const StageMark&) = delete;
@@ -54,7 +56,7 @@ class StageMark {
 // Times a whole frame and adds it and its stages to the sums, when the clock is on.
 class FrameMark {
  public:
-  FrameMark() : start_(state::stageClockOn ? stageClockNanos() : 0) {
+  FrameMark() : start_(state::stageClock.on ? stageClockNanos() : 0) {
     if (start_ != 0) beginFrame();
   }
   ~FrameMark() {

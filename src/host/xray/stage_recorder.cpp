@@ -9,11 +9,11 @@ StageTiming& stageTiming() {
 
 StageRecorder::StageRecorder(machine::Backend& shown) : ForwardingBackend(shown) {
   takeStageTimes();
-  state::stageClockOn = stageTiming().scriptWants || stageTiming().viewWants;
+  state::stageClock.on = stageTiming().scriptWants || stageTiming().viewWants;
 }
 
 StageRecorder::~StageRecorder() {
-  state::stageClockOn = false;
+  state::stageClock.on = false;
   takeStageTimes();
   stageTiming() = StageTiming{};
 }
@@ -25,7 +25,7 @@ void StageRecorder::loopPass() {
   const bool wanted = timing.scriptWants || timing.viewWants;
   // Switched off, the times kept are of frames long gone: a view turned on again starts afresh.
   if (!wanted) timing.history.clear();
-  state::stageClockOn = wanted;
+  state::stageClock.on = wanted;
 }
 
 }  // namespace host
