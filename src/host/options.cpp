@@ -96,6 +96,14 @@ void defineOptions(CLI::App& app, Options& o) {
       ->check(kDecimal)
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", o.fullscreen, "Window: start in fullscreen");
+  app.add_option("--refresh-rate", o.refreshRate,
+                 "Window: the display's refresh rate in Hz, where it says none or a wrong one (default: what the "
+                 "display says, else 60); the window shows each refresh the last frame drawn before it")
+      ->check(kDecimal)
+      ->check(CLI::Range(24, 500));
+  app.add_option("--present-log", o.presentLog,
+                 "Window: write a line per picture shown (microseconds, frame-loop pass) to this file, to see "
+                 "how evenly the frames reach the display");
   addShapeOption(app, "--shot-size", o.shotSize,
                  "Shape of the script's shots and of F12: raw (320 x 200, text 720 x 400; the default for shots), "
                  "4:3 (1600 x 1200, text 1440 x 1080; the default for F12) or a 4:3 WIDTHxHEIGHT");

@@ -83,6 +83,8 @@ int runInWindow(const Options& o, const std::string& data) {
   if (o.scale == 0 && !o.fullscreen) settings.view.place = machine::window::readWindowPlace(settings.placeFile);
   settings.screenshotFolder = o.shotDir.empty() ? machine::defaultScreenshotFolder() : std::filesystem::path(o.shotDir);
   settings.screenshotShape = o.shotSize.value_or(machine::kFourThreeCapture);
+  settings.refreshRateHz = o.refreshRate;
+  settings.presentLog = o.presentLog;
   std::string error;
   std::unique_ptr<machine::WindowBackend> backend = machine::WindowBackend::open(settings, error);
   if (!backend) {

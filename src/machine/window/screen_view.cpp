@@ -59,6 +59,17 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
 
+// A renderer that draws through GL can present on the display's refresh (vsync), and
+// waiting for its swap then tells when that refresh came. The software renderer has no
+// refresh to wait for.
+void (*waitsForRefreshes(SDL_Renderer* renderer))() {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return nullptr;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return nullptr;
+  if (SDL_RenderSetVSync(renderer, 1) != 0) return nullptr;
+  return reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+}
+
 int pickScale() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
@@ -90,6 +101,7 @@ std::string ScreenView::openAt(int x, int y, int width, int height) {
     close();
     return failure;
   }
+  waitForSwap_ = waitsForRefreshes(renderer_);
   return {};
 }
 
@@ -235,6 +247,8 @@ void ScreenView::draw() {
     panel_.draw(renderer_, at, maxTexture_, targetsSupported_);
   }
   SDL_RenderPresent(renderer_);
+  // The swap is queued; waiting for it to be done ends at the refresh that shows it.
+  if (waitForSwap_) waitForSwap_();
 }
 
 void ScreenView::windowEvent(const SDL_WindowEvent& event) {

@@ -45,6 +45,8 @@ class ScreenView {
   void toggleFullscreen();
   void setTitle(const char* title);
   int refreshRateHz() const { return refreshRateHz_; }
+  // Whether drawing ends at the display's refresh that shows the picture (vsync).
+  bool presentsWaitForRefresh() const { return waitForSwap_ != nullptr; }
   // Where the window is: its place when last not fullscreen, and whether it is fullscreen now.
   WindowPlace place() const;
   // The picture's pixel (mode 13h) under a point of the window, in window coordinates;
@@ -74,6 +76,7 @@ class ScreenView {
   bool showsPicture_ = false;  // the base layer holds the picture, not the text screen
   bool uploadWanted_ = true;
   int refreshRateHz_ = 0;
+  void (*waitForSwap_)() = nullptr;  // glFinish of the renderer's GL, when it presents on vsync
   WindowPlace windowed_;  // the position and size the window has when not fullscreen
   // Fullscreen made by hand where no window manager answers SDL's request: the window
   // without border over the whole display.

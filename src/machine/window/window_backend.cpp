@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "machine/backend/interrupt.h"
@@ -70,7 +71,8 @@ std::unique_ptr<WindowBackend> WindowBackend::open(const WindowSettings& setting
   }
   std::unique_ptr<WindowBackend> backend(new WindowBackend(settings));
   if (!backend->view_.open(settings.view, error)) return nullptr;
-  backend->schedule_.setInterval(window::refreshIntervalMicros(backend->view_.refreshRateHz()));
+  backend->takeRefreshRate();
+  if (!settings.presentLog.empty() && !backend->presentLog_.open(settings.presentLog, error)) return nullptr;
   SDL_StartTextInput();
   catchInterrupts();
   return backend;
@@ -80,6 +82,8 @@ WindowBackend::WindowBackend(const WindowSettings& settings)
     : schedule_(window::refreshIntervalMicros(0)),
       clock_([this] { return serve(); }),
       paced_(settings.paced),
+      refreshRateHz_(settings.refreshRateHz),
+      virtualVsync_(named("LUMIVO_VIRTUAL_VSYNC")),
       placeFile_(settings.placeFile),
       screenshotFolder_(settings.screenshotFolder),
       screenshotShape_(settings.screenshotShape) {}
@@ -98,9 +102,17 @@ void WindowBackend::release() {
 void WindowBackend::loopPass() {
   quit_.loopPassBegins();
   loopSeen_ = true;
+  ++passes_;
+  const uint64_t now = clock_.nowMicros();
+  lastPassMicros_ = now;
+  const uint64_t nextPass = refreshStartMicros(refreshAt(now) + 1);
+  // The picture of this pass goes to the display only when the next one will not be
+  // ready before the display's next refresh. A present that waits for the refresh
+  // may end a little after the next pass is due: that pass then starts at once.
+  if (paced_ && schedule_.showsPicture(now, nextPass)) present(now);
   serve();
   holdWhilePaused();
-  if (paced_) waitForNextRefresh();
+  if (paced_) clock_.waitUntil(nextPass);
   quit_.loopPassEnds();
   if (dropped_ && !dropEscQueued_ && !quit_.requested()) {
     pushKey(key::kEsc);
@@ -181,12 +193,35 @@ uint64_t WindowBackend::serve() {
   return schedule_.nextMicros();
 }
 
+// Outside the paced frame loop, a picture whenever a refresh has passed since the last.
 void WindowBackend::presentIfDue() {
   const uint64_t now = clock_.nowMicros();
-  if (!schedule_.due(now)) return;
-  view_.refresh(now);
-  // Counted from the end of the drawing, so a slow one never makes the next one due at once.
-  schedule_.presented(clock_.nowMicros());
+  if (framesRunPaced(now) || !schedule_.due(now)) return;
+  present(now);
+}
+
+void WindowBackend::present(uint64_t now) {
+  if (!view_.refresh(now)) return;
+  if (virtualVsync_) {
+    // A display that is not there refreshes on its own grid of the interval, from 0.
+    const uint64_t interval = schedule_.intervalMicros();
+    const uint64_t refresh = (clock_.nowMicros() / interval + 1) * interval;
+    std::this_thread::sleep_for(std::chrono::microseconds(refresh - clock_.nowMicros()));
+  }
+  const uint64_t end = clock_.nowMicros();
+  schedule_.presented(now, end, virtualVsync_ || view_.presentsWaitForRefresh());
+  presentLog_.shown(end, passes_);
+}
+
+// The paced loop chooses its pictures itself (loopPass); a loop that has not passed for
+// two refreshes of the machine has stopped (a fade-out, a text screen after it).
+bool WindowBackend::framesRunPaced(uint64_t now) const {
+  constexpr uint64_t kTwoPassesMicros = 2 * 1000000 / 70;
+  return paced_ && passes_ > 0 && now - lastPassMicros_ < kTwoPassesMicros;
+}
+
+void WindowBackend::takeRefreshRate() {
+  schedule_.setInterval(window::refreshIntervalMicros(refreshRateHz_ > 0 ? refreshRateHz_ : view_.refreshRateHz()));
 }
 
 void WindowBackend::pollEvents() {
@@ -205,8 +240,7 @@ void WindowBackend::handleEvent(const SDL_Event& event) {
         quitAsked(QuitRequest::CloseWindow);
       } else {
         view_.windowEvent(event.window);
-        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-          schedule_.setInterval(window::refreshIntervalMicros(view_.refreshRateHz()));
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) takeRefreshRate();
       }
       break;
     case SDL_KEYDOWN: {
@@ -306,7 +340,6 @@ void WindowBackend::showLastScreen() {
   lingering_ = true;
   view_.setTitle(kFinishedTitle);
   const uint64_t end = clock_.nowMicros() + kLastScreenMicros;
-  schedule_ = window::PresentSchedule(window::refreshIntervalMicros(view_.refreshRateHz()));
   while (!lingerEnded_) {
     pollEvents();
     const uint64_t now = clock_.nowMicros();

@@ -13,6 +13,7 @@
 #include "machine/backend/quit_protocol.h"
 #include "machine/backend/serving_clock.h"
 #include "machine/pc/backend_interface.h"
+#include "machine/window/present_log.h"
 #include "machine/window/present_schedule.h"
 #include "machine/window/screen_view.h"
 
@@ -24,6 +25,8 @@ struct WindowSettings {
   std::string placeFile;  // where the window's place is kept when it closes; empty: nowhere
   std::filesystem::path screenshotFolder;  // F12's
   CaptureShape screenshotShape = kFourThreeCapture;
+  int refreshRateHz = 0;  // the display's refresh rate; 0: what the display says, else 60
+  std::filesystem::path presentLog;  // a line per picture shown (time, pass); empty: none
 };
 
 // Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
@@ -60,6 +63,9 @@ class WindowBackend : public Backend {
   void quitAsked(QuitRequest request);
   void fileDropped(const std::string& path);
   void presentIfDue();
+  void present(uint64_t nowMicros);
+  bool framesRunPaced(uint64_t nowMicros) const;
+  void takeRefreshRate();
   void holdWhilePaused();
   void showLastScreen();
   void release();
@@ -70,6 +76,11 @@ class WindowBackend : public Backend {
   QuitProtocol quit_{clock_};
   PauseControl pause_;
   bool paced_;
+  int refreshRateHz_;
+  bool virtualVsync_;      // LUMIVO_VIRTUAL_VSYNC: presents wait for a refresh of a display that is not there
+  window::PresentLog presentLog_;
+  uint64_t passes_ = 0;    // passes of the frame loop seen
+  uint64_t lastPassMicros_ = 0;
   std::string placeFile_;
   std::optional<std::string> dropped_;
   bool dropEscQueued_ = false;

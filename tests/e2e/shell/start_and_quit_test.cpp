@@ -107,6 +107,8 @@ TEST(HostOptions, BadOptionsAndScriptsExitWithStatus2) {
       {{"--backend", "teletype"}, "--backend"},
       {{"--speed", "warp"}, "--speed"},
       {{"--memory", "lots"}, "--memory"},
+      {{"--refresh-rate", "10"}, "--refresh-rate"},
+      {{"--refresh-rate", "fast"}, "--refresh-rate"},
       {{"--data", "/no/such/directory"}, "/no/such/directory"},
       {{"--script-file", "/no/such/script"}, "/no/such/script"},
       {{"--config", "a.conf", "--config", "b.conf"}, "--config"},
