@@ -8,7 +8,8 @@
 //   xrays   a script's `xray NAME`: the native NAME.json's fields (faces, counts, restored,
 //           copied, facesPerBin, view) and bins (64 000 bytes, each pixel's depth bin, 255
 //           where no face drew), by name in an object without a prototype
-//   xrayPictures the X-ray views made for the panel beside the screen so far (xray-panel.js)
+//   xrayPictures the X-ray pictures made for the panel beside the screen so far; magnifier and
+//           slowMotion the numbers behind the last of theirs (xray-panel.js)
 //   passes  the passes of the frame loop so far
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
@@ -45,6 +46,8 @@
       return new Promise(resolve => { waitingForTask.push(resolve); channel.port2.postMessage(0); });
     },
     takeKey() { return keys.length ? keys.shift() : -1; },
+    // For the page's own controls: a key as if pressed (the keys of window.lumivoKeys).
+    pressKey(key) { queueKeys(window.lumivoKeys.codesForKey({ key })); },
     showPicture(rgba, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;

@@ -33,8 +33,8 @@ class BackendChain {
 
  private:
   std::unique_ptr<StatusPanel> panel_;
-  std::unique_ptr<StageRecorder> stages_;
   std::unique_ptr<XrayShow> xray_;
+  std::unique_ptr<StageRecorder> stages_;
   std::unique_ptr<machine::ScriptDriver> script_;
   std::unique_ptr<machine::RecordingBackend> recorder_;
   machine::Backend* top_ = nullptr;

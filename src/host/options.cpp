@@ -177,6 +177,7 @@ constexpr const char* kHelpFooter =
     "  s             filled polygons / vertex dots\n"
     "  q or Esc      quit and show the statistics\n"
     "  F1 help panel, F9 pause, F10 one frame while paused (window and terminal);\n"
+    "  F2 the next X-ray view of the frame, then none (window and terminal);\n"
     "  F11 or Alt+Enter fullscreen, F12 screenshot (window)\n"
     "\nExamples:\n"
     "  lumivo --tour --record tour.gif\n"

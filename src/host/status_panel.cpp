@@ -54,6 +54,7 @@ StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : Forwarding
       "F10   one pass while paused",
   };
   if (place == PanelPlace::Window) keys.push_back("F11   fullscreen, F12 screenshot");
+  if (place == PanelPlace::Terminal) keys.push_back("F2    X-ray: depth, rectangles, timing, off");
   if (place == PanelPlace::Window) {
     keys.push_back("F2    X-ray: the next view (timing last), off");
     keys.push_back("F3    slow motion: the frame face by face");

@@ -102,7 +102,7 @@ test('each view button shows its native view of the frame beside the screen, liv
   await page.waitForFunction(() => window.lumivo.xrays.still, null, kWait);
   assert.equal((await panelNow(page)).hidden, true, 'no view before a button is pressed');
   assert.deepEqual(await page.$$eval('#xray-buttons button', buttons => buttons.map(b => b.textContent)),
-    [...xrayViews, 'off']);
+    [...xrayViews, 'magnifier', 'slow motion', 'off']);
 
   for (const view of xrayViews) {
     await page.click(`#xray-buttons button:text-is("${view}")`);

@@ -24,8 +24,9 @@ struct Canvas {
 };
 
 // Colours with meaning across the views.
-constexpr uint32_t kTitleColour = 0xFFD060;  // a view's first word
 constexpr uint32_t kCaptionColour = 0xE8E8E8;
 constexpr uint32_t kDimColour = 0x707078;
+constexpr uint32_t kTitleColour = 0xFFD060;
+constexpr uint32_t kRestoredColour = 0x40D0F0, kCopiedColour = 0xF0D040, kDroppedColour = 0xF04040;
 
 }  // namespace host

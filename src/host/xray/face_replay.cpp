@@ -19,6 +19,16 @@ std::vector<int> drawingOrder(const FrameXray& x) {
   return order;
 }
 
+std::optional<int> faceInOrder(const FrameXray& x, std::optional<int> face, int step) {
+  const std::vector<int> order = drawingOrder(x);
+  if (order.empty()) return face;
+  int at = -1;
+  if (face && *face >= 0 && *face < int(x.faces.size()) && x.faces[size_t(*face)].order) at = *x.faces[size_t(*face)].order;
+  if (at < 0) return order[step > 0 ? 0 : order.size() - 1];
+  const int n = int(order.size());
+  return order[size_t(((at + step) % n + n) % n)];
+}
+
 void drawFacesOnto(const FrameXray& x, const std::vector<int>& faces, const View& view, std::vector<uint8_t>& target) {
   if (target.size() != kBlockSize) return;
   using Filler = void (*)(const ScreenVertex&, const ScreenVertex&, const ScreenVertex&, const FillMaps&);

@@ -13,6 +13,10 @@ namespace host {
 // The drawn faces' indices, in drawing order.
 std::vector<int> drawingOrder(const FrameXray& x);
 
+// The face step places away from face in drawing order (round the end), or with no
+// face drawn in the frame given, the first (step > 0) or the last drawn.
+std::optional<int> faceInOrder(const FrameXray& x, std::optional<int> face, int step);
+
 // 64 KB: the background with the first count faces of order drawn over it by the
 // filler of the view's style. Neither the screen, nor drawBuffer, nor the fillers'
 // state is touched.

@@ -40,12 +40,14 @@ int spanCount(const FrameXray& x, const View& view, int face) {
   return int(raster::listWalk(f.vertices[0], f.vertices[1], f.vertices[2], view.bumpOn != 0).spans.size());
 }
 
-Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> face, int span) {
+Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> face, int span, bool windowKeys) {
   Canvas c(kViewWidth, kViewHeight);
   const int title = c.text(4, 4, "MAGNIFIER", 0xFFD060);
   if (!face || *face < 0 || *face >= int(x.faces.size())) {
     c.text(4 + title + 8, 4, "no face drew the pixel picked", kCaptionColour);
-    c.text(4, kTop + 8, "click on the object, or F7 / F8: a face in drawing order", kDimColour);
+    c.text(4, kTop + 8, windowKeys ? "click on the object, or F7 / F8: a face in drawing order"
+                                   : "click on the object, or a face in drawing order",
+           kDimColour);
     return c;
   }
   const FaceXray& f = x.faces[size_t(*face)];
@@ -114,7 +116,7 @@ Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> 
                          kCaptionColour);
   }
 
-  c.text(4, kViewHeight - 20, "F6 next span, F7 F8 a face, click: pick", kDimColour);
+  if (windowKeys) c.text(4, kViewHeight - 20, "F6 next span, F7 F8 a face, click: pick", kDimColour);
 
   // The table: scanlines around the one singled out, in hex; x is 10.6, u and v 8.8.
   int ty = kTop + 4;

@@ -14,8 +14,9 @@ namespace host {
 std::string magnifierCaption(const FaceXray& face);
 
 // The view, kViewWidth x kViewHeight, of face (an index into x.faces, or none: the
-// pixel picked had no face); span: the span singled out, or -1 for none.
-Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> face, int span);
+// pixel picked had no face); span: the span singled out, or -1 for none; windowKeys: with
+// the lines that name the window's keys (the page has buttons instead).
+Canvas renderMagnifier(const FrameXray& x, const View& view, std::optional<int> face, int span, bool windowKeys = true);
 
 // How many spans the face's walk draws.
 int spanCount(const FrameXray& x, const View& view, int face);

@@ -56,7 +56,7 @@ void SlowMotion::step(int faces) {
   startShown_ = shown_;
 }
 
-Canvas SlowMotion::render() {
+Canvas SlowMotion::render(bool windowKeys) {
   if (drawnInTarget_ < 0 || shown_ < drawnInTarget_) {
     target_ = replayFaces(x_, order_, shown_, view_);
   } else if (shown_ > drawnInTarget_) {
@@ -103,10 +103,11 @@ Canvas SlowMotion::render() {
   const std::string state = shown_ == total ? format("all %d faces drawn: the frame as shown", total)
                             : held_         ? std::string("held")
                                             : format("%d faces a second", speed_);
-  c.text(0, bar + 16, state + format(" (%s)", held_ && shown_ < total ? "F6 goes on" : "F6 holds"), kCaptionColour);
+  const char* hold = held_ && shown_ < total ? " (F6 goes on)" : " (F6 holds)";
+  c.text(0, bar + 16, state + (windowKeys ? hold : ""), kCaptionColour);
   c.fill(0, bar + 40, 12, 8, kDrawnColour);
   c.text(16, bar + 36, "the face just drawn, by the style's own filler", kCaptionColour);
-  c.text(0, bar + 56, "F4 slower  F5 faster  F7 F8 a face back / on  F3 ends", kDimColour);
+  if (windowKeys) c.text(0, bar + 56, "F4 slower  F5 faster  F7 F8 a face back / on  F3 ends", kDimColour);
   return c;
 }
 

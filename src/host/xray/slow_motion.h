@@ -2,6 +2,7 @@
 // speed the person sets, and held on any face. It keeps the frame's X-ray from its start
 // and the picture drawn so far, so each step draws only the faces it adds.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,7 @@ class SlowMotion {
 
   void slower() { speed_ = speed_ > kSlowest ? speed_ / 2 : kSlowest; }
   void faster() { speed_ = speed_ < kFastest ? speed_ * 2 : kFastest; }
+  void setSpeed(int facesPerSecond) { speed_ = std::clamp(facesPerSecond, kSlowest, kFastest); }
   void hold(uint64_t micros);  // or go on
   void step(int faces);        // held, so many faces on (or back)
 
@@ -31,9 +33,12 @@ class SlowMotion {
   int faces() const { return int(order_.size()); }
   int speed() const { return speed_; }
   bool held() const { return held_; }
+  // The face drawn last so far, or none before the first.
+  const FaceXray* faceJustDrawn() const { return shown_ > 0 ? &x_.faces[size_t(order_[size_t(shown_ - 1)])] : nullptr; }
 
-  // The view, kViewWidth x kViewHeight: the picture so far, the face just drawn outlined.
-  Canvas render();
+  // The view, kViewWidth x kViewHeight: the picture so far, the face just drawn outlined;
+  // windowKeys: with the lines that name the window's keys (the page has buttons instead).
+  Canvas render(bool windowKeys = true);
 
  private:
   bool on_ = false, held_ = false;

@@ -18,14 +18,16 @@ StageRecorder::~StageRecorder() {
   stageTiming() = StageTiming{};
 }
 
+// Called after each frame of the loop is drawn: its times are kept before the views below
+// see the pass, and the clock is set for the next frame.
 void StageRecorder::loopPass() {
-  shown_.loopPass();
   StageTiming& timing = stageTiming();
   timing.history.add(takeStageTimes());
   const bool wanted = timing.scriptWants || timing.viewWants;
   // Switched off, the times kept are of frames long gone: a view turned on again starts afresh.
   if (!wanted) timing.history.clear();
   state::stageClock.on = wanted;
+  shown_.loopPass();
 }
 
 }  // namespace host

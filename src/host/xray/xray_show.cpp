@@ -1,11 +1,13 @@
 #include "host/xray/xray_show.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 
 #include "host/xray/face_replay.h"
 #include "host/xray/magnifier.h"
 #include "host/xray/stage_recorder.h"
+#include "host/xray/terminal_views.h"
 #include "host/xray/xray_views.h"
 #include "shell/demo_state.h"
 
@@ -18,20 +20,32 @@ uint64_t nowMicros() {
                       .count());
 }
 
-// The face order steps away in drawing order from face, or the first / last drawn.
-std::optional<int> faceInOrder(const FrameXray& x, std::optional<int> face, int step) {
-  const std::vector<int> order = drawingOrder(x);
-  if (order.empty()) return face;
-  int at = -1;
-  if (face && *face < int(x.faces.size()) && x.faces[size_t(*face)].order) at = *x.faces[size_t(*face)].order;
-  if (at < 0) return order[step > 0 ? 0 : order.size() - 1];
-  const int n = int(order.size());
-  return order[size_t(((at + step) % n + n) % n)];
+// The timing view's rows in the terminal: the whole frame as the host sees it, then each
+// stage of the last frames the stage clock timed (rounded to whole microseconds).
+std::vector<TimingRow> timingRows(const TimeSpread& wholeFrame, const StageHistory& history) {
+  std::vector<TimingRow> rows{{"whole frame", wholeFrame}};
+  const int first = std::max(0, history.size() - kMeanFrames);
+  for (int s = 0; s < kStageCount; ++s) {
+    TimeSpread spread;
+    double sum = 0, least = 0, most = 0;
+    for (int i = first; i < history.size(); ++i) {
+      const double us = history.at(i).micros[size_t(s)];
+      sum += us, least = i == first ? us : std::min(least, us), most = std::max(most, us);
+    }
+    spread.count = size_t(history.size() - first);
+    if (spread.count > 0) {
+      spread.mean = uint64_t(sum / double(spread.count) + 0.5);
+      spread.min = uint64_t(least + 0.5);
+      spread.max = uint64_t(most + 0.5);
+    }
+    rows.push_back({std::string("  ") + stageName(Stage(s)), spread});
+  }
+  return rows;
 }
 
 }  // namespace
 
-XrayShow::XrayShow(machine::Backend& shown) : ForwardingBackend(shown) {
+XrayShow::XrayShow(machine::Backend& shown, XrayPlace place) : ForwardingBackend(shown), place_(place) {
   machine::hostView().remake = [this] { update(); };
 }
 
@@ -43,12 +57,20 @@ XrayShow::~XrayShow() {
   machine::clearHostView();
 }
 
+int XrayShow::viewCount() const {
+  return place_ == XrayPlace::Terminal ? int(std::size(kTerminalXrayViews)) : int(std::size(kXrayViews));
+}
+
 void XrayShow::loopPass() {
+  if (passEnded_ != 0) frameTimes_.add(nowMicros() - passEnded_);
   ++frames_;
-  // A pass ran while the slow motion was on (a step): it starts again on the new frame.
-  if (slow_.on()) update();
-  shown_.loopPass();
+  // The view of the frame just drawn, before the backend shows it (and holds it, paused);
+  // a pass ran while the slow motion was on (a step): it starts again on the new frame.
   update();
+  shown_.loopPass();
+  // Keys taken in the backend's poll.
+  if (machine::hostView().remakeWanted()) update();
+  passEnded_ = nowMicros();
 }
 
 void XrayShow::takeEvent(const machine::ViewEvent& event, const FrameXray& x) {
@@ -113,7 +135,7 @@ void XrayShow::update() {
   for (const machine::ViewEvent& event : events) takeEvent(event, frame());
 
   if (presses > 0) {
-    const int views = int(std::size(kXrayViews));
+    const int views = viewCount();
     // F2 takes the magnifier away and goes on with the views from where they were.
     const int steps = magnifier_ ? presses - 1 : presses;
     magnifier_ = false;
@@ -136,6 +158,11 @@ void XrayShow::update() {
   }
   if (view_ < 0) {
     machine::clearHostView();
+    return;
+  }
+  if (place_ == XrayPlace::Terminal) {
+    machine::setHostCellView(
+        renderTerminalView(kTerminalXrayViews[view_], frame(), timingRows(frameTimes_.spread(), frame().stages)));
     return;
   }
   Canvas c = renderXrayView(kXrayViews[view_], frame(), state::demo.view);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/xray/bin_scale.h"
 #include "host/xray/timing_view.h"
 #include "host/xray/xray_json.h"
 #include "machine/backend/screen_image.h"
@@ -15,8 +16,6 @@ namespace host {
 namespace {
 
 constexpr int kTop = 24;  // below the caption
-constexpr uint32_t kRestoredColour = 0x40D0F0, kCopiedColour = 0xF0D040, kDroppedColour = 0xF04040;
-constexpr uint32_t kMovedColour = 0xFFFFFF;
 
 uint32_t rgbOf(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 uint32_t dim(uint32_t c) { return (c >> 1) & 0x7F7F7F; }
@@ -32,37 +31,11 @@ void caption(Canvas& c, const std::string& title, const std::string& what) {
   c.text(4 + w + 8, 4, what, kCaptionColour);
 }
 
-// The bin's colour stretched over the bins this frame uses, so that near and far differ.
-struct BinScale {
-  int nearest = 0, farthest = 79;
-  uint32_t colour(int bin) const {
-    uint8_t rgb[3];
-    const int span = std::max(1, farthest - nearest);
-    binColour(int(79.0 * (bin - nearest) / span + 0.5), rgb);
-    return rgbOf(rgb);
-  }
-};
-
-BinScale binScale(const FrameXray& x) {
-  BinScale s{79, 0};
-  for (int b = 0; b < 80; ++b)
-    if (x.facesPerBin[size_t(b)] > 0) s.nearest = std::min(s.nearest, b), s.farthest = std::max(s.farthest, b);
-  if (s.nearest > s.farthest) s = {0, 79};
-  return s;
-}
-
 void drawDepth(Canvas& c, const FrameXray& x) {
   caption(c, "DEPTH ORDER", "each pixel: the depth bin of the face that drew it last");
   const BinScale scale = binScale(x);
   for (int y = 0; y < 200; ++y)
-    for (int px = 0; px < 320; ++px) {
-      const size_t k = size_t(y) * 320 + size_t(px);
-      const int bin = x.binsMap[k];
-      uint32_t colour = bin == kNoBin ? 0x202024 : scale.colour(bin);
-      // Pixels of faces that a full bin moved on are hatched.
-      if (bin != kNoBin && x.movedMap[k] && (px + y) % 2 == 0) colour = kMovedColour;
-      c.fill(px * 2, kTop + y * 2, 2, 2, colour);
-    }
+    for (int px = 0; px < 320; ++px) c.fill(px * 2, kTop + y * 2, 2, 2, depthPixel(x, scale, px, y));
   // Faces per bin: each bin's bar, its moved-on faces in white on top.
   const int base = kTop + 400 + 44;
   int most = 1;
@@ -71,7 +44,7 @@ void drawDepth(Canvas& c, const FrameXray& x) {
     const int n = x.facesPerBin[size_t(b)], moved = x.movedOnPerBin[size_t(b)];
     const int h = 40 * n / most, hm = 40 * moved / most;
     c.fill(b * 8, base - h, 7, h - hm, n ? scale.colour(b) : 0);
-    c.fill(b * 8, base - h, 7, hm, kMovedColour);
+    c.fill(b * 8, base - h, 7, hm, kMovedOnColour);
   }
   c.text(0, base + 2, format("faces per bin %d (near) .. %d (far); hatched, white: moved on (%d)", scale.nearest,
                               scale.farthest, x.movedOn),
@@ -162,6 +135,11 @@ void drawMaps(Canvas& c, const FrameXray& x, const View& view) {
   caption(c, "MAPS", format("the %s%s; red: front vertices' normals", map, bump ? " and the bump map" : ""));
   const uint8_t* dac = machine::dac();
   const uint8_t* env = state::buffers.envMap;
+  // Before the demo set its buffers up (an `xray` ahead of the first frame) there are no maps.
+  if (!env || (bump && !state::buffers.bumpMap)) {
+    c.text(8, kTop + 8, "No maps yet: the program has not set them up.", kDimColour);
+    return;
+  }
   for (int r = 0; r < 256; ++r)
     for (int col = 0; col < 256; ++col) {
       const uint8_t v = env[r * 256 + col];

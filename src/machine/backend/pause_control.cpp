@@ -13,8 +13,9 @@ void setSlowMotion(bool on) {
 
 }  // namespace
 
-HostKey hostKeyForScanCode(uint8_t scanCode) {
+HostKey hostKeyForScanCode(uint8_t scanCode, bool xrayViews) {
   switch (scanCode) {
+    case scan::kF2: return xrayViews ? HostKey::NextView : HostKey::None;
     case scan::kF1: return HostKey::Help;
     case scan::kF9: return HostKey::Pause;
     case scan::kF10: return HostKey::Step;

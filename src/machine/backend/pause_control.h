@@ -1,7 +1,7 @@
 // The host's keys of a shown run, the same on every backend: F1 shows and hides the
 // panel, F9 (and the window's Pause key) pauses and resumes, F10 runs one pass of the
-// frame loop while paused; in the window F2 asks for the next X-ray view and F3 starts
-// and stops the slow motion, which holds the run as a pause does. A paused run waits in
+// frame loop while paused; in the window and the terminal F2 asks for the next X-ray view,
+// and in the window F3 starts and stops the slow motion, which holds the run as a pause does. A paused run waits in
 // the frame loop's keyboard poll, the machine's clock left standing, so fades and
 // statistics never see the pause.
 #pragma once
@@ -11,9 +11,9 @@ namespace machine {
 
 enum class HostKey { None, Help, Pause, Step, NextView, SlowMotion };
 
-// The host key of a PC scan code given after a 0 (F1, F9, F10), or None. F2 is a host key
-// in the window only, the one place with the X-ray views so far.
-HostKey hostKeyForScanCode(uint8_t scanCode);
+// The host key of a PC scan code given after a 0 (F1, F9, F10), or None; with xrayViews
+// (a terminal, whose host shows the X-ray views) also F2. The window maps its own keys.
+HostKey hostKeyForScanCode(uint8_t scanCode, bool xrayViews = false);
 
 class PauseControl {
  public:

@@ -45,11 +45,18 @@ void setHostView(int width, int height, std::vector<uint32_t> rgb) {
   ++view.version;
 }
 
+void setHostCellView(CellView cells) {
+  HostView& view = hostView();
+  view.cells = std::move(cells);
+  ++view.version;
+}
+
 void clearHostView() {
   HostView& view = hostView();
-  if (view.width == 0) return;
+  if (view.width == 0 && !view.cells) return;
   view.width = view.height = 0;
   view.rgb.clear();
+  view.cells.reset();
   ++view.version;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,30 @@ struct ViewEvent {
   int x = 0, y = 0;  // Pick: the picture's pixel
 };
 
+// An X-ray view for a backend that shows character cells (the terminal): a caption over
+// a 320 x 200 picture in place of the machine's, outlines over that picture drawn at the
+// cells' own resolution (a line one pixel wide survives the scaling down), and lines of
+// text under it. Colours are 0xRRGGBB; a character without its own takes the line's.
+struct CellLine {
+  std::u32string text;
+  uint32_t foreground = 0xC8C8C8, background = 0;
+  std::vector<uint32_t> foregrounds, backgrounds;  // per character where not empty
+};
+struct PixelOutline {
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;  // screen pixels, both ends included
+  uint32_t rgb = 0;
+  int outset = 0;  // drawn this many cells (half cells up and down) outside, to stay apart from another
+};
+struct CellView {
+  CellLine caption;
+  std::vector<uint32_t> picture;  // kCellViewWidth x kCellViewHeight; empty: the machine's own
+  std::vector<PixelOutline> outlines;
+  std::vector<CellLine> lines;
+};
+constexpr int kCellViewWidth = 320, kCellViewHeight = 200;
+
 // A picture the host shows beside the machine's (an X-ray view), 0xRRGGBB pixels; none
-// while its width is 0. F2 asks the host for the next one: its presses wait here for the
+// while its width is 0; or, for the terminal, a view of cells in place of the picture. F2 asks the host for the next one: its presses wait here for the
 // host's next pass, or for remake, which a backend calls while the machine stands still,
 // as do the other keys' events. F3 turns slow motion on and off, the machine standing
 // still while it is on; animating asks for remake at every refresh while it stands still.
@@ -42,7 +65,8 @@ struct HostView {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> rgb;
-  uint64_t version = 0;  // changes whenever the picture does
+  std::optional<CellView> cells;
+  uint64_t version = 0;  // changes whenever the picture or the cells do
   int nextViewPresses = 0;
   std::vector<ViewEvent> events;
   bool slowMotion = false;
@@ -55,6 +79,8 @@ struct HostView {
 
 HostView& hostView();
 void setHostView(int width, int height, std::vector<uint32_t> rgb);
+void setHostCellView(CellView cells);
+// Takes away the picture and the cells.
 void clearHostView();
 
 // The lines the panel shows now; empty when hidden.

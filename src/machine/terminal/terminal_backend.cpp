@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "machine/backend/interrupt.h"
+#include "machine/backend/seen_screen.h"
 #include "machine/pc/pc_hardware.h"
 #include "machine/terminal/terminal_keys.h"
 
@@ -91,12 +92,14 @@ void TerminalBackend::loopPass() {
   quit_.loopPassEnds();
 }
 
-// The machine stands still; the time spent here is left out of its clock.
+// The machine stands still; the time spent here is left out of its clock. The host's
+// view is made again when a key asks for another one.
 void TerminalBackend::holdWhilePaused() {
   if (!pause_.holds()) return;
   const auto start = std::chrono::steady_clock::now();
   while (pause_.holds() && !quit_.requested()) {
     readInput();
+    if (hostView().remakeWanted() && hostView().remake) hostView().remake();
     present();
     pollfd in{STDIN_FILENO, POLLIN, 0};
     poll(&in, 1, kWaitSliceMs);
@@ -147,7 +150,7 @@ void TerminalBackend::readInput() {
   const terminal::KeyBytes keys = terminal::translateTerminalInput(std::string(bytes, static_cast<size_t>(got)));
   for (size_t i = 0; i < keys.codes.size(); ++i) {
     const bool extended = keys.codes[i] == key::kExtended && i + 1 < keys.codes.size();
-    const HostKey host = extended ? hostKeyForScanCode(keys.codes[i + 1]) : HostKey::None;
+    const HostKey host = extended ? hostKeyForScanCode(keys.codes[i + 1], true) : HostKey::None;
     if (host != HostKey::None) {
       pause_.press(host);
       ++i;

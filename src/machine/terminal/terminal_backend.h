@@ -1,5 +1,6 @@
 // The terminal backend: the emulated screen drawn in a colour terminal, keys from
-// the terminal's input, real time paced to the VGA's 70 Hz refresh.
+// the terminal's input (F1, F2, F9 and F10 the host's), real time paced to the VGA's
+// 70 Hz refresh.
 #pragma once
 #include <termios.h>
 

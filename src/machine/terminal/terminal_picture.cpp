@@ -6,11 +6,10 @@
 #include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
 #include "machine/pc/backend_interface.h"
+#include "machine/terminal/terminal_view.h"
 
 namespace machine::terminal {
 namespace {
-
-constexpr uint8_t kHalfBlock = 0;  // drawn as U+2580, upper half in the foreground colour
 
 uint32_t dacColour(uint8_t index) {
   const uint8_t* d = dac() + index * 3;
@@ -23,16 +22,6 @@ void appendColour(std::string& out, bool foreground, uint32_t rgb) {
 }
 
 }  // namespace
-
-Area pictureArea(int columns, int rows) {
-  // Terminal cells are about twice as high as wide, so a half-block pixel is square.
-  int width = std::min(columns, rows * 2 * 4 / 3);
-  int pixelRows = width * 3 / 4;
-  pixelRows -= pixelRows % 2;
-  width = std::max(width, 0);
-  const int height = std::max(pixelRows / 2, 0);
-  return {(columns - width) / 2, (rows - height) / 2, width, height};
-}
 
 namespace {
 
@@ -80,18 +69,12 @@ std::vector<TerminalPicture::Cell> TerminalPicture::wanted(int columns, int rows
   std::vector<Cell> cells(size_t(columns) * rows);
   const bool graphics = videoMode() == kGraphicsMode;
   if (graphics) {
-    const Area a = pictureArea(columns, rows);
-    for (int cy = 0; cy < a.height; ++cy) {
-      const int upper = (2 * cy) * 200 / (2 * a.height);
-      const int lower = (2 * cy + 1) * 200 / (2 * a.height);
-      for (int cx = 0; cx < a.width; ++cx) {
-        const int x = cx * 320 / a.width;
-        Cell& cell = cells[size_t(a.top + cy) * columns + a.left + cx];
-        cell.glyph = kHalfBlock;
-        cell.foreground = dacColour(videoRam[upper * 320 + x]);
-        cell.background = dacColour(videoRam[lower * 320 + x]);
-      }
-    }
+    const auto screen = [](int x, int y) { return dacColour(videoRam[y * 320 + x]); };
+    const HostView& view = hostView();
+    if (view.cells)
+      drawCellView(cells, columns, rows, *view.cells, screen);
+    else
+      drawHalfBlocks(cells, columns, pictureArea(columns, rows), 320, 200, screen);
     if (!textOverPicture()) {
       drawPanel(cells, columns, rows, panel);
       return cells;
@@ -131,10 +114,7 @@ std::string TerminalPicture::update(int columns, int rows) {
     const Cell& c = cells[i];
     if (c.foreground != foreground) appendColour(out, true, foreground = c.foreground);
     if (c.background != background) appendColour(out, false, background = c.background);
-    if (c.glyph == kHalfBlock)
-      out += "\xE2\x96\x80";
-    else
-      out += static_cast<char>(c.glyph);
+    appendUtf8(out, c.glyph);
     cursor = i + 1;
     // The last column may not move the cursor on; place it again on the next row.
     if (cursor % columns == 0) cursor = -1;

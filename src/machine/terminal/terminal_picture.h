@@ -2,30 +2,21 @@
 // 13h becomes a 4:3 area of half-block characters, two pixels per cell (upper and
 // lower), in 24-bit colour; text mode becomes the 80 x 25 cells themselves, with the
 // terminal's own cursor at the text cursor; text printed in mode 13h covers the
-// picture row by row, and the host's panel is a box at the top left. Only cells that
-// changed are sent.
+// picture row by row, and the host's panel is a box at the top left. A host's view of
+// cells (an X-ray view) takes the picture's place in mode 13h. Only cells that changed
+// are sent.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "machine/terminal/terminal_cells.h"
+
 namespace machine::terminal {
-
-struct Area {
-  int left, top, width, height;  // in cells; height counts two pixel rows per cell
-};
-
-// The largest 4:3 area of square half-block pixels in a terminal of this size, centred.
-Area pictureArea(int columns, int rows);
 
 class TerminalPicture {
  public:
-  struct Cell {
-    uint32_t foreground = 0;
-    uint32_t background = 0;
-    uint8_t glyph = ' ';  // kHalfBlock for a pixel pair
-    bool operator==(const Cell&) const = default;
-  };
+  using Cell = terminal::Cell;
   // The escape codes that turn what the terminal shows into the machine's screen now.
   std::string update(int columns, int rows);
   // Forget what the terminal shows (after a resize or when it was cleared).

@@ -1,65 +1,16 @@
-// The terminal backend in a real terminal: tmux runs the program in a pane, takes
-// keys with send-keys and shows what the pane holds with capture-pane.
+// The terminal backend in a real terminal (tmux_session.h).
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <random>
-#include <regex>
 #include <filesystem>
-#include <sstream>
+#include <regex>
 
 #include "support/gif_frames.h"
-
 #include "support/processes.h"
 #include "support/run_lumivo.h"
+#include "tmux_session.h"
 
 namespace {
-
-class TmuxSession {
- public:
-  // The pane runs the program, then prints its exit status and whether the terminal echoes again.
-  explicit TmuxSession(const std::string& arguments) {
-    std::random_device seed;
-    name_ = "lumivo-test-" + std::to_string(seed());
-    const std::string command = std::string(LUMIVO_BINARY) + " " + arguments +
-                                "; echo EXIT=$?; stty -a | grep -q ' echo ' && echo ECHO=on; sleep 60";
-    // The tmux server lives on after the command; it must not hold the pipes the command's output is read from.
-    started_ = runCommand({"sh", "-c", "tmux -L " + name_ + " new-session -d -x 120 -y 40 \"$0\" </dev/null >/dev/null 2>&1",
-                           command})
-                   .status == 0;
-  }
-  ~TmuxSession() { hangUp(); }
-  // Closes the terminal under the program: its pane's processes get SIGHUP.
-  void hangUp() { runCommand({"tmux", "-L", name_, "kill-server"}); }
-
-  bool started() const { return started_; }
-  void keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> argv{"tmux", "-L", name_, "send-keys", "-t", "0"};
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    runCommand(argv);
-  }
-  std::string pane() { return runCommand({"tmux", "-L", name_, "capture-pane", "-p", "-t", "0"}).out; }
-  // The pane with the colours of its cells as 24-bit colour escape codes.
-  std::string paneWithColours() { return runCommand({"tmux", "-L", name_, "capture-pane", "-e", "-p", "-t", "0"}).out; }
-  // The program the pane's shell runs (0 once it ended).
-  pid_t programPid() {
-    std::istringstream shell(runCommand({"tmux", "-L", name_, "list-panes", "-F", "#{pane_pid}"}).out);
-    pid_t pid = 0;
-    if (!(shell >> pid)) return 0;
-    std::istringstream children(readText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-    pid_t child = 0;
-    return children >> child ? child : 0;
-  }
-  bool shows(const std::string& text, int timeoutMs = 60000) {
-    return eventually([&] { return pane().find(text) != std::string::npos; }, timeoutMs, 100);
-  }
-
- private:
-  std::string name_;
-  bool started_ = false;
-};
-
-const char kHalfBlock[] = "\xE2\x96\x80";
 
 // Whether the picture in the pane is in the metal style's palette: every colour a
 // grey and one of them bright. The fade-in before the frame loop is in phong plastic,

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/json.h"
+#include "support/processes.h"
 #include "support/run_lumivo.h"
 #include "unit/raster/reference_raster.h"
 
@@ -209,3 +211,18 @@ TEST_P(XrayData, MatchesAnIndependentComputationFaceByFaceAndPixelByPixel) {
 INSTANTIATE_TEST_SUITE_P(Frames, XrayData, testing::ValuesIn(kCases));
 
 }  // namespace
+
+// Ahead of the first frame nothing is set up yet: the data says so and every view is written.
+TEST(XrayBeforeTheFirstFrame, WritesAFrameWithoutFacesAndEveryView) {
+  TempDir dir;
+  const std::string name = dir.file("early");
+  const RunResult run = runLumivo({"--backend", "headless", "--script", "xray " + name});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = readText(name + ".json");
+  Json root;
+  ASSERT_TRUE(JsonParser(text).parse(root)) << text;
+  EXPECT_EQ(root["counts"]["faces"].number, 0);
+  EXPECT_TRUE(root["faces"].items.empty());
+  for (const char* view : {"bins", "depth", "faces", "copies", "palette", "maps"})
+    EXPECT_TRUE(std::filesystem::exists(name + "-" + view + ".png")) << view;
+}

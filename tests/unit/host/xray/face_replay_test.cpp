@@ -120,4 +120,27 @@ TEST_F(FaceReplayTest, TheMagnifiersCaptionNamesTheFaceItsPlaceAndItsScreenVerti
   }
 }
 
+// The face buttons and F7 / F8 of both hosts: a step in drawing order, round either end;
+// from no face, or a face the frame did not draw, the first drawn on, the last back.
+TEST_F(FaceReplayTest, AFaceInOrderStepsThroughTheDrawingOrderRoundItsEnds) {
+  renderFrame(state::demo.view, state::demo.rects);
+  host::FrameXray x = host::gatherFrameXray(state::demo.view, state::demo.rects);
+  const std::vector<int> order = host::drawingOrder(x);
+  ASSERT_GE(order.size(), 5u);
+  const int n = int(order.size());
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(testing::Message() << "from the face drawn " << k << "th");
+    EXPECT_EQ(host::faceInOrder(x, order[size_t(k)], 1), order[size_t((k + 1) % n)]);
+    EXPECT_EQ(host::faceInOrder(x, order[size_t(k)], -1), order[size_t((k + n - 1) % n)]);
+  }
+  const std::optional<int> noFaces[] = {std::nullopt, -1, int(x.faces.size())};
+  for (const std::optional<int> none : noFaces) {
+    EXPECT_EQ(host::faceInOrder(x, none, 1), order.front());
+    EXPECT_EQ(host::faceInOrder(x, none, -1), order.back());
+  }
+  x.faces[size_t(order[2])].order.reset();  // as a face the frame did not draw
+  EXPECT_EQ(host::faceInOrder(x, order[2], 1), order.front());
+  EXPECT_EQ(host::faceInOrder(x, order[2], -1), order.back());
+}
+
 }  // namespace

@@ -165,7 +165,9 @@ TEST_F(SeenScreenTest, ThePanelShowsPausedTheStatusAndTheKeysWhileShown) {
   EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF1), machine::HostKey::Help);
   EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF9), machine::HostKey::Pause);
   EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF10), machine::HostKey::Step);
-  EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF2), machine::HostKey::None);
+  EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF2), machine::HostKey::None) << "the page's F2 is the demo's";
+  EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF2, true), machine::HostKey::NextView);
+  EXPECT_EQ(machine::hostKeyForScanCode(machine::scan::kF3, true), machine::HostKey::None) << "F3..F8 stay the demo's";
 }
 
 TEST_F(SeenScreenTest, OnePictureOfWhatIsSeenForThePage) {
