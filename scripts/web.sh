@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo in a web page. Installs what is missing (Emscripten, Chromium), builds the
-# native tools and the site into build/web/site/, then:
+# native tools, the page's importer libraries (scripts/web-import-libs.sh, once) and the
+# site into build/web/site/, then:
 #   scripts/web.sh              only builds
 #   scripts/web.sh serve [PORT] serves the site on http://127.0.0.1:PORT/ (default 8000);
 #                               a site built already is served as it is, with no package,
@@ -31,11 +32,14 @@ esac
 scripts/install-deps.sh
 # Emscripten's optimising link runs node scripts that need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N to share the machine
 
-# The asset generator, the font embedder and the program the browser tests compare with.
+# The asset generator, the font embedder, the icon painter and the programs the browser tests compare with.
 cmake --preset test >/dev/null
-cmake --build --preset test -j"$jobs" --target make_assets embed_font lumivo
+cmake --build --preset test -j"$jobs" --target make_assets embed_font make_icon lumivo lumivo-import
+# The importer's libraries and giflib's encoder (for the page's GIF recordings) compiled for
+# the browser, from Debian's source packages (cached).
+JOBS=$jobs scripts/web-import-libs.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
 

@@ -11,13 +11,14 @@
 //   xrayPictures the X-ray pictures made for the panel beside the screen so far; magnifier and
 //           slowMotion the numbers behind the last of theirs (xray-panel.js)
 //   passes  the passes of the frame loop so far
+//   runs    the runs started so far: an imported set starts another (import-panel.js)
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
 
   const kKeyQueueLimit = 64;
   const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null),
-    xrays: Object.create(null), passes: 0 };
+    xrays: Object.create(null), passes: 0, runs: 0 };
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
@@ -25,8 +26,10 @@
   const notice = document.getElementById('notice');
   const keys = [];
 
+  // What the program said of the address it ignored stays beside every later status.
+  let addressIgnored = '';
   function say(text, kind) {
-    notice.textContent = text;
+    notice.textContent = text + (addressIgnored && text !== addressIgnored ? ' (' + addressIgnored + ')' : '');
     notice.className = kind || '';
   }
 
@@ -68,6 +71,10 @@
     announceState(state, status) {
       lumivo.state = state;
       if (state === 'running') {
+        // A new run on an imported set, after one that ended.
+        document.body.classList.remove('ended');
+        lumivo.status = null;
+        ++lumivo.runs;
         say(lumivo.scripted ? 'Running the script from the address.' : 'Running.');
       } else {
         lumivo.status = status;
@@ -155,6 +162,7 @@
     stdout(byte) { lumivo.output += String.fromCharCode(byte); },
     printErr(text) {
       lumivo.errors += text + '\n';
+      if (text.startsWith('lumivo: the address\'s')) addressIgnored = text;
       if (text.startsWith('lumivo:')) say(text, 'error');
     },
     onAbort(what) {

@@ -10,6 +10,7 @@
 
 #include "host/config_file.h"
 #include "host/config_reader.h"
+#include "host/view_link.h"
 
 #include "machine/backend/capture_shape.h"
 
@@ -47,6 +48,14 @@ const CLI::Validator kRecordingName(
              std::filesystem::path(name).extension().string();
     },
     "FILE.gif|FILE.mp4");
+
+// A view as a link's fragment writes it (view_link.h).
+const CLI::Validator kViewLink(
+    [](std::string& text) {
+      std::string error;
+      return parseViewLink(text, error) ? std::string() : error;
+    },
+    "NAME=VALUE&...");
 
 // An option whose words stand for values: the check refuses any other word (with the
 // list of words in its message), then the word becomes its value, here and only here.
@@ -86,6 +95,12 @@ void defineOptions(CLI::App& app, Options& o) {
   auto* scriptFile = app.add_option("--script-file", o.scriptFile, "Read the headless commands from a file")
       ->check(CLI::ExistingFile)
       ->excludes(script);
+  app.add_option("--view", o.view,
+                 "Start the frame loop in this view, as the web page's address keeps it: "
+                 "style=plastic|metal|texture&bump=0|1&fill=0|1&rotate=0|1&distance=200..2000"
+                 "&speedX=-25..25&speedY=-25..25&angleX=0..511&angleY=0..511, any of them (the rest as usual); "
+                 "the angles are those of the first frame")
+      ->check(kViewLink);
   app.add_option("--memory", o.memoryKb, "Free conventional memory in KB for the six 64 KB buffers")
       ->check(kDecimal)
       ->check(CLI::Range(0u, 1024u))
@@ -141,7 +156,7 @@ void defineOptions(CLI::App& app, Options& o) {
       ->check(CLI::Range(10u, 1000000u))
       ->capture_default_str()
       ->needs(bench);
-  for (const char* name : {"--script", "--script-file", "--tour", "--bench", "--json", "--bench-frames"}) {
+  for (const char* name : {"--script", "--script-file", "--view", "--tour", "--bench", "--json", "--bench-frames"}) {
     app.get_option(name)->configurable(false);
   }
 }

@@ -14,6 +14,7 @@ struct Options {
   std::string dataDirectory;     // empty: the built-in asset set
   std::string script;            // headless commands
   std::string scriptFile;
+  std::string view;  // the view the frame loop starts in (view_link.h); empty: the usual start
   uint32_t memoryKb = 600;  // free conventional memory for the 64 KB blocks
   Speed speed = Speed::Vga;
   int scale = 0;              // window: starting size as a multiple of 320 x 240; 0 picks one

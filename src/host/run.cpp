@@ -12,6 +12,7 @@
 #include "host/bench.h"
 #include "host/script_file.h"
 #include "host/tour.h"
+#include "host/view_link.h"
 #include "machine/backend/capture_shape.h"
 #include "machine/pc/clocks.h"
 #include "machine/backend/screen_image.h"
@@ -51,7 +52,9 @@ int runDemoOn(const Options& o, const std::string& data, machine::Backend& shown
   machine::setDataDirectory(data);
   machine::reset();
   chain.start();
-  const int status = machine::finish(runDemo());
+  std::string ignored;  // the option was checked as it was read
+  const std::optional<StartView> start = o.view.empty() ? std::nullopt : parseViewLink(o.view, ignored);
+  const int status = machine::finish(runDemo(start ? &*start : nullptr));
   machine::attach(nullptr, nullptr);
   return status;
 }

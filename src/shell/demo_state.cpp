@@ -4,6 +4,7 @@ DemoState state::demo;
 
 void DemoState::setStartValues() {
   setStartView();
+  speeds = kStartSpeeds;
   rects = FrameRects{};
 }
 

@@ -45,7 +45,7 @@ void printStatistics(uint32_t frameCount, TickReading startTicks, TickReading en
 
 }  // namespace
 
-int runDemo() {
+int runDemo(const StartView* start) {
   printBanner();
   readKey();
 
@@ -53,15 +53,17 @@ int runDemo() {
   DemoState& demo = state::demo;
   demo.setStartValues();
   selectPhongPlastic();
+  const bool styleSwitched = start && enterStartView(demo, *start);
   fadeIn(*demo.currentPalette);
+  // The fade-in ends one step short of full brightness; a style's key shows its palette in full.
+  if (styleSwitched) uploadPaletteFull(*demo.currentPalette);
 
-  LoopSpeeds speeds = kStartSpeeds;
   uint32_t frameCount = 0;
   const TickReading startTicks = readTickCounter();
   for (;;) {
-    drawLoopPass(demo, speeds);
+    drawLoopPass(demo, demo.speeds);
     ++frameCount;
-    if (keyWaiting() && handleKey(readKey(), speeds)) break;
+    if (keyWaiting() && handleKey(readKey(), demo.speeds)) break;
   }
 
   const TickReading endTicks = readTickCounter();

@@ -1,5 +1,7 @@
 // The program in a web page. The page hands over what its address asks for as options:
-// --script TEXT (the headless script language, on virtual time), --speed vga|max, --memory KB.
+// --script TEXT (the headless script language, on virtual time), --speed vga|max, --memory KB,
+// --data FOLDER (a set the page imported into the file system, in place of the packed one).
+// --view TEXT (the address's fragment: the view the frame loop starts in, view_link.h).
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -8,6 +10,9 @@
 
 #include "host/option_values.h"
 #include "host/status_panel.h"
+#include "host/view_link.h"
+#include "host/web/page_gif.h"
+#include "host/web/page_view.h"
 #include "host/web/page_xray.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
@@ -26,6 +31,8 @@ struct PageOptions {
   bool scripted = false;
   host::Speed speed = host::Speed::Vga;
   uint32_t memoryKb = 600;
+  std::string data = kAssetDirectory;
+  std::string view;
 };
 
 bool parsePageOptions(const std::vector<std::string>& arguments, PageOptions& o, std::string& error) {
@@ -39,6 +46,10 @@ bool parsePageOptions(const std::vector<std::string>& arguments, PageOptions& o,
     if (name == "--script") {
       o.script = value;
       o.scripted = true;
+    } else if (name == "--data") {
+      o.data = value;
+    } else if (name == "--view") {
+      o.view = value;
     } else if (name == "--speed") {
       const std::optional<host::Speed> speed = host::valueOfWord(host::kSpeedWords, value);
       if (!speed) {
@@ -76,6 +87,10 @@ int main() {
   if (!parsePageOptions(machine::web::pageArguments(), o, error)) return refuse(error);
   machine::ScriptParse script = machine::parseScript(o.script);
   if (!script.error.empty()) return refuse(script.error);
+  // A link's view that is none is left out: the demo starts as usual.
+  std::string viewError;
+  const std::optional<StartView> start = o.view.empty() ? std::nullopt : host::parseViewLink(o.view, viewError);
+  if (!viewError.empty()) std::fprintf(stderr, "lumivo: the address's view is ignored: %s\n", viewError.c_str());
 
   // A script runs on virtual time, so that its shots are those of the headless program;
   // --speed max runs on the page's clock, so that the statistics show the real rate.
@@ -96,14 +111,24 @@ int main() {
   // The X-ray's views beside the canvas are there for a script too.
   host::StatusPanel panel(backend, host::PanelPlace::Page);
   host::PageXray xray(o.scripted ? static_cast<machine::Backend&>(driver) : panel);
-  machine::attach(&backend.clock(), &xray);
-  machine::setFreeMemoryKb(o.memoryKb);
-  machine::setDataDirectory(kAssetDirectory);
-  machine::reset();
-  machine::web::announceState("running", 0);
-  if (o.scripted) driver.start();
-  const int status = runDemo();
-  machine::finish(status);
-  machine::attach(nullptr, nullptr);
-  return status;
+  host::PageView view(xray);
+  host::PageGif gif(view);
+  machine::attach(&backend.clock(), &gif);
+  // A person's run starts again on whatever set the page imports, during the run or after
+  // it; the address's view is the first run's.
+  std::string data = o.data;
+  for (bool first = true;; first = false) {
+    machine::setFreeMemoryKb(o.memoryKb);
+    machine::setDataDirectory(data);
+    machine::reset();
+    machine::web::announceState("running", 0);
+    if (o.scripted) driver.start();
+    const int status = machine::finish(runDemo(first && start ? &*start : nullptr));
+    if (o.scripted) {
+      machine::attach(nullptr, nullptr);
+      return status;
+    }
+    const std::optional<std::string> next = backend.takeRestart();
+    data = next ? *next : backend.awaitRestart();
+  }
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "machine/recording/gif_writer.h"
+#ifndef LUMIVO_GIF_ONLY
 #include "machine/recording/mp4_writer.h"
+#endif
 
 #include "machine/backend/screen_image.h"
 
@@ -17,7 +19,7 @@ constexpr int kCaptureFailure = 2;
 
 namespace {
 
-constexpr PixelSize kVideoSize{1280, 960};
+[[maybe_unused]] constexpr PixelSize kVideoSize{1280, 960};  // none in a GIF-only build
 
 bool endsInMp4(const std::string& path) {
   if (path.size() < 4) return false;
@@ -55,6 +57,11 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
   path_ = path;
   fromPass_ = fromPass;
   if (endsInMp4(path)) {
+#ifdef LUMIVO_GIF_ONLY
+    // The web page's build: its videos are the browser's own (web/record.js).
+    error = "this build records GIFs only, not '" + path + "'";
+    return false;
+#else
     size_ = shape.raw || shape.width == 0 ? kVideoSize : captureSize(shape, 320, 200);
     if (size_.height % 2 != 0) {
       error = "an MP4's size must be even: " + std::to_string(size_.width) + "x" + std::to_string(size_.height) + " is not";
@@ -65,6 +72,7 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
     if (!video->open(path, size_.width, size_.height, error)) return false;
     writer_ = std::move(video);
     return true;
+#endif
   }
   size_ = captureSize(shape, 320, 200);
   if (!shape.raw) scaled_.resize(size_t(size_.width) * size_t(size_.height));

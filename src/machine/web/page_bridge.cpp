@@ -75,6 +75,13 @@ EM_JS(void, lumivo_announce_activity, (const char* activity), {
   window.lumivoPage.announceActivity(UTF8ToString(activity));
 });
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
+EM_JS(void, lumivo_show_view, (const char* text), { window.lumivoPage.showView(UTF8ToString(text)); });
+EM_JS(void, lumivo_offer_gif_recording, (int* wanted), {
+  window.lumivoPage.offerGifRecording(request => { HEAP32[wanted >> 2] = request; });
+});
+EM_JS(void, lumivo_give_recording, (const uint8_t* bytes, int size), {
+  window.lumivoPage.giveRecording(size > 0 ? HEAPU8.slice(bytes, bytes + size) : null);
+});
 
 namespace machine::web {
 
@@ -118,5 +125,8 @@ void offerScreen(const uint8_t* videoMemory, const uint8_t* dac) { lumivo_offer_
 void announceState(const char* state, int status) { lumivo_announce_state(state, status); }
 void announceActivity(const char* activity) { lumivo_announce_activity(activity); }
 void countLoopPass() { lumivo_count_loop_pass(); }
+void showView(const char* text) { lumivo_show_view(text); }
+void offerGifRecording(int* wanted) { lumivo_offer_gif_recording(wanted); }
+void giveRecording(const uint8_t* bytes, int size) { lumivo_give_recording(bytes, size); }
 
 }  // namespace machine::web

@@ -53,5 +53,13 @@ void announceState(const char* state, int status);
 // "running" or "paused".
 void announceActivity(const char* activity);
 void countLoopPass();
+// The view as the host writes it for the page's address (its text, a link's fragment),
+// whenever it changed since the last pass.
+void showView(const char* text);
+// The page may record GIFs: it writes 1 into the word to begin a recording and 2 to end
+// it; the program clears the word when it acted. The finished file (or nothing, size 0,
+// when it could not be made) comes back by giveRecording.
+void offerGifRecording(int* wanted);
+void giveRecording(const uint8_t* bytes, int size);
 
 }  // namespace machine::web

@@ -3,6 +3,7 @@
 #include "machine/backend/seen_screen.h"
 #include "machine/pc/pc_hardware.h"
 #include "machine/web/page_bridge.h"
+#include "machine/web/page_restart.h"
 
 namespace machine::web {
 
@@ -17,6 +18,10 @@ void WebBackend::loopPass() {
   holdWhilePaused();
   if (settings_.paced) waitForNextRefresh();
   clock_.breathe();
+  if (restart_ && !restartEscQueued_) {
+    pushKey(key::kEsc);
+    restartEscQueued_ = true;
+  }
 }
 
 void WebBackend::waitForKey() {
@@ -27,16 +32,17 @@ void WebBackend::waitForKey() {
   }
   if (keysQueued() > 0) return;
   announce(Activity::Waiting);
-  while (keysQueued() == 0) {
+  while (keysQueued() == 0 && !restart_) {
     clock_.idleOneFrame();
     takeKeys();
   }
+  if (keysQueued() == 0) pushKey(' ');  // the run ends for the next one
   announce(Activity::Running);
 }
 
 // The last screen stays, and so does the Screenshot button: the page is given its picture now.
 void WebBackend::finish(int status) {
-  if (finished_) return;
+  if (finished_ || restart_) return;
   finished_ = true;
   screen_.showLast();
   giveScreenshotToPage();
@@ -46,6 +52,7 @@ void WebBackend::finish(int status) {
 // Whenever the browser gets its thread: the keys that came, a screenshot asked for, and
 // the screen once per animation frame at most.
 void WebBackend::serve(bool frameNext) {
+  if (finished_) return;  // the last screen stays while the page may ask for a new run
   takeKeys();
   if (screenshotWanted()) giveScreenshotToPage();
   const unsigned frames = animationFramesSeen();
@@ -59,7 +66,7 @@ void WebBackend::serve(bool frameNext) {
 // A step lets one pass go and the run stays paused, so the page is told of no run between.
 void WebBackend::holdWhilePaused() {
   if (settings_.keysFromPage) announce(pause_.paused() ? Activity::Paused : Activity::Running);
-  while (pause_.holds()) {
+  while (!restart_ && pause_.holds()) {
     clock_.pauseOneFrame();
     takeKeys();
     if (hostView().remake) hostView().remake();  // a view the page asks for meanwhile
@@ -77,6 +84,7 @@ void WebBackend::announce(Activity activity) {
 // Keys typed while a script drives the program are dropped, as it takes none. F1, F9
 // and F10 are the host's (pause_control.h).
 void WebBackend::takeKeys() {
+  noticeRestart();
   for (int code; (code = takePageKey()) >= 0;) {
     if (!settings_.keysFromPage) continue;
     if (code == key::kExtended) {
@@ -92,6 +100,32 @@ void WebBackend::takeKeys() {
     }
     pushKey(static_cast<uint8_t>(code));
   }
+}
+
+void WebBackend::noticeRestart() {
+  if (restart_ || !settings_.keysFromPage) return;
+  restart_ = takeRestartRequest();
+  if (restart_ && pause_.paused()) pause_.press(HostKey::Pause);
+}
+
+std::optional<std::string> WebBackend::takeRestart() {
+  if (!restart_) return std::nullopt;
+  std::optional<std::string> folder = std::move(restart_);
+  restart_.reset();
+  restartEscQueued_ = false;
+  finished_ = false;  // the next run's end is announced as any
+  return folder;
+}
+
+// Nothing is served meanwhile: the last screen stays, and the page takes no keys once the
+// program has ended.
+std::string WebBackend::awaitRestart() {
+  announceRestartAwaited();
+  while (!restart_) {
+    clock_.idleOneFrame();
+    noticeRestart();
+  }
+  return *takeRestart();
 }
 
 }  // namespace machine::web

@@ -1,6 +1,9 @@
 // The web backend: the emulated PC's screen in the page's canvas, keys from the page,
 // and time from the page's clock, paced to the VGA's 70 Hz refresh.
 #pragma once
+#include <optional>
+#include <string>
+
 #include "machine/backend/pause_control.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/web/page_clock.h"
@@ -28,11 +31,19 @@ class WebBackend : public Backend {
   void textPrinted() override { clock_.breathe(); }
   void finish(int status) override;
 
+  // The page asked for a run on another data set (page_restart.h): the run in progress
+  // quits as with Esc (a wait for a key gets a space), and its end is no end for the
+  // page. takeRestart gives the folder once the run has returned, and readies the next;
+  // awaitRestart waits for a request after a run that ended.
+  std::optional<std::string> takeRestart();
+  std::string awaitRestart();
+
  private:
   enum class Activity { None, Waiting, Running, Paused };
 
   void serve(bool frameNext);
   void takeKeys();
+  void noticeRestart();
   void holdWhilePaused();
   void announce(Activity activity);  // to the page, when it changed
 
@@ -43,6 +54,8 @@ class WebBackend : public Backend {
   unsigned framesAtLastShow_ = 0;
   Activity activity_ = Activity::None;
   bool finished_ = false;
+  std::optional<std::string> restart_;
+  bool restartEscQueued_ = false;
 };
 
 }  // namespace machine::web

@@ -28,8 +28,9 @@ const quietArgs = [
 
 // Starts the server and the browser; returns { browser, server, open(query) }, where
 // open loads the page with the given address query and returns the playwright page.
-export async function startBrowser() {
-  const server = await serveFolder(sitePath);
+// mounts: more folders for the server (static-server.mjs).
+export async function startBrowser({ mounts } = {}) {
+  const server = await serveFolder(sitePath, mounts);
   const browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, args: quietArgs });
   const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
   const outside = [];

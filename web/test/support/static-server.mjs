@@ -9,15 +9,20 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-export async function serveFolder(folder) {
+// mounts: more folders, by the path they are served under ({ '/fixtures/': folder }).
+export async function serveFolder(folder, mounts = {}) {
   const requested = [];
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     requested.push(path);
     try {
-      const body = await readFile(join(folder, path.endsWith('/') ? path + 'index.html' : path));
+      const mount = Object.keys(mounts).find(prefix => path.startsWith(prefix));
+      const file = mount ? join(mounts[mount], path.slice(mount.length)) : join(folder, path);
+      const body = await readFile(path.endsWith('/') ? file + '/index.html' : file);
       response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' });
       response.end(body);
     } catch {

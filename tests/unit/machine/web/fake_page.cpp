@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "machine/web/page_bridge.h"
+#include "machine/web/page_restart.h"
 
 namespace fake_page {
 
@@ -30,6 +31,10 @@ double awaitAnimationFrame() {
   p.lateFrameMillis = 0;
   p.millis = next;
   ++p.frames;
+  if (p.restartAtFrame != 0 && p.restartAtFrame <= p.frames) {
+    p.restartWanted = p.restartAtFrameFolder;
+    p.restartAtFrame = 0;
+  }
   while (!p.keysAtFrame.empty() && p.keysAtFrame.front().first <= p.frames) {
     p.keys.push_back(p.keysAtFrame.front().second);
     p.keysAtFrame.pop_front();
@@ -86,5 +91,17 @@ void announceState(const char* state, int status) {
 void announceActivity(const char* activity) { page().activities.push_back(activity); }
 
 void countLoopPass() { ++page().loopPasses; }
+
+std::optional<std::string> takeRestartRequest() {
+  std::optional<std::string> folder = std::move(page().restartWanted);
+  page().restartWanted.reset();
+  if (folder) page().restartAwaited = false;
+  return folder;
+}
+
+void announceRestartAwaited() {
+  page().restartAwaited = true;
+  ++page().restartAwaitedCalls;
+}
 
 }  // namespace machine::web

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct Page {
   std::vector<Screenshot> screenshots;  // what the program gave for the Screenshot button
   std::vector<std::string> activities;  // what the program said it does, in order
   unsigned loopPasses = 0;
+  std::optional<std::string> restartWanted;  // the folder of an imported set
+  unsigned restartAtFrame = 0;               // when set, restartWanted is asked for when this frame comes
+  std::string restartAtFrameFolder;
+  bool restartAwaited = false;  // the program said it waits for a request, and has not taken one since
+  unsigned restartAwaitedCalls = 0;
 };
 
 Page& page();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -166,6 +168,73 @@ TEST_F(WebBackendTest, TheEndShowsTheLastScreenAndTellsThePage) {
   EXPECT_EQ(page().state, "ended");
   EXPECT_EQ(page().status, 3);
   EXPECT_EQ(page().pictures, 1u);
+}
+
+// The page asks for a run on an imported set: the run in progress quits as with Esc, from
+// the frame loop, a wait for a key or a pause, and its end is no end for the page.
+TEST_F(WebBackendTest, ARestartRequestQuitsTheRunAsEscAndItsEndIsNoEnd) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().restartWanted = "/imported/1";
+  machine::keyWaiting();  // a pass of the frame loop
+  EXPECT_EQ(machine::readKey(), 27);
+  EXPECT_FALSE(machine::keyWaiting()) << "one Esc for the run";
+  machine::finish(0);
+  EXPECT_EQ(page().state, "");
+  EXPECT_EQ(backend.takeRestart(), std::optional<std::string>("/imported/1"));
+  EXPECT_EQ(backend.takeRestart(), std::nullopt);
+  machine::finish(0);
+  EXPECT_EQ(page().state, "ended") << "the next run ends as any";
+}
+
+TEST_F(WebBackendTest, ARestartRequestAnswersAWaitForAKeyAndReleasesAPause) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().restartAtFrame = 3;
+  page().restartAtFrameFolder = "/imported/2";
+  EXPECT_EQ(machine::readKey(), ' ');
+  EXPECT_EQ(page().frames, 3u);
+  EXPECT_EQ(backend.takeRestart(), std::optional<std::string>("/imported/2"));
+
+  page().keys = {0, 0x43};  // F9: paused until the request two frames later
+  page().restartAtFrame = page().frames + 2;
+  page().restartAtFrameFolder = "/imported/3";
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities.back(), "running");
+  EXPECT_EQ(machine::readKey(), 27);
+  EXPECT_EQ(backend.takeRestart(), std::optional<std::string>("/imported/3"));
+}
+
+TEST_F(WebBackendTest, AfterTheEndTheBackendWaitsForARestartRequest) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  machine::finish(0);
+  EXPECT_EQ(page().state, "ended");
+  EXPECT_EQ(backend.takeRestart(), std::nullopt);  // as the host asks first
+  // Long enough for the text cursor to blink: the last screen stays as it was shown.
+  page().restartAtFrame = page().frames + 20;
+  page().restartAtFrameFolder = "/imported/4";
+  const unsigned frames = page().frames;
+  const unsigned pictures = page().pictures;
+  EXPECT_FALSE(page().restartAwaited);
+  EXPECT_EQ(backend.awaitRestart(), "/imported/4");
+  EXPECT_EQ(page().frames, frames + 20);
+  EXPECT_EQ(page().pictures, pictures);
+  EXPECT_EQ(page().restartAwaitedCalls, 1u);
+  EXPECT_FALSE(page().restartAwaited) << "taken";
+  page().state.clear();
+  machine::finish(0);
+  EXPECT_EQ(page().state, "ended") << "the new run ends as any";
+}
+
+TEST_F(WebBackendTest, AScriptedRunTakesNoRestartRequest) {
+  WebBackend backend(scriptSettings());
+  start(backend);
+  page().restartWanted = "/imported/5";
+  machine::keyWaiting();
+  EXPECT_FALSE(machine::keyWaiting());
+  EXPECT_EQ(backend.takeRestart(), std::nullopt);
+  EXPECT_EQ(page().restartWanted, std::optional<std::string>("/imported/5")) << "left for nobody";
 }
 
 }  // namespace
