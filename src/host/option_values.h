@@ -12,6 +12,9 @@ namespace host {
 
 enum class BackendChoice { Auto, Window, Terminal, Headless };
 
+// How the terminal draws mode 13h: auto asks the terminal; the others force a way.
+enum class TerminalPixels { Auto, Sixel, Kitty, Blocks };
+
 // Vga: one pass per 70 Hz refresh; Max: unthrottled on the real clock.
 enum class Speed { Vga, Max };
 
@@ -27,6 +30,12 @@ inline constexpr NamedValue<BackendChoice> kBackendWords[] = {
     {"window", BackendChoice::Window},
     {"terminal", BackendChoice::Terminal},
     {"headless", BackendChoice::Headless},
+};
+inline constexpr NamedValue<TerminalPixels> kTerminalPixelWords[] = {
+    {"auto", TerminalPixels::Auto},
+    {"sixel", TerminalPixels::Sixel},
+    {"kitty", TerminalPixels::Kitty},
+    {"blocks", TerminalPixels::Blocks},
 };
 inline constexpr NamedValue<Speed> kSpeedWords[] = {{"vga", Speed::Vga}, {"max", Speed::Max}};
 

@@ -119,6 +119,9 @@ void defineOptions(CLI::App& app, Options& o) {
   app.add_option("--present-log", o.presentLog,
                  "Window: write a line per picture shown (microseconds, frame-loop pass) to this file, to see "
                  "how evenly the frames reach the display");
+  addWordOption(app, "--terminal-pixels", o.terminalPixels, kTerminalPixelWords,
+                "Terminal: how the picture is drawn: auto (sixel or kitty graphics where the terminal answers it "
+                "has them, else half blocks), sixel, kitty or blocks");
   addShapeOption(app, "--shot-size", o.shotSize,
                  "Shape of the script's shots and of F12: raw (320 x 200, text 720 x 400; the default for shots), "
                  "4:3 (1600 x 1200, text 1440 x 1080; the default for F12) or a 4:3 WIDTHxHEIGHT");

@@ -21,6 +21,7 @@ struct Options {
   bool fullscreen = false;
   int refreshRate = 0;        // window: the display's refresh rate in Hz; 0: what the display says
   std::string presentLog;     // window: a line per picture shown; empty: none
+  TerminalPixels terminalPixels = TerminalPixels::Auto;
   std::optional<machine::CaptureShape> shotSize;  // empty: raw for `shot`, 4:3 for F12
   std::string shotDir;   // F12's folder; empty: the desktop's pictures folder or the data home
   std::string record;  // animated GIF of the screen; empty: none

@@ -65,9 +65,20 @@ Script shownScript(const Options& o) {
   return tourCommands();
 }
 
+machine::terminal::PixelChoice pixelChoice(TerminalPixels pixels) {
+  switch (pixels) {
+    case TerminalPixels::Sixel: return machine::terminal::PixelChoice::Sixel;
+    case TerminalPixels::Kitty: return machine::terminal::PixelChoice::Kitty;
+    case TerminalPixels::Blocks: return machine::terminal::PixelChoice::Blocks;
+    case TerminalPixels::Auto: break;
+  }
+  return machine::terminal::PixelChoice::Auto;
+}
+
 int runInTerminal(const Options& o, const std::string& data) {
   std::string error;
-  std::unique_ptr<machine::TerminalBackend> backend = machine::TerminalBackend::open(o.speed == Speed::Vga, error);
+  std::unique_ptr<machine::TerminalBackend> backend =
+      machine::TerminalBackend::open(o.speed == Speed::Vga, pixelChoice(o.terminalPixels), error);
   if (!backend) {
     std::fprintf(stderr, "lumivo: %s\n", error.c_str());
     return kUsageError;

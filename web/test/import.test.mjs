@@ -92,8 +92,10 @@ test('a picked OBJ with its MTL and PNG gives the native files, its report, and 
     assert.ok(result.shown.includes(result.report), result.shown);
     assert.match(result.report, /the model's own base colour, checker\.png \(32 x 32\)/);
     assert.deepEqual(await importedFiles(page, result.folder), native.files);
-    // The importer came from the site, and nothing else was asked of the server.
-    assert.deepEqual(browser.server.requested.slice(before).sort(),
+    // The importer came from the site, and nothing else was asked of the server (but for
+    // the browser's own asking for the app's icon and manifest, whenever it likes).
+    const browsers = path => path.startsWith('/icons/') || path === '/manifest.webmanifest';
+    assert.deepEqual(browser.server.requested.slice(before).filter(path => !browsers(path)).sort(),
       ['/import-worker.js', '/lumivo-import.js', '/lumivo-import.wasm']);
 
     // The demo starts again (its start prompt), and runs.

@@ -83,7 +83,11 @@ test('the worker keeps every file of the site: the page starts and draws offline
   const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
   const errors = installabilityErrors.map(error => error.errorId).filter(id => id !== 'in-incognito');
   assert.deepEqual(errors, [], 'the page cannot be installed');
-  for (const file of siteFiles().filter(name => name !== 'sw.js')) assert.ok(listed.includes(file), `${file} is not kept for offline use`);
+  // The importer's files wait for the first import (import.test.mjs loads them).
+  const onFirstUse = ['import-worker.js', 'lumivo-import.js', 'lumivo-import.wasm'];
+  for (const file of siteFiles().filter(name => name !== 'sw.js' && !onFirstUse.includes(name)))
+    assert.ok(listed.includes(file), `${file} is not kept for offline use`);
+  for (const file of onFirstUse) assert.ok(!listed.includes(file), `${file} was fetched ahead of its use`);
   await startAndDraw(page);
 
   await context.setOffline(true);

@@ -6,10 +6,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "machine/backend/interrupt.h"
+#include "machine/backend/screen_image.h"
 #include "machine/backend/seen_screen.h"
 #include "machine/pc/pc_hardware.h"
+#include "machine/terminal/ask_terminal.h"
+#include "machine/terminal/kitty_encoder.h"
 #include "machine/terminal/terminal_keys.h"
 
 namespace machine {
@@ -21,13 +25,22 @@ constexpr int kWaitSliceMs = 20;
 
 // Restores the terminal from an exit path that skips finish (a signal, std::exit elsewhere).
 termios* savedAtExit = nullptr;
+bool kittyImagesAtExit = false;  // kitty images may be on the terminal
 void restoreAtExit() {
   if (!savedAtExit) return;
   tcsetattr(STDIN_FILENO, TCSANOW, savedAtExit);
-  const char leave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-  (void)!write(STDOUT_FILENO, leave, sizeof leave - 1);
+  // A picture cut off on its way (an exit while the picture's thread wrote) is ended first.
+  std::string leave = "\x1b\\";
+  if (kittyImagesAtExit) leave += terminal::kittyDeleteAll();
+  // The alternate screen is erased, a sixel picture with it, before it is left.
+  leave += "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+  (void)!write(STDOUT_FILENO, leave.data(), leave.size());
   savedAtExit = nullptr;
+  kittyImagesAtExit = false;
 }
+
+// Sixel's fallback cell when the terminal tells no size: a common 8 x 16 font.
+constexpr terminal::CellPixels kUsualCell{8, 16};
 
 void writeAll(const std::string& text) {
   size_t done = 0;
@@ -42,7 +55,7 @@ void writeAll(const std::string& text) {
 
 bool terminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-std::unique_ptr<TerminalBackend> TerminalBackend::open(bool paced, std::string& error) {
+std::unique_ptr<TerminalBackend> TerminalBackend::open(bool paced, terminal::PixelChoice pixels, std::string& error) {
   if (!terminalAvailable()) {
     error = "cannot draw in the terminal: standard input and output must both be a terminal";
     return nullptr;
@@ -68,8 +81,26 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(bool paced, std::string& 
   catchInterrupts();
   // The demo's text is shown on the emulated screen; the terminal must not get it twice.
   setEchoToStandardOutput(false);
-  writeAll("\x1b[?1049h\x1b[?25l\x1b[2J");
+  writeAll("\x1b[?1049h\x1b[?25l");
+  backend->choosePixels(pixels);
+  // Also what a terminal that took no query printed of it is erased.
+  writeAll("\x1b[2J");
   return backend;
+}
+
+void TerminalBackend::choosePixels(terminal::PixelChoice choice) {
+  const bool multiplexer = terminal::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM"));
+  terminal::TerminalAnswers answers;
+  if (terminal::asksTheTerminal(choice, multiplexer)) answers = terminal::askTheTerminal();
+  pendingInput_ = answers.rest;
+  answeredCell_ = {answers.cellWidth, answers.cellHeight};
+  protocol_ = terminal::choosePixels(choice, multiplexer, answers);
+  if (protocol_ == terminal::PixelProtocol::Blocks) return;
+  pixels_ = std::make_unique<terminal::PixelSender>(protocol_, writeAll);
+  if (protocol_ == terminal::PixelProtocol::Kitty) kittyImagesAtExit = true;
+  // Sixel images are drawn at the cursor, and the screen scrolls only if one reaches the
+  // last row, which none does.
+  if (protocol_ == terminal::PixelProtocol::Sixel) writeAll("\x1b[?80l");
 }
 
 TerminalBackend::TerminalBackend(bool paced) : clock_([this] { return serve(); }), paced_(paced) {}
@@ -78,6 +109,7 @@ TerminalBackend::~TerminalBackend() { restoreTerminal(); }
 
 void TerminalBackend::restoreTerminal() {
   if (!raw_) return;
+  if (pixels_) pixels_->drain();
   raw_ = false;
   restoreAtExit();
   releaseInterrupts();
@@ -146,8 +178,11 @@ void TerminalBackend::readInput() {
   while (takeInterrupt()) quit_.request(QuitRequest::Interrupt);
   char bytes[256];
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-  if (got <= 0) return;
-  const terminal::KeyBytes keys = terminal::translateTerminalInput(std::string(bytes, static_cast<size_t>(got)));
+  std::string input = std::move(pendingInput_);
+  pendingInput_.clear();
+  if (got > 0) input.append(bytes, static_cast<size_t>(got));
+  if (input.empty()) return;
+  const terminal::KeyBytes keys = terminal::translateTerminalInput(input);
   for (size_t i = 0; i < keys.codes.size(); ++i) {
     const bool extended = keys.codes[i] == key::kExtended && i + 1 < keys.codes.size();
     const HostKey host = extended ? hostKeyForScanCode(keys.codes[i + 1], true) : HostKey::None;
@@ -164,7 +199,28 @@ void TerminalBackend::readInput() {
 void TerminalBackend::present() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) size = {25, 80, 0, 0};
-  writeAll(picture_.update(size.ws_col, size.ws_row));
+  const bool inPixels = pixels_ && videoMode() == kGraphicsMode && !textOverPicture() && hostPanelLines().empty() &&
+                        !hostView().cells;
+  if (inPixels && !pixelsShown_) {
+    writeAll("\x1b[0m\x1b[?25l\x1b[2J");
+    pixelsShown_ = true;
+  } else if (!inPixels && pixelsShown_) {
+    writeAll(pixels_->clear());
+    picture_.invalidate();
+    pixelsShown_ = false;
+  }
+  if (inPixels)
+    pixels_->offer(captureScreen(), size.ws_col, size.ws_row, cellPixels(size));
+  else
+    writeAll(picture_.update(size.ws_col, size.ws_row));
+}
+
+// A cell's size from the window's size in pixels where the terminal tells the kernel it, else from its answer.
+terminal::CellPixels TerminalBackend::cellPixels(const winsize& size) const {
+  if (size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row && size.ws_xpixel > 0 && size.ws_ypixel > 0)
+    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  if (answeredCell_.width > 0 && answeredCell_.height > 0) return answeredCell_;
+  return kUsualCell;
 }
 
 }  // namespace machine

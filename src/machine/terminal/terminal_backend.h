@@ -1,7 +1,10 @@
 // The terminal backend: the emulated screen drawn in a colour terminal, keys from
 // the terminal's input (F1, F2, F9 and F10 the host's), real time paced to the VGA's
-// 70 Hz refresh.
+// 70 Hz refresh. Mode 13h is drawn in the terminal's pixels where it has sixel or kitty
+// graphics (pixel_choice.h), in half blocks otherwise and whenever text, the host's
+// panel or a host's view of cells stands over the picture.
 #pragma once
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <memory>
@@ -11,6 +14,8 @@
 #include "machine/backend/quit_protocol.h"
 #include "machine/backend/serving_clock.h"
 #include "machine/pc/backend_interface.h"
+#include "machine/terminal/pixel_choice.h"
+#include "machine/terminal/pixel_sender.h"
 #include "machine/terminal/terminal_picture.h"
 
 namespace machine {
@@ -21,10 +26,11 @@ bool terminalAvailable();
 class TerminalBackend : public Backend {
  public:
   // Puts the terminal into raw mode and the alternate screen; on failure returns null and says why.
-  static std::unique_ptr<TerminalBackend> open(bool paced, std::string& error);
+  static std::unique_ptr<TerminalBackend> open(bool paced, terminal::PixelChoice pixels, std::string& error);
   ~TerminalBackend() override;
 
   Clock& clock() { return clock_; }
+  terminal::PixelProtocol pixelProtocol() const { return protocol_; }
 
   void loopPass() override;
   void waitForKey() override;
@@ -36,10 +42,17 @@ class TerminalBackend : public Backend {
   uint64_t serve();
   void readInput();
   void present();
+  void choosePixels(terminal::PixelChoice choice);
+  terminal::CellPixels cellPixels(const winsize& size) const;
   void holdWhilePaused();
   void restoreTerminal();
 
   terminal::TerminalPicture picture_;
+  terminal::PixelProtocol protocol_ = terminal::PixelProtocol::Blocks;
+  std::unique_ptr<terminal::PixelSender> pixels_;   // null for blocks
+  bool pixelsShown_ = false;                          // the picture on the terminal is in pixels
+  terminal::CellPixels answeredCell_;                 // the cell size the terminal told
+  std::string pendingInput_;                          // typed while the terminal was asked
   ServingClock clock_;
   QuitProtocol quit_{clock_};
   PauseControl pause_;

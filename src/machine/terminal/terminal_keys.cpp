@@ -24,9 +24,14 @@ constexpr Sequence kSequences[] = {
 };
 
 // Length of the escape sequence starting after an Esc at `at`: CSI ends at a byte
-// 0x40..0x7E, SS3 after one more byte.
+// 0x40..0x7E, SS3 after one more byte, an APC at its string terminator.
 size_t sequenceLength(const std::string& bytes, size_t at) {
   if (at >= bytes.size()) return 0;
+  // An application program command (a graphics answer come late) runs to Esc backslash.
+  if (bytes[at] == '_') {
+    const size_t end = bytes.find("\x1b\\", at);
+    return end == std::string::npos ? bytes.size() - at : end + 2 - at;
+  }
   if (bytes[at] == 'O') return at + 1 < bytes.size() ? 2 : 0;
   if (bytes[at] != '[') return 0;
   for (size_t i = at + 1; i < bytes.size(); ++i) {

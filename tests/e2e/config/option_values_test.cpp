@@ -43,6 +43,30 @@ TEST(OptionValues, EachWordOfBackendAndSpeedGivesItsValue) {
   }
 }
 
+TEST(OptionValues, EachWordOfTerminalPixelsGivesItsValueAlsoFromTheConfigurationFile) {
+  using host::TerminalPixels;
+  const struct {
+    std::vector<std::string> words;
+    TerminalPixels pixels;
+  } cases[] = {
+      {{}, TerminalPixels::Auto},
+      {{"--terminal-pixels", "sixel"}, TerminalPixels::Sixel},
+      {{"--terminal-pixels=kitty"}, TerminalPixels::Kitty},
+      {{"--terminal-pixels", "blocks"}, TerminalPixels::Blocks},
+      {{"--terminal-pixels", "auto"}, TerminalPixels::Auto},
+  };
+  for (const auto& c : cases) {
+    const host::ParsedOptions parsed = parse(c.words);
+    ASSERT_FALSE(parsed.exitStatus) << testing::PrintToString(c.words);
+    EXPECT_EQ(parsed.options.terminalPixels, c.pixels) << testing::PrintToString(c.words);
+  }
+  TempDir dir;
+  const std::string file = (dir.path() / "lumivo.conf").string();
+  std::ofstream(file) << "terminal-pixels = \"blocks\"\n";
+  EXPECT_EQ(parse({"--config", file}).options.terminalPixels, TerminalPixels::Blocks);
+  EXPECT_EQ(parse({"--config", file, "--terminal-pixels", "sixel"}).options.terminalPixels, TerminalPixels::Sixel);
+}
+
 TEST(OptionValues, CaptureShapesAreParsedOnceIntoTheOptions) {
   const host::ParsedOptions none = parse({});
   ASSERT_FALSE(none.exitStatus);

@@ -106,6 +106,7 @@ TEST(HostOptions, BadOptionsAndScriptsExitWithStatus2) {
       {{"--no-such-option"}, "--no-such-option"},
       {{"--backend", "teletype"}, "--backend"},
       {{"--speed", "warp"}, "--speed"},
+      {{"--terminal-pixels", "ascii"}, "--terminal-pixels"},
       {{"--memory", "lots"}, "--memory"},
       {{"--refresh-rate", "10"}, "--refresh-rate"},
       {{"--refresh-rate", "fast"}, "--refresh-rate"},

@@ -32,7 +32,8 @@ const quietArgs = [
 export async function startBrowser({ mounts } = {}) {
   const server = await serveFolder(sitePath, mounts);
   const browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, args: quietArgs });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 900 } });
+  // The offline test makes a context of its own; here the requests the tests see are the page's.
+  const context = await browser.newContext({ viewport: { width: 1024, height: 900 }, serviceWorkers: 'block' });
   const outside = [];
   await context.route('**/*', route => {
     const url = route.request().url();

@@ -31,6 +31,7 @@ TEST(TerminalKeys, BytesBecomeKeyCodes) {
       {"\x1b[5~", {0, 0x49}},
       {"\x1b[99~a", {'a'}},  // an unknown sequence is dropped, what follows is kept
       {"ab\x1b", {'a', 'b', 27}},
+      {"\x1b_Gi=31;OK\x1b\\q", {'q'}},  // a graphics answer come late is no Esc key
       {"\xc3\xa9", {}},  // characters outside ASCII have no code
   };
   for (const auto& c : cases) {
