@@ -25,6 +25,8 @@ void plotFrontDotsPortable(const Object& object, const uint8_t* map, uint8_t* ta
 // The same for faces[0..count) alone.
 void plotFrontDotsOf(const Face* faces, int count, const uint8_t* map, uint8_t* target);
 #if defined(__x86_64__)
+int listFrontFacesAvx2(const Face* faces, int count, uint32_t* front);
+void plotFrontDotsAvx2(const Object& object, const uint8_t* map, uint8_t* target);
 int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front);
 void plotFrontDotsAvx512(const Object& object, const uint8_t* map, uint8_t* target);
 #endif

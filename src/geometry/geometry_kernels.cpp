@@ -3,7 +3,7 @@
 GeometryKernels geometryKernels(SimdPath path) {
 #if defined(__x86_64__)
   if (path == SimdPath::Avx512) return {transformVerticesAvx512, listFrontFacesAvx512, plotFrontDotsAvx512};
-  if (path == SimdPath::Avx2) return {transformVerticesAvx2, listFrontFacesPortable, plotFrontDotsPortable};
+  if (path == SimdPath::Avx2) return {transformVerticesAvx2, listFrontFacesAvx2, plotFrontDotsAvx2};
 #endif
   (void)path;
   // Without 32-bit vector multiplies (SSE2) the integer loop is the faster transform.

@@ -54,50 +54,60 @@ inline void orderPair(Corner& a, Corner& b, int count) {
   }
 }
 
-template <raster::FaceSetup Setup>
-inline void setUpFaceBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
-  constexpr bool AllCoords = Setup != raster::FaceSetup::Env;
-  // Each vertex as two 8-byte words (x, y, z, tu and tu, tv, eu, ev), unpacked as arrays;
-  // eu and ev alone need only x, y and eu, ev.
-  static_assert(sizeof(ScreenVertex) == 14);
-  Corner top, mid, bot;  // in face order until sorted
-  Corner* const corners[3] = {&top, &mid, &bot};
-  if constexpr (AllCoords) {
-    uint64_t head[3][kFaceBatch], tail[3][kFaceBatch];
-    for (int j = 0; j < count; ++j) {
-      const Face& face = faces[order[j]];
-      for (int k = 0; k < 3; ++k) {
-        const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
-        std::memcpy(&head[k][j], v, 8);
-        std::memcpy(&tail[k][j], v + 6, 8);
-      }
-    }
-    for (int k = 0; k < 3; ++k) {
-      Corner& corner = *corners[k];
+// Gathers the corners of faces[order[0..count)] into the arrays, in face order: x, y and
+// eu, ev always, tu and tv with AllCoords. A path may bring its own loader of the same
+// fields (face_setup_avx2.cpp).
+struct ScalarCorners {
+  template <bool AllCoords>
+  static void load(const Face* faces, const uint16_t* order, int count, Corner* const corners[3]) {
+    // Each vertex as two 8-byte words (x, y, z, tu and tu, tv, eu, ev), unpacked as arrays;
+    // eu and ev alone need only x, y and eu, ev.
+    static_assert(sizeof(ScreenVertex) == 14);
+    if constexpr (AllCoords) {
+      uint64_t head[3][kFaceBatch], tail[3][kFaceBatch];
       for (int j = 0; j < count; ++j) {
-        corner.x[j] = int16_t(head[k][j]), corner.y[j] = int16_t(head[k][j] >> 16);
-        corner.c[0][j] = int16_t(tail[k][j]), corner.c[1][j] = int16_t(tail[k][j] >> 16);
-        corner.c[2][j] = int16_t(tail[k][j] >> 32), corner.c[3][j] = int16_t(tail[k][j] >> 48);
+        const Face& face = faces[order[j]];
+        for (int k = 0; k < 3; ++k) {
+          const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
+          std::memcpy(&head[k][j], v, 8);
+          std::memcpy(&tail[k][j], v + 6, 8);
+        }
       }
-    }
-  } else {
-    uint32_t xy[3][kFaceBatch], euev[3][kFaceBatch];
-    for (int j = 0; j < count; ++j) {
-      const Face& face = faces[order[j]];
       for (int k = 0; k < 3; ++k) {
-        const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
-        std::memcpy(&xy[k][j], v, 4);
-        std::memcpy(&euev[k][j], v + 10, 4);
+        Corner& corner = *corners[k];
+        for (int j = 0; j < count; ++j) {
+          corner.x[j] = int16_t(head[k][j]), corner.y[j] = int16_t(head[k][j] >> 16);
+          corner.c[0][j] = int16_t(tail[k][j]), corner.c[1][j] = int16_t(tail[k][j] >> 16);
+          corner.c[2][j] = int16_t(tail[k][j] >> 32), corner.c[3][j] = int16_t(tail[k][j] >> 48);
+        }
       }
-    }
-    for (int k = 0; k < 3; ++k) {
-      Corner& corner = *corners[k];
+    } else {
+      uint32_t xy[3][kFaceBatch], euev[3][kFaceBatch];
       for (int j = 0; j < count; ++j) {
-        corner.x[j] = int16_t(xy[k][j]), corner.y[j] = int16_t(xy[k][j] >> 16);
-        corner.c[2][j] = int16_t(euev[k][j]), corner.c[3][j] = int16_t(euev[k][j] >> 16);
+        const Face& face = faces[order[j]];
+        for (int k = 0; k < 3; ++k) {
+          const unsigned char* const v = reinterpret_cast<const unsigned char*>(face.v[k]);
+          std::memcpy(&xy[k][j], v, 4);
+          std::memcpy(&euev[k][j], v + 10, 4);
+        }
+      }
+      for (int k = 0; k < 3; ++k) {
+        Corner& corner = *corners[k];
+        for (int j = 0; j < count; ++j) {
+          corner.x[j] = int16_t(xy[k][j]), corner.y[j] = int16_t(xy[k][j] >> 16);
+          corner.c[2][j] = int16_t(euev[k][j]), corner.c[3][j] = int16_t(euev[k][j] >> 16);
+        }
       }
     }
   }
+};
+
+template <raster::FaceSetup Setup, class Corners>
+inline void setUpFaceBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
+  constexpr bool AllCoords = Setup != raster::FaceSetup::Env;
+  Corner top, mid, bot;  // in face order until sorted
+  Corner* const corners[3] = {&top, &mid, &bot};
+  Corners::template load<AllCoords>(faces, order, count, corners);
   // Coordinates 2 and 3 (eu, ev) always, 0 and 1 (tu, tv) with allCoords.
   constexpr int coords = AllCoords ? 4 : 2;
   orderPair<true, coords>(top, mid, count);
@@ -162,14 +172,16 @@ inline void setUpFaceBatch(const Face* faces, const uint16_t* order, int count, 
                                    w16(rightmost.c[c][j] - leftmost.c[c][j]), divisor[j]);
 }
 
-// The set-up the filler asks for, for the path that includes this file.
+// The set-up the filler asks for, for the path that includes this file, with its loader
+// of the corners.
+template <class Corners = ScalarCorners>
 inline void setUpFaces(const Face* faces, const uint16_t* order, int count, raster::FaceSetup setup,
                        FaceRecords& records) {
+  using raster::FaceSetup;
   switch (setup) {
-    case raster::FaceSetup::Env: return setUpFaceBatch<raster::FaceSetup::Env>(faces, order, count, records);
-    case raster::FaceSetup::Textured:
-      return setUpFaceBatch<raster::FaceSetup::Textured>(faces, order, count, records);
-    case raster::FaceSetup::Bump: return setUpFaceBatch<raster::FaceSetup::Bump>(faces, order, count, records);
+    case FaceSetup::Env: return setUpFaceBatch<FaceSetup::Env, Corners>(faces, order, count, records);
+    case FaceSetup::Textured: return setUpFaceBatch<FaceSetup::Textured, Corners>(faces, order, count, records);
+    case FaceSetup::Bump: return setUpFaceBatch<FaceSetup::Bump, Corners>(faces, order, count, records);
   }
 }
 
