@@ -21,7 +21,7 @@ serve() {
 case "${1:-}" in
   "" | test) ;;
   serve)
-    if [[ -f $site/index.html && -f $site/lumivo.js && -f $site/lumivo.wasm ]]; then serve "${2:-}"; fi
+    if [[ -f $site/index.html && -f $site/lumivo.js && -f $site/lumivo.wasm && -f $site/lumivo-simd.wasm ]]; then serve "${2:-}"; fi
     ;;
   *)
     echo "usage: scripts/web.sh [serve [PORT] | test]" >&2

@@ -12,6 +12,7 @@
 //           slowMotion the numbers behind the last of theirs (xray-panel.js)
 //   passes  the passes of the frame loop so far
 //   runs    the runs started so far: an imported set starts another (import-panel.js)
+//   build   the program's build the page loaded: "simd" or "scalar"
 //   screen() the screen as it is now: {indices (video memory), dac}
 (function () {
   'use strict';
@@ -143,7 +144,8 @@
   }
   requestAnimationFrame(countFrames);
 
-  // The address: ?script=... (URL-encoded headless commands), ?speed=vga|max, ?memory=KB.
+  // The address: ?script=... (URL-encoded headless commands), ?speed=vga|max, ?memory=KB,
+  // ?simd=0 (the scalar build, below).
   const query = new URLSearchParams(location.search);
   const args = [];
   for (const name of ['script', 'speed', 'memory']) {
@@ -230,6 +232,18 @@
   document.getElementById('screenshot').addEventListener('click', () => {
     if (lumivo.state === 'ended' && lastScreenshot) download(lastScreenshot);
     else if (lumivo.state === 'running') screenshotWanted = true;
+  });
+
+  // The vector build where this browser validates a function that uses a vector
+  // instruction (i32x4.splat), the scalar one elsewhere or with ?simd=0. It loads after
+  // the page's other scripts, which set up what it calls.
+  const vectorModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6,
+    0, 65, 0, 253, 17, 11]);
+  lumivo.build = query.get('simd') !== '0' && WebAssembly.validate(vectorModule) ? 'simd' : 'scalar';
+  document.addEventListener('DOMContentLoaded', () => {
+    const program = document.createElement('script');
+    program.src = lumivo.build === 'simd' ? 'lumivo-simd.js' : 'lumivo.js';
+    document.body.appendChild(program);
   });
 
   say('Loading...');

@@ -18,6 +18,7 @@ struct TransformInputs {
 // Any viewDistance:
 void transformVerticesInIntegers(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 // viewDistance 200..2000 only:
+void transformVerticesSimd128(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 void transformVerticesAvx2(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 void transformVerticesAvx512(const TransformInputs& in, ScreenVertex* out, ScreenRect& rect);
 

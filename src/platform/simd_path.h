@@ -7,8 +7,10 @@
 #include <optional>
 #include <string_view>
 
-enum class SimdPath : uint8_t { Portable, Avx2, Avx512 };
-constexpr SimdPath kSimdPaths[] = {SimdPath::Portable, SimdPath::Avx2, SimdPath::Avx512};
+// Simd128: 4 lanes of 32 bits, compiled for WebAssembly's SIMD in the page's vector build
+// and for SSE4.1 natively, so that the native tests run the page's kernels.
+enum class SimdPath : uint8_t { Portable, Simd128, Avx2, Avx512 };
+constexpr SimdPath kSimdPaths[] = {SimdPath::Portable, SimdPath::Simd128, SimdPath::Avx2, SimdPath::Avx512};
 
 const char* simdPathName(SimdPath path);
 std::optional<SimdPath> simdPathNamed(std::string_view name);
@@ -19,9 +21,10 @@ bool cpuRuns(SimdPath path);
 // AVX-512 path takes when it can.
 bool cpuCompressesBytes();
 
-// The path in use: chosen at the first call, the one LUMIVO_SIMD names (portable, avx2,
-// avx512) or else the widest this CPU runs. A name that is unknown or that this CPU
-// cannot run is reported on stderr and ends the program with status 2.
+// The path in use: chosen at the first call, the one LUMIVO_SIMD names (portable, simd128,
+// avx2, avx512) or else the fastest this build runs on this CPU (natively the widest of
+// avx512 and avx2; simd128 in the page's vector build). A name that is unknown or that
+// this CPU cannot run is reported on stderr and ends the program with status 2.
 SimdPath activeSimdPath();
 
 // Switches the path (tests and benchmarks run each); the CPU must run it.

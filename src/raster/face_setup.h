@@ -44,6 +44,7 @@ using FaceSetupKernel = void (*)(const Face* faces, const uint16_t* order, int c
                                  FaceRecords& records);
 // The array code of face_setup_arrays.h as plain C++: the reference of the vector ones.
 void setUpFacesPortable(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
+void setUpFacesSimd128(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 void setUpFacesAvx2(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 void setUpFacesAvx512(const Face* faces, const uint16_t* order, int count, FaceSetup setup, FaceRecords& records);
 

@@ -1,7 +1,7 @@
 // The batch set-up of face_setup.h as array code, included by each file that compiles it
-// for a path (face_setup_portable.cpp, face_setup_avx2.cpp; everything here has internal
-// linkage, so no copy can stand in for another). The loops over
-// the batch are straight-line arithmetic on arrays, which the compiler vectorises:
+// for a path (face_setup_portable.cpp, face_setup_simd128.cpp, face_setup_avx2.cpp;
+// everything here has internal linkage, so no copy can stand in for another). The loops
+// over the batch are straight-line arithmetic on arrays, which the compiler vectorises:
 // choices are selects, and every division is a floating-point division truncated
 // toward zero. That is exact when the dividend is below 2^24 in float (or 2^53 in
 // double) and the divisor a nonzero integer: a quotient that is not whole lies at

@@ -25,6 +25,13 @@ RasterKernels rasterKernels(SimdPath path) {
             {walkRecordsOneByOne<Env>, walkRecordsOneByOne<Textured>, walkRecordsOneByOne<BumpEnv>,
              walkRecordsOneByOne<BumpTextured>}};
 #endif
+#if defined(__x86_64__) || defined(__wasm_simd128__)
+  if (path == SimdPath::Simd128)
+    return {setUpFacesSimd128,
+            nullptr,
+            {walkRecordsOneByOne<Env>, walkRecordsOneByOne<Textured>, walkRecordsOneByOne<BumpEnv>,
+             walkRecordsOneByOne<BumpTextured>}};
+#endif
   (void)path;
   // Portable: with 2 doubles or 4 floats to a vector, a batch's divisions cost more than
   // the triangle fillers' reciprocals, so every face goes to its triangle filler.

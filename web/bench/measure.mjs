@@ -1,10 +1,12 @@
 // Measures the page against the native program on this machine:
-//   node web/bench/measure.mjs [FRAMES] [PACED_SECONDS]
-// - the frame rate of the page with ?speed=max against the native headless --speed max,
-//   both over the same script (FRAMES passes of the frame loop, default 50000);
-// - the CPU time Chromium's processes use while a paced page shows the turning object
-//   (PACED_SECONDS, default 20), as a share of one core;
-// - the size of the files the page is served.
+//   node web/bench/measure.mjs [FRAMES] [PACED_SECONDS] [ROUNDS]
+// In each of ROUNDS rounds (default 3), in an order that turns from one round to the next:
+// - the frame rate of the native headless --speed max on its widest path, and of the page
+//   with ?speed=max in its vector build and in its scalar one (?simd=0), all over the
+//   same script (FRAMES passes of the frame loop, default 20000);
+// - the CPU time Chromium's processes use while a paced page of each build shows the
+//   turning object (PACED_SECONDS, default 20), as a share of one core.
+// Then the medians, and the size of the files the page is served.
 // Run it from web/test's node_modules (npm ci there first); LUMIVO_SITE and LUMIVO_NATIVE
 // as for the tests (the native program: build/release/bin/lumivo if it is there).
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -18,53 +20,97 @@ if (!process.env.LUMIVO_NATIVE && existsSync(release)) process.env.LUMIVO_NATIVE
 const { startBrowser } = await import('../test/support/browser.mjs');
 const { nativeProgram, sitePath } = await import('../test/support/paths.mjs');
 
-const frames = Number(process.argv[2] || 50000);
+const frames = Number(process.argv[2] || 20000);
 const pacedSeconds = Number(process.argv[3] || 20);
+const rounds = Number(process.argv[4] || 3);
 const rateOf = output => Number(/Average Frames Per Second - ([0-9.]+)/.exec(output)[1]);
-
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const script = `frames ${frames}`;
-const native = spawnSync(nativeProgram, ['--backend', 'headless', '--speed', 'max', '--script', script], { encoding: 'latin1' });
-const nativeRate = rateOf(native.stdout);
+const builds = { simd: '', scalar: 'simd=0&' };
 
 const browser = await startBrowser();
-const { page } = await browser.open('?speed=max&script=' + encodeURIComponent(script));
-await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 600000 });
-const pageRate = rateOf(await page.evaluate(() => window.lumivo.output));
-await page.close();
 
-// CPU time (user + system, in clock ticks) of every process of this browser: those whose
-// command line names its profile directory.
-function browserTicks(profile) {
-  let ticks = 0;
+function nativeRate() {
+  const env = { ...process.env };
+  delete env.LUMIVO_SIMD;
+  const run = spawnSync(nativeProgram, ['--backend', 'headless', '--speed', 'max', '--script', script],
+    { encoding: 'latin1', env });
+  return rateOf(run.stdout);
+}
+
+async function pageRate(build) {
+  const { page } = await browser.open('?' + builds[build] + 'speed=max&script=' + encodeURIComponent(script));
+  await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 600000 });
+  const { output, loaded } = await page.evaluate(() => ({ output: window.lumivo.output, loaded: window.lumivo.build }));
+  await page.close();
+  if (loaded !== build) throw new Error(`asked for the ${build} build, the page loaded the ${loaded} one`);
+  return rateOf(output);
+}
+
+// CPU time (user + system, in clock ticks) of every process of this browser: the
+// descendants of this node process (the browser, its zygotes, renderers and helpers);
+// another browser on the machine is not counted.
+function browserTicks() {
+  const stats = new Map();
   for (const pid of readdirSync('/proc').filter(name => /^[0-9]+$/.test(name))) {
     try {
-      const args = readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-      if (!args.includes(profile)) continue;
       const fields = readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
+      stats.set(Number(pid), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
     } catch {}
   }
+  const descends = pid => {
+    for (let p = stats.get(pid)?.parent; p; p = stats.get(p)?.parent) if (p === process.pid) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, { ticks: own }] of stats) if (descends(pid)) ticks += own;
   return ticks;
 }
-const profile = readdirSync('/proc').map(pid => {
-  try { return /--user-data-dir=([^\0]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'latin1'))?.[1]; } catch { return null; }
-}).find(dir => dir && dir.includes('playwright'));
-const paced = (await browser.open('')).page;
-await paced.waitForFunction(() => window.lumivo.state === 'running');
-await paced.keyboard.press('Enter');
-await paced.waitForFunction(() => window.lumivo.passes > 0, null, { timeout: 60000 });
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'latin1' }));
-const startTicks = browserTicks(profile);
-const startPasses = await paced.evaluate(() => window.lumivo.passes);
-const startTime = Date.now();
-await paced.waitForTimeout(pacedSeconds * 1000);
-const cpu = (browserTicks(profile) - startTicks) / hz / ((Date.now() - startTime) / 1000);
-const passRate = (await paced.evaluate(() => window.lumivo.passes) - startPasses) / ((Date.now() - startTime) / 1000);
+
+async function pacedCpu(build) {
+  const { page } = await browser.open('?' + builds[build].replace(/&$/, ''));
+  await page.waitForFunction(() => window.lumivo.state === 'running');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.lumivo.passes > 0, null, { timeout: 60000 });
+  const startTicks = browserTicks();
+  const startPasses = await page.evaluate(() => window.lumivo.passes);
+  const startTime = Date.now();
+  await page.waitForTimeout(pacedSeconds * 1000);
+  const seconds = (Date.now() - startTime) / 1000;
+  const cpu = (browserTicks() - startTicks) / hz / seconds;
+  const passRate = (await page.evaluate(() => window.lumivo.passes) - startPasses) / seconds;
+  await page.close();
+  return { cpu, passRate };
+}
+
+const rates = { native: [], simd: [], scalar: [] };
+const paced = { simd: [], scalar: [] };
+const order = ['native', 'simd', 'scalar'];
+for (let round = 0; round < rounds; ++round) {
+  for (let k = 0; k < order.length; ++k) {
+    const what = order[(k + round) % order.length];
+    rates[what].push(what === 'native' ? nativeRate() : await pageRate(what));
+  }
+  for (const build of round % 2 ? ['scalar', 'simd'] : ['simd', 'scalar']) paced[build].push(await pacedCpu(build));
+  console.log(`round ${round + 1}: native ${rates.native[round].toFixed(0)}, simd ${rates.simd[round].toFixed(0)}, ` +
+    `scalar ${rates.scalar[round].toFixed(0)} frames/s; paced simd ${(100 * paced.simd[round].cpu).toFixed(1)} %, ` +
+    `scalar ${(100 * paced.scalar[round].cpu).toFixed(1)} % of one core`);
+}
 await browser.stop();
 
+const nativeMedian = median(rates.native);
+console.log(`frame rate, ${frames} frames at --speed max, medians of ${rounds} rounds: native ${nativeMedian.toFixed(1)} ` +
+  `(native program ${nativeProgram})`);
+for (const build of ['simd', 'scalar']) {
+  const rate = median(rates[build]);
+  console.log(`  page, ${build} build: ${rate.toFixed(1)} (${(100 * rate / nativeMedian).toFixed(1)} % of native)`);
+}
+console.log(`  simd build / scalar build: ${(median(rates.simd) / median(rates.scalar)).toFixed(2)}`);
+for (const build of ['simd', 'scalar']) {
+  console.log(`paced page, ${build} build, over ${pacedSeconds} s: ${median(paced[build].map(p => p.passRate)).toFixed(1)} passes/s, ` +
+    `Chromium's processes ${(100 * median(paced[build].map(p => p.cpu))).toFixed(1)} % of one core`);
+}
 const served = readdirSync(sitePath).map(name => [name, statSync(join(sitePath, name)).size]);
 const total = served.reduce((sum, [, size]) => sum + size, 0);
-console.log(`frame rate, ${frames} frames at --speed max: native ${nativeRate.toFixed(1)}, page ${pageRate.toFixed(1)} ` +
-  `(${(100 * pageRate / nativeRate).toFixed(1)} % of native; native program ${nativeProgram})`);
-console.log(`paced page over ${pacedSeconds} s: ${passRate.toFixed(1)} passes/s, Chromium's processes ${(100 * cpu).toFixed(1)} % of one core`);
 console.log(`served files: ${served.map(([name, size]) => `${name} ${size}`).join(', ')}; total ${total} bytes (${(total / 1048576).toFixed(2)} MB)`);

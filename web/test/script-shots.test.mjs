@@ -41,7 +41,9 @@ async function runScriptInPage(query) {
       Object.prototype.hasOwnProperty.call(window.lumivo.shots, name) && window.lumivo.shots[name].indices);
     return {
       status: window.lumivo.status, output: window.lumivo.output, errors: window.lumivo.errors, shots, ownShots,
-      notice: document.getElementById('notice').textContent,
+      notice: document.getElementById('notice').textContent, build: window.lumivo.build,
+      modules: performance.getEntriesByType('resource').map(entry => entry.name.split('/').pop())
+        .filter(name => name.endsWith('.wasm')),
     };
   });
   result.shots = Object.fromEntries(result.shots);
@@ -54,11 +56,17 @@ function firstDifference(a, b) {
   return -1;
 }
 
-test('a script gives the native shots in every style, with and without bump mapping, and in dots', async () => {
+// Chromium runs the vector build, unless the address asks for the scalar one; both draw
+// the native shots.
+const builds = [{ query: '', build: 'simd' }, { query: 'simd=0&', build: 'scalar' }];
+
+for (const { query, build } of builds) test(`the ${build} build of a script gives the native shots in every style, with and without bump mapping, and in dots`, async () => {
   const native = runNative(script, names);
   assert.equal(native.status, 0, native.errors);
-  const page = await runScriptInPage('?script=' + encodeURIComponent(script));
+  const page = await runScriptInPage('?' + query + 'script=' + encodeURIComponent(script));
   assert.deepEqual(page.problems, []);
+  assert.equal(page.build, build);
+  assert.deepEqual(page.modules, [build === 'simd' ? 'lumivo-simd.wasm' : 'lumivo.wasm']);
   assert.equal(page.status, 0, page.errors);
   assert.deepEqual(Object.keys(page.shots).sort(), [...names].sort());
 

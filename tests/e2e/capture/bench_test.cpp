@@ -152,8 +152,8 @@ TEST(Bench, EverySimdPathDrawsTheRecordedFrames) {
 // LUMIVO_SIMD names a path; an unknown name, or a path this CPU cannot run, ends the
 // program at the start with a message and status 2.
 TEST(Bench, ASimdPathThatCannotRunIsRefused) {
-  std::vector<std::pair<std::string, std::string>> refused{{"sse9", "LUMIVO_SIMD=sse9 is not one of portable, avx2, avx512"},
-                                                           {"AVX2", "LUMIVO_SIMD=AVX2 is not one of portable, avx2, avx512"}};
+  std::vector<std::pair<std::string, std::string>> refused{{"sse9", "LUMIVO_SIMD=sse9 is not one of portable, simd128, avx2, avx512"},
+                                                           {"AVX2", "LUMIVO_SIMD=AVX2 is not one of portable, simd128, avx2, avx512"}};
   for (SimdPath path : kSimdPaths)
     if (!cpuRuns(path))
       refused.push_back({simdPathName(path), "this CPU cannot run that path"});
