@@ -22,8 +22,7 @@ RasterKernels rasterKernels(SimdPath path) {
   if (path == SimdPath::Avx2)
     return {setUpFacesAvx2,
             nullptr,
-            {walkRecordsOneByOne<Env>, walkRecordsOneByOne<Textured>, walkRecordsOneByOne<BumpEnv>,
-             walkRecordsOneByOne<BumpTextured>}};
+            {walkRecordsAvx2<Env>, walkRecordsAvx2<Textured>, walkRecordsAvx2<BumpEnv>, walkRecordsAvx2<BumpTextured>}};
 #endif
 #if defined(__x86_64__) || defined(__wasm_simd128__)
   if (path == SimdPath::Simd128)

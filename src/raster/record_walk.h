@@ -111,6 +111,9 @@ using RecordWalk = void (*)(const FaceRecords& r, int count, const Face* faces, 
 template <FillerKind Kind>
 void walkRecordsOneByOne(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
                          const FillMaps& maps);
+// The same, except that small faces take the AVX2 vector walk (small_faces_avx2.cpp).
+template <FillerKind Kind>
+void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps);
 // The same, except that small faces take the vector walk (small_faces_avx512.cpp,
 // small_bump_faces_avx512.cpp); CompressBytes: with the VBMI2 byte compress.
 template <FillerKind Kind, bool CompressBytes = false>

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "raster/pixel_list.h"
 #include "raster/record_walk.h"
 
 namespace raster {
@@ -24,35 +25,6 @@ inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v,
 // The lanes of use, packed to the front, stored at p with the rest of the vector after
 // them (a compressing store straight to memory is far slower on some CPUs).
 inline void packStore(int32_t* p, __mmask16 use, __m512i v) { _mm512_storeu_si512(p, _mm512_maskz_compress_epi32(use, v)); }
-
-// Pixels waiting to be drawn, in order: the target offset, then the environment map's
-// offset; the texture map's offset beside them.
-constexpr int kListFlush = 2048;  // a face adds at most 16 lines of 8
-constexpr int kListSize = kListFlush + 16 * 8 + 16;
-
-template <bool kTexture>
-struct PixelList {
-  int n = 0;
-  // Both offsets as two 16-bit halves, read with no shift or mask.
-  alignas(64) uint16_t entry[2 * kListSize];
-  alignas(64) uint16_t texel[kTexture ? kListSize : 1];
-
-  void draw(const FillMaps& maps) {
-    // In locals: a store to the target could otherwise change the maps' pointers.
-    uint8_t* const target = maps.target;
-    const uint8_t *const env = maps.envMap, *const texture = maps.textureMap, *const shade = maps.shadeTable;
-    // Two pixels a turn: the loop's own instructions cost as much as a pixel's loads.
-#pragma GCC unroll 2
-    for (int k = 0; k < n; ++k) {
-      if constexpr (kTexture) {
-        target[entry[2 * k]] = shade[(texture[texel[k]] & 31u) << 7 | (env[entry[2 * k + 1]] & 127u)];
-      } else {
-        target[entry[2 * k]] = env[entry[2 * k + 1]];
-      }
-    }
-    n = 0;
-  }
-};
 
 inline __m256i set16(const int32_t* p) { return _mm256_set1_epi16(int16_t(*p)); }
 

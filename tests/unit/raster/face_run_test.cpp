@@ -31,6 +31,8 @@ const Kind kKinds[] = {
     {"a grid of four rows and columns (flat, degenerate and one-row faces)", 100, 121, 80, 95, 0, 0, 255, 500},
     {"the whole exact range, any coordinates", -512, 511, -512, 511, 0, -32768, 32767, 20},
     {"x anywhere in 16 bits", -32768, 32767, -300, 300, 0, -32768, 32767, 20},
+    // Row 204, column 255 is offset 65535: spans there go on at the start of the target.
+    {"small faces across the end of the target", 245, 265, 201, 207, 3, 0, 255, 500},
     // Rows near -16400 and near 16400: heights of 32767 or more wrap in 16 bits.
     {"rows at both ends (heights that wrap)", -300, 300, -16450, 16450, 0, -32768, 32767, 200},
 };
@@ -153,6 +155,49 @@ TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
     const ScopedSimdPath scoped(path);
     std::memset(state::buffers.drawBuffer, 0, kBlockSize);
     fillRun(filler, faces.data(), order.data(), count);
+    EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
+        << fillerName(filler) << " on " << simdPathName(path);
+  }
+}
+
+// Faces of two rows whose middle vertex is about halfway along: for some the bump
+// fillers' interpolated height at the middle column is zero, so their own set-up drops
+// them though the rows draw a pixel. Every path must leave those out, the rest drawn.
+TEST_P(FaceRun, ThinTwoRowFacesDrawAsTheFillerDraws) {
+  const Filler filler = GetParam();
+  Random random(31 + int(filler));
+  fillMapsAtRandom(random);
+  std::vector<ScreenVertex> vertices;
+  vertices.reserve(3 * 2000);
+  for (int width = 40; width <= 120; width += 4) {
+    for (int middle = width / 2 - 2; middle <= width / 2 + 2; ++middle) {
+      for (int mirrored = 0; mirrored < 2; ++mirrored) {
+        const int x = between(random, 0, 319 - width), y = between(random, 0, 197);
+        auto at = [&](int dx, int dy) {
+          return vertex(int16_t(mirrored ? x + width - dx : x + dx), int16_t(y + dy), int16_t(between(random, 0, 255)),
+                        int16_t(between(random, 0, 255)), int16_t(between(random, 0, 255)), int16_t(between(random, 0, 255)));
+        };
+        vertices.push_back(at(0, 0));
+        vertices.push_back(at(middle, 1));
+        vertices.push_back(at(width, 2));
+      }
+    }
+  }
+  std::vector<Face> faces;
+  for (size_t k = 0; k < vertices.size(); k += 3) {
+    faces.push_back(Face{{&vertices[k], &vertices[k + 1], &vertices[k + 2]}});
+    faces.push_back(Face{{&vertices[k + 2], &vertices[k + 1], &vertices[k]}});
+  }
+  std::vector<uint16_t> order(faces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
+  std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+  for (const Face& f : faces) fillWith(filler, *f.v[0], *f.v[1], *f.v[2]);
+  static uint8_t expected[kBlockSize];
+  std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+  for (SimdPath path : runnableSimdPaths()) {
+    const ScopedSimdPath scoped(path);
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+    fillRun(filler, faces.data(), order.data(), int(order.size()));
     EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
         << fillerName(filler) << " on " << simdPathName(path);
   }
