@@ -7,6 +7,7 @@
 #include "geometry/bins.h"
 #include "geometry/dots.h"
 #include "geometry/transform.h"
+#include "platform/stage_clock.h"
 #include "shading/tables.h"
 
 void renderFrame(const View& view, FrameRects& rects) {
@@ -14,12 +15,19 @@ void renderFrame(const View& view, FrameRects& rects) {
   Object& object = state::object;
   rects.blitRect = rects.restoredRect = rects.frameRect;
   rects.frameRect = emptyRect;
-  copyRect(buffers.backgroundBuffer, buffers.drawBuffer, rects.blitRect);
-  transformObject(view, state::tables.SphereTable, object, rects.frameRect);
+  {
+    const StageMark mark(Stage::Copies);
+    copyRect(buffers.backgroundBuffer, buffers.drawBuffer, rects.blitRect);
+  }
+  {
+    const StageMark mark(Stage::Transform);
+    transformObject(view, state::tables.SphereTable, object, rects.frameRect);
+  }
   if (view.fillOn == 1) {
     binFaces(object, buffers, state::bins);
     drawBins(view, object, buffers, state::tables.ShadeTable, state::bins);
   } else {
+    const StageMark mark(Stage::Walk);
     drawDots(object, buffers);
   }
   ScreenRect& blitRect = rects.blitRect;

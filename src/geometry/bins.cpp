@@ -5,6 +5,7 @@
 
 #include "geometry/geometry_kernels.h"
 #include "platform/pc.h"
+#include "platform/stage_clock.h"
 
 DepthBins state::bins;
 
@@ -30,7 +31,12 @@ void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
   int16_t* const binCounts = bins.binCounts;
   uint32_t front[kFaceLimit + kFrontListSlack];
-  const int fronts = geometryKernels(activeSimdPath()).listFrontFaces(object.faces, object.faceCount, front);
+  int fronts;
+  {
+    const StageMark mark(Stage::BackFaces);
+    fronts = geometryKernels(activeSimdPath()).listFrontFaces(object.faces, object.faceCount, front);
+  }
+  const StageMark mark(Stage::Bins);
 
   for (int f = 0; f < fronts; ++f) {
     const uint16_t i = uint16_t(front[f]);
@@ -59,10 +65,14 @@ void drawBins(const View& view, const Object& object, const Buffers& buffers, co
   // The faces far to near, bin after bin, each bin in insertion order.
   uint16_t order[kBinCount * kBinCapacity];
   int count = 0;
-  for (int bin = kBinCount - 1; bin >= 0; --bin) {
-    std::memcpy(order + count, buffers.binBuffer + size_t(bin) * kBinRowBytes, size_t(bins.binCounts[bin]) * sizeof(uint16_t));
-    count += bins.binCounts[bin];
-    bins.binCounts[bin] = 0;
+  {
+    const StageMark mark(Stage::Bins);
+    for (int bin = kBinCount - 1; bin >= 0; --bin) {
+      std::memcpy(order + count, buffers.binBuffer + size_t(bin) * kBinRowBytes,
+                  size_t(bins.binCounts[bin]) * sizeof(uint16_t));
+      count += bins.binCounts[bin];
+      bins.binCounts[bin] = 0;
+    }
   }
   // renderStyle and bumpOn change only between frames, so one filler takes the whole run.
   const FillMaps maps{buffers.envMap, buffers.textureMap, buffers.bumpMap, shadeTable, buffers.drawBuffer};

@@ -14,9 +14,19 @@ bool BackendChain::wrap(const Options& o, machine::Backend& shown,
     if (panel == Panel::Window) panel_->setLook(o.look);
     top_ = panel_.get();
   }
+  bool scriptWritesXrays = false;
+  if (script)
+    for (const machine::ScriptCommand& command : *script)
+      scriptWritesXrays = scriptWritesXrays || command.kind == machine::ScriptCommand::Xray;
   if (panel != Panel::None) {
     xray_ = std::make_unique<XrayShow>(*top_, panel == Panel::Window ? XrayPlace::Window : XrayPlace::Terminal);
     top_ = xray_.get();
+  }
+  // Above the views and below the script, so that both see the stage times of the frame just drawn.
+  if (panel != Panel::None || scriptWritesXrays) {
+    stageTiming().scriptWants = scriptWritesXrays;
+    stages_ = std::make_unique<StageRecorder>(*top_);
+    top_ = stages_.get();
   }
   if (script) {
     script_ = std::make_unique<machine::ScriptDriver>(*top_, std::move(*script), machine::writeScreenshot, !o.tour,

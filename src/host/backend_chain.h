@@ -8,6 +8,7 @@
 
 #include "host/options.h"
 #include "host/status_panel.h"
+#include "host/xray/stage_recorder.h"
 #include "host/xray/xray_show.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
@@ -33,6 +34,7 @@ class BackendChain {
  private:
   std::unique_ptr<StatusPanel> panel_;
   std::unique_ptr<XrayShow> xray_;
+  std::unique_ptr<StageRecorder> stages_;
   std::unique_ptr<machine::ScriptDriver> script_;
   std::unique_ptr<machine::RecordingBackend> recorder_;
   machine::Backend* top_ = nullptr;

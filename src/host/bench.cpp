@@ -3,7 +3,9 @@
 // half (drawLoopPass: the turn, renderFrame, the copy of blitRect to video memory),
 // from the loop's own start values. The machine's clock is
 // virtual, so the fixed pauses and retrace waits of the start and the style switches
-// cost nothing; every figure is host time from the steady clock.
+// cost nothing; every figure is host time from the steady clock. The medians are of
+// frames drawn with the stage clock off; a second pass over the configurations, after
+// the first and outside its digests, draws them again with it on for the split by stage.
 #include "host/bench.h"
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 
 #include "platform/buffers.h"
 #include "platform/simd_path.h"
+#include "platform/stage_clock.h"
 #include "machine/pc/clocks.h"
 #include "machine/pc/host_setup.h"
 #include "machine/pc/backend_interface.h"
@@ -104,6 +107,13 @@ struct Result {
   double p10Micros;
   double p90Micros;
   double pixelsPerFrame;
+  uint64_t digest;
+  StageTimes stages;  // of the timed pass
+  uint64_t timedDigest;  // of the timed pass's frames: the same as digest, for the clock changes no byte
+};
+
+struct TimedPass {
+  StageTimes stages;
   uint64_t digest;
 };
 
@@ -203,7 +213,43 @@ Result measure(const Configuration& c, int16_t distance, Counts counts) {
           percentile(sorted, 0.1),
           percentile(sorted, 0.9),
           pixels / counts.measured,
-          digest};
+          digest,
+          {},
+          0};
+}
+
+// The same configuration drawn again from the same start, its measured frames with the
+// stage clock on.
+TimedPass timeStages(const Configuration& c, int16_t distance, Counts counts) {
+  DemoState& demo = state::demo;
+  demo.setStartView();
+  demo.view.bumpOn = c.bump;
+  demo.view.fillOn = c.fill;
+  demo.view.viewDistance = distance;
+  const LoopSpeeds speeds = kStartSpeeds;
+  uint64_t digest = kFnvOffset;
+  for (int frame = 0; frame < counts.warmUp; ++frame) {
+    drawLoopPass(demo, speeds);
+    digest = digestFrame(digest, state::buffers.drawBuffer);
+  }
+  takeStageTimes();
+  state::stageClock.on = true;
+  for (int frame = 0; frame < counts.measured; ++frame) {
+    drawLoopPass(demo, speeds);
+    // Outside the frame's own mark, so the digest is not part of any stage.
+    digest = digestFrame(digest, state::buffers.drawBuffer);
+  }
+  state::stageClock.on = false;
+  return {takeStageTimes(), digest};
+}
+
+double stageMicros(const StageTimes& t, int stage) { return t.frames ? double(t.nanos[stage]) / 1000 / t.frames : 0; }
+double timedFrameMicros(const StageTimes& t) { return t.frames ? double(t.frameNanos) / 1000 / t.frames : 0; }
+// The part of the timed frame outside every stage: the turn, the rectangles' union, the calls.
+double betweenMicros(const StageTimes& t) {
+  double sum = 0;
+  for (int s = 0; s < kStageCount; ++s) sum += stageMicros(t, s);
+  return std::max(0.0, timedFrameMicros(t) - sum);
 }
 
 void printTable(Counts counts, const std::vector<Result>& results, double initialiseMillis, double firstStyleMillis,
@@ -228,6 +274,18 @@ void printTable(Counts counts, const std::vector<Result>& results, double initia
     std::printf("%-22s %8d %7d %9.0f %10.1f %17s %13.0f  %016llx\n", r.configuration->name, int(r.distance), r.frames,
                 r.framesPerSecond, r.medianMicros, spread, r.pixelsPerFrame, static_cast<unsigned long long>(r.digest));
   }
+  std::printf("\nper stage, mean us per frame: a second pass of %d frames per configuration with the stage\n",
+              counts.measured);
+  std::printf("clock on (the medians above are with it off; \"timed\" is this pass's whole frame, clock reads and all)\n");
+  std::printf("%-22s %8s %9s %10s %6s %7s %6s %6s %7s %7s\n", "configuration", "distance", "transform", "back faces",
+              "bins", "set-up", "walk", "copies", "between", "timed");
+  for (const Result& r : results) {
+    const StageTimes& t = r.stages;
+    std::printf("%-22s %8d %9.2f %10.2f %6.2f %7.2f %6.2f %6.2f %7.2f %7.2f\n", r.configuration->name,
+                int(r.distance), stageMicros(t, int(Stage::Transform)), stageMicros(t, int(Stage::BackFaces)),
+                stageMicros(t, int(Stage::Bins)), stageMicros(t, int(Stage::SetUp)), stageMicros(t, int(Stage::Walk)),
+                stageMicros(t, int(Stage::Copies)), betweenMicros(t), timedFrameMicros(t));
+  }
 }
 
 void printJson(Counts counts, const std::vector<Result>& results, double initialiseMillis, double firstStyleMillis,
@@ -248,10 +306,16 @@ void printJson(Counts counts, const std::vector<Result>& results, double initial
     std::printf(
         "    {\"name\": \"%s\", \"style\": \"%s\", \"bump\": %s, \"fill\": %s, \"distance\": %d, \"frames\": %d, "
         "\"fps\": %.1f, \"mean_us\": %.3f, \"median_us\": %.3f, \"p10_us\": %.3f, \"p90_us\": %.3f, "
-        "\"pixels_per_frame\": %.1f, \"digest\": \"%016llx\"}%s\n",
+        "\"pixels_per_frame\": %.1f, \"digest\": \"%016llx\",\n     \"stages_us\": {\"transform\": %.3f, "
+        "\"back_faces\": %.3f, \"bins\": %.3f, \"set_up\": %.3f, \"walk\": %.3f, \"copies\": %.3f, "
+        "\"between\": %.3f, \"timed_frame\": %.3f}, \"timed_digest\": \"%016llx\"}%s\n",
         c.name, kStyleNames[c.style], c.bump ? "true" : "false", c.fill ? "true" : "false", int(r.distance), r.frames,
         r.framesPerSecond, r.meanMicros, r.medianMicros, r.p10Micros, r.p90Micros, r.pixelsPerFrame,
-        static_cast<unsigned long long>(r.digest), i + 1 < results.size() ? "," : "");
+        static_cast<unsigned long long>(r.digest), stageMicros(r.stages, int(Stage::Transform)),
+        stageMicros(r.stages, int(Stage::BackFaces)), stageMicros(r.stages, int(Stage::Bins)),
+        stageMicros(r.stages, int(Stage::SetUp)), stageMicros(r.stages, int(Stage::Walk)),
+        stageMicros(r.stages, int(Stage::Copies)), betweenMicros(r.stages), timedFrameMicros(r.stages),
+        static_cast<unsigned long long>(r.timedDigest), i + 1 < results.size() ? "," : "");
   }
   std::printf("  ]\n}\n");
 }
@@ -286,6 +350,18 @@ int runBench(const Options& o, const std::string& dataDirectory) {
       switches.push_back({c.name, microsBetween(before, Clock::now()) / 1000});
     }
     for (int16_t distance : kDistances) results.push_back(measure(c, distance, counts));
+  }
+  // The timed pass from the same start as the first, so that it draws the same frames.
+  state::demo.setStartValues();
+  selectPhongPlastic();
+  size_t next = 0;
+  for (const Configuration& c : kConfigurations) {
+    if (state::demo.view.renderStyle != c.style) handleKey(c.styleKey, unused);
+    for (int16_t distance : kDistances) {
+      const TimedPass timed = timeStages(c, distance, counts);
+      results[next].stages = timed.stages;
+      results[next++].timedDigest = timed.digest;
+    }
   }
   quiet.end();
 

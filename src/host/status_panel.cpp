@@ -56,7 +56,7 @@ StatusPanel::StatusPanel(machine::Backend& shown, PanelPlace place) : Forwarding
   if (place == PanelPlace::Window) keys.push_back("F11   fullscreen, F12 screenshot");
   if (place == PanelPlace::Terminal) keys.push_back("F2    X-ray: depth, rectangles, timing, off");
   if (place == PanelPlace::Window) {
-    keys.push_back("F2    X-ray: the next view, then off");
+    keys.push_back("F2    X-ray: the next view (timing last), off");
     keys.push_back("F3    slow motion: the frame face by face");
     keys.push_back("F4 F5 slow motion slower / faster");
     keys.push_back("F6    hold / go on; the magnifier's next span");

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::optional<SimdPath> state::simdPath;
+namespace state {
+// The path in use; none until activeSimdPath() first chooses one. Read through it alone.
+std::optional<SimdPath> simdPath;
+}  // namespace state
 
 namespace {
 

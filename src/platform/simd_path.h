@@ -12,11 +12,6 @@
 enum class SimdPath : uint8_t { Portable, Simd128, Avx2, Avx512 };
 constexpr SimdPath kSimdPaths[] = {SimdPath::Portable, SimdPath::Simd128, SimdPath::Avx2, SimdPath::Avx512};
 
-namespace state {
-// The path in use; none until activeSimdPath() first chooses one.
-extern std::optional<SimdPath> simdPath;
-}  // namespace state
-
 const char* simdPathName(SimdPath path);
 std::optional<SimdPath> simdPathNamed(std::string_view name);
 

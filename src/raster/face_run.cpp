@@ -3,6 +3,7 @@
 #include "raster/fillers.h"
 #include "raster/raster_kernels.h"
 #include "raster/raster_state.h"
+#include "platform/stage_clock.h"
 
 namespace raster {
 namespace {
@@ -16,9 +17,13 @@ int runBatches(const RasterKernels& kernels, const Face* faces, const uint16_t* 
   int drawn = 0;
   for (int first = 0; first < n; first += kFaceBatch) {
     const int batch = n - first < kFaceBatch ? n - first : kFaceBatch;
-    kernels.setUpFaces(faces, ord + first, batch, setUpOf(Kind), r);
-    if (countDrawn)
-      for (int j = 0; j < batch; ++j) drawn += r.action[j] != kSkipFace;
+    {
+      const StageMark mark(Stage::SetUp);
+      kernels.setUpFaces(faces, ord + first, batch, setUpOf(Kind), r);
+      if (countDrawn)
+        for (int j = 0; j < batch; ++j) drawn += r.action[j] != kSkipFace;
+    }
+    const StageMark mark(Stage::Walk);
     kernels.walkRecords[int(Kind)](r, batch, faces, ord + first, maps);
   }
   return drawn;
@@ -28,6 +33,7 @@ template <FillerKind Kind>
 void fillFaceRun(const FaceRun& run, const FillMaps& maps, FaceRunHint& hint) {
   const RasterKernels kernels = rasterKernels(activeSimdPath());
   if (kernels.setUpFaces == nullptr) {
+    const StageMark mark(Stage::Walk);
     for (int j = 0; j < run.count; ++j) fillTriangle<Kind>(run.faces[run.order[j]], maps);
     return;
   }
@@ -46,7 +52,11 @@ void fillFaceRun(const FaceRun& run, const FillMaps& maps, FaceRunHint& hint) {
     alignas(64) uint16_t kept[kChunk + 16];
     for (int from = 0; from < run.count; from += kChunk) {
       const int n = run.count - from < kChunk ? run.count - from : kChunk;
-      const int k = kernels.keepDrawnFaces(run.faces, run.order + from, n, kept);
+      int k;
+      {
+        const StageMark mark(Stage::SetUp);  // the first pass is part of the set-up
+        k = kernels.keepDrawnFaces(run.faces, run.order + from, n, kept);
+      }
       drawn += k;
       runBatches<Kind>(kernels, run.faces, kept, k, false, maps);
     }

@@ -4,6 +4,7 @@
 #include "frame/rect_copy.h"
 #include "platform/buffers.h"
 #include "platform/pc.h"
+#include "platform/stage_clock.h"
 
 void drawLoopPass(DemoState& demo, const LoopSpeeds& speeds) {
   View& view = demo.view;
@@ -11,6 +12,8 @@ void drawLoopPass(DemoState& demo, const LoopSpeeds& speeds) {
     view.angleX = advanceAngle(view.angleX, speeds.speedX);
     view.angleY = advanceAngle(view.angleY, speeds.speedY);
   }
+  const FrameMark frame;
   renderFrame(view, demo.rects);
+  const StageMark mark(Stage::Copies);
   copyRect(state::buffers.drawBuffer, videoMemory, demo.rects.blitRect);
 }

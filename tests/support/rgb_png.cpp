@@ -6,19 +6,25 @@
 RgbPng readRgbPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  RgbPng picture;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     ADD_FAILURE() << "cannot read " << path << ": " << image.message;
-    return picture;
+    return {};
   }
   image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
-    picture.rgb.clear();
-    return picture;
+  RgbPng png;
+  png.width = int(image.width), png.height = int(image.height);
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << image.message;
+    return {};
   }
-  picture.width = int(image.width);
-  picture.height = int(image.height);
-  return picture;
+  return png;
+}
+
+bool writeRgbPng(const std::string& path, const RgbPng& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(png.width), image.height = png_uint_32(png.height);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, png.rgb.data(), 0, nullptr) != 0;
 }

@@ -1,4 +1,5 @@
-// Any PNG read as 8-bit red, green, blue, for comparing pictures whatever their kind.
+// RGB PNG files for the tests: any PNG read as 8-bit red, green, blue (the X-ray's views,
+// screenshots of a window, the looks), and written back.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,5 +11,7 @@ struct RgbPng {
   std::vector<uint8_t> rgb;  // red, green, blue per pixel, row after row
 };
 
-// Fails the current test and returns an empty picture when the file is not a PNG.
+// Reads any PNG as 8-bit RGB; fails the current test and returns an empty image otherwise.
 RgbPng readRgbPng(const std::string& path);
+// Writes 8-bit RGB; false when it cannot.
+bool writeRgbPng(const std::string& path, const RgbPng& image);

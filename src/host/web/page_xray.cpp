@@ -16,8 +16,10 @@
 namespace host {
 namespace {
 
-// The panels after the views: their numbers are the page's.
-constexpr int kViews = int(std::size(kXrayViews));
+// The panels after the views: their numbers are the page's. The page times no stage of
+// its frames, so it offers every view but the timing, which is the last.
+constexpr int kViews = int(std::size(kXrayViews)) - 1;
+static_assert(kXrayViews[kViews] == XrayView::Timing);
 constexpr int kMagnifier = kViews, kSlowMotion = kViews + 1, kPanels = kViews + 2;
 
 uint64_t nowMicros() { return uint64_t(machine::web::pageMillis() * 1000.0); }
@@ -26,7 +28,7 @@ uint64_t nowMicros() { return uint64_t(machine::web::pageMillis() * 1000.0); }
 
 PageXray::PageXray(machine::Backend& shown) : ForwardingBackend(shown) {
   std::string names;
-  for (XrayView view : kXrayViews) names += std::string(xrayViewName(view)) + ",";
+  for (int v = 0; v < kViews; ++v) names += std::string(xrayViewName(kXrayViews[v])) + ",";
   names += "magnifier,slow motion";
   machine::web::offerXrayViews(names.c_str(), &wanted_);
   // The web backend calls it in every animation frame while paused.

@@ -10,6 +10,7 @@
 
 #include "frame/frame.h"
 #include "geometry/view.h"
+#include "host/xray/stage_history.h"
 
 namespace host {
 
@@ -39,6 +40,7 @@ struct FrameXray {
   ScreenRect restored{};  // the background copied back under the last object
   ScreenRect copied{};    // the rectangle copied to video memory
   bool filled = true;     // false in dot mode, which draws no face
+  StageHistory stages;    // the stage times of the frames last timed; the caller's to fill
 };
 
 // The frame last drawn with view and rects, from the object's screen vertices.

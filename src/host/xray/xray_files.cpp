@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/xray/canvas_png.h"
+#include "host/xray/stage_recorder.h"
 #include "host/xray/xray_views.h"
 #include "machine/backend/screen_image.h"
 #include "shell/demo_state.h"
@@ -27,7 +28,8 @@ bool writeXrayFiles(const std::string& name, const FrameXray& x, const View& vie
 }
 
 bool writeXrayOfLastFrame(const std::string& name, std::string& error) {
-  const FrameXray x = gatherFrameXray(state::demo.view, state::demo.rects);
+  FrameXray x = gatherFrameXray(state::demo.view, state::demo.rects);
+  x.stages = stageTiming().history;
   if (!writeXrayFiles(name, x, state::demo.view, error)) return false;
   for (XrayView view : kXrayViews)
     if (!writeCanvasPng(name + "-" + xrayViewName(view) + ".png", renderXrayView(view, x, state::demo.view), error))

@@ -1,5 +1,6 @@
 #include "host/xray/xray_json.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace host {
@@ -33,6 +34,19 @@ std::string orNull(const std::optional<T>& value) {
   return value ? std::to_string(*value) : "null";
 }
 
+// The stage times of one frame, or the mean of several, in microseconds.
+std::string stagesJson(const StageFrame& f) {
+  static const char* const kKeys[kStageCount] = {"transform", "backFaces", "bins", "setUp", "walk", "copies"};
+  std::string json = "{";
+  char value[64];
+  for (int s = 0; s < kStageCount; ++s) {
+    std::snprintf(value, sizeof value, "\"%s\": %.3f, ", kKeys[s], f.micros[size_t(s)]);
+    json += value;
+  }
+  std::snprintf(value, sizeof value, "\"frame\": %.3f}", f.frameMicros);
+  return json + value;
+}
+
 }  // namespace
 
 void binColour(int bin, uint8_t rgb[3]) {
@@ -64,6 +78,12 @@ std::string xrayJson(const FrameXray& x, const View& view) {
   json += line;
   json += "  \"restored\": " + rectJson(x.restored) + ",\n";
   json += "  \"copied\": " + rectJson(x.copied) + ",\n";
+  const StageHistory& h = x.stages;
+  const int meanOf = std::min(h.size(), kMeanFrames);
+  json += "  \"stageMicros\": {\"framesTimed\": " + std::to_string(h.size()) +
+          ", \"meanOf\": " + std::to_string(meanOf) +
+          ", \"last\": " + (h.size() ? stagesJson(h.at(h.size() - 1)) : std::string("null")) +
+          ", \"mean\": " + (h.size() ? stagesJson(h.mean(kMeanFrames)) : std::string("null")) + "},\n";
   json += "  \"facesPerBin\": [";
   for (size_t b = 0; b < x.facesPerBin.size(); ++b) json += (b ? ", " : "") + std::to_string(x.facesPerBin[b]);
   json += "],\n  \"faces\": [";

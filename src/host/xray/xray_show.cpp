@@ -1,10 +1,12 @@
 #include "host/xray/xray_show.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 
 #include "host/xray/face_replay.h"
 #include "host/xray/magnifier.h"
+#include "host/xray/stage_recorder.h"
 #include "host/xray/terminal_views.h"
 #include "host/xray/xray_views.h"
 #include "shell/demo_state.h"
@@ -16,6 +18,29 @@ uint64_t nowMicros() {
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count());
+}
+
+// The timing view's rows in the terminal: the whole frame as the host sees it, then each
+// stage of the last frames the stage clock timed (rounded to whole microseconds).
+std::vector<TimingRow> timingRows(const TimeSpread& wholeFrame, const StageHistory& history) {
+  std::vector<TimingRow> rows{{"whole frame", wholeFrame}};
+  const int first = std::max(0, history.size() - kMeanFrames);
+  for (int s = 0; s < kStageCount; ++s) {
+    TimeSpread spread;
+    double sum = 0, least = 0, most = 0;
+    for (int i = first; i < history.size(); ++i) {
+      const double us = history.at(i).micros[size_t(s)];
+      sum += us, least = i == first ? us : std::min(least, us), most = std::max(most, us);
+    }
+    spread.count = size_t(history.size() - first);
+    if (spread.count > 0) {
+      spread.mean = uint64_t(sum / double(spread.count) + 0.5);
+      spread.min = uint64_t(least + 0.5);
+      spread.max = uint64_t(most + 0.5);
+    }
+    rows.push_back({std::string("  ") + stageName(Stage(s)), spread});
+  }
+  return rows;
 }
 
 }  // namespace
@@ -99,7 +124,10 @@ void XrayShow::update() {
 
   std::optional<FrameXray> x;
   auto frame = [&]() -> const FrameXray& {
-    if (!x) x = gatherFrameXray(state::demo.view, state::demo.rects);
+    if (!x) {
+      x = gatherFrameXray(state::demo.view, state::demo.rects);
+      x->stages = stageTiming().history;
+    }
     return *x;
   };
   std::vector<machine::ViewEvent> events = std::move(shownView.events);
@@ -113,6 +141,7 @@ void XrayShow::update() {
     magnifier_ = false;
     if (steps > 0) view_ = (view_ + 1 + steps) % (views + 1) - 1;
   }
+  stageTiming().viewWants = view_ >= 0;
 
   shownView.animating = false;
   if (slow_.on()) {
@@ -133,7 +162,7 @@ void XrayShow::update() {
   }
   if (place_ == XrayPlace::Terminal) {
     machine::setHostCellView(
-        renderTerminalView(kTerminalXrayViews[view_], frame(), {{"whole frame", frameTimes_.spread()}}));
+        renderTerminalView(kTerminalXrayViews[view_], frame(), timingRows(frameTimes_.spread(), frame().stages)));
     return;
   }
   Canvas c = renderXrayView(kXrayViews[view_], frame(), state::demo.view);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/xray/bin_scale.h"
+#include "host/xray/timing_view.h"
 #include "host/xray/xray_json.h"
 #include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
@@ -169,6 +170,7 @@ const char* xrayViewName(XrayView view) {
     case XrayView::Copies: return "copies";
     case XrayView::Palette: return "palette";
     case XrayView::Maps: return "maps";
+    case XrayView::Timing: return "timing";
     case XrayView::Depth: break;
   }
   return "depth";
@@ -182,6 +184,7 @@ Canvas renderXrayView(XrayView view, const FrameXray& x, const View& frameView) 
     case XrayView::Copies: drawCopies(c, x); break;
     case XrayView::Palette: drawPalette(c, frameView); break;
     case XrayView::Maps: drawMaps(c, x, frameView); break;
+    case XrayView::Timing: drawTimingView(c, x.stages); break;
   }
   return c;
 }

@@ -9,9 +9,10 @@
 
 namespace host {
 
-enum class XrayView { Depth, Faces, Copies, Palette, Maps };
-constexpr XrayView kXrayViews[] = {XrayView::Depth, XrayView::Faces, XrayView::Copies, XrayView::Palette,
-                                   XrayView::Maps};
+// Timing is last: the page, which times no stage, offers the views before it.
+enum class XrayView { Depth, Faces, Copies, Palette, Maps, Timing };
+constexpr XrayView kXrayViews[] = {XrayView::Depth,   XrayView::Faces, XrayView::Copies,
+                                   XrayView::Palette, XrayView::Maps,  XrayView::Timing};
 
 // The view's name in file names (NAME-VIEW.png) and its caption's first word.
 const char* xrayViewName(XrayView view);

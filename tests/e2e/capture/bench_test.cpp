@@ -18,6 +18,31 @@
 
 namespace {
 
+// The split by stage of a configuration's timed pass: every stage its figure, no stage
+// or all together above the timed frame, and in dots (which neither bins nor sets up)
+// nothing for the stages that do not run. setUpRuns: the path sets up records.
+void expectStagesHangTogether(const Json& c, bool setUpRuns) {
+  SCOPED_TRACE(c["name"].text + " " + std::to_string(int(c["distance"].number)));
+  const Json& stages = c["stages_us"];
+  ASSERT_EQ(stages.kind, Json::Object);
+  double sum = 0;
+  for (const char* stage : {"transform", "back_faces", "bins", "set_up", "walk", "copies", "between"}) {
+    ASSERT_EQ(stages[stage].kind, Json::Number) << stage;
+    EXPECT_GE(stages[stage].number, 0) << stage;
+    sum += stages[stage].number;
+  }
+  const double frame = stages["timed_frame"].number;
+  EXPECT_GT(frame, 0);
+  EXPECT_NEAR(sum, frame, 0.01) << "the stages and what lies between them make the frame";
+  EXPECT_GT(stages["transform"].number, 0);
+  EXPECT_GT(stages["walk"].number, 0);
+  EXPECT_GT(stages["copies"].number, 0);
+  const bool fill = c["fill"].truth;
+  EXPECT_EQ(stages["back_faces"].number > 0, fill);
+  EXPECT_EQ(stages["bins"].number > 0, fill);
+  EXPECT_EQ(stages["set_up"].number > 0, fill && setUpRuns);
+}
+
 }  // namespace
 
 TEST(Bench, JsonListsEveryConfigurationAtBothDistances) {
@@ -45,6 +70,7 @@ TEST(Bench, JsonListsEveryConfigurationAtBothDistances) {
     EXPECT_LE(c["p10_us"].number, c["median_us"].number) << c["name"].text;
     EXPECT_LE(c["median_us"].number, c["p90_us"].number) << c["name"].text;
     EXPECT_GT(c["pixels_per_frame"].number, 0) << c["name"].text;
+    expectStagesHangTogether(c, root["path"].text != "portable");
   }
   const std::set<std::string> expected{"phong plastic 200",
                                        "phong plastic bump 200",
@@ -75,6 +101,16 @@ TEST(Bench, TheTableHasARowPerConfigurationAndTheInitialisationTime) {
   for (const char* row : {"phong plastic  ", "phong plastic + bump", "dots (phong plastic)", "metal  ", "metal + bump",
                           "phong texture  ", "phong texture + bump"})
     EXPECT_NE(run.out.find(row), std::string::npos) << row;
+  // The split by stage follows the medians, a row per configuration again.
+  const size_t split = run.out.find("per stage, mean us per frame");
+  ASSERT_NE(split, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("transform back faces   bins  set-up   walk copies between   timed", split),
+            std::string::npos) << run.out;
+  size_t rows = 0;
+  for (size_t at = run.out.find("\nphong plastic + bump ", split); at != std::string::npos;
+       at = run.out.find("\nphong plastic + bump ", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 2u) << "both distances";
 }
 
 TEST(Bench, AFailedStartSaysWhyAndExitsWithItsStatus) {
@@ -104,8 +140,11 @@ TEST(Bench, EverySimdPathDrawsTheRecordedFrames) {
     ASSERT_TRUE(JsonParser(run.out).parse(root)) << run.out;
     EXPECT_EQ(root["path"].text, simdPathName(path));
     std::map<std::string, std::string> digests;
-    for (const Json& c : root["configurations"].items)
+    for (const Json& c : root["configurations"].items) {
       digests[c["name"].text + " | " + std::to_string(int(c["distance"].number))] = c["digest"].text;
+      expectStagesHangTogether(c, path != SimdPath::Portable);
+      EXPECT_EQ(c["timed_digest"].text, c["digest"].text) << c["name"].text << ": the stage clock changed a byte";
+    }
     EXPECT_EQ(digests, expected);
   }
 }

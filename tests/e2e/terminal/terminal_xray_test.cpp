@@ -269,6 +269,20 @@ TEST(TerminalXray, F2StepsThroughTheViewsAndOffEachFittingAn80By25Terminal) {
   EXPECT_GT(least, 0);
   EXPECT_LE(least, mean);
   EXPECT_LE(mean, most);
+  // Under it each stage of the frame path, from the stage clock the view turned on: each
+  // spread in order, and the stages' means together within the longest whole frame (the
+  // stages' frames are among the whole frame's last ones; each figure is rounded).
+  long stagesMean = 0;
+  for (const char* stage : {"transform", "back faces", "bins", "set-up", "walk and fill", "copies"}) {
+    std::smatch s;
+    ASSERT_TRUE(std::regex_search(pane, s, std::regex(std::string("  ") + stage + R"( +(\d+) +(\d+) +(\d+))")))
+        << stage << "\n" << pane;
+    const long stageMean = std::stol(s[1]), stageLeast = std::stol(s[2]), stageMost = std::stol(s[3]);
+    EXPECT_LE(stageLeast, stageMean) << stage;
+    EXPECT_LE(stageMean, stageMost) << stage;
+    stagesMean += stageMean;
+  }
+  EXPECT_LE(stagesMean, most + 6) << pane;
   // The depth view in vertex dots: the letter went to the demo while a view was on.
   session.keys({"F2", "F2"});
   ASSERT_TRUE(session.shows("DEPTH ORDER")) << session.pane();

@@ -13,6 +13,8 @@
 #include <regex>
 #include <algorithm>
 
+#include "host/xray/timing_view.h"
+#include "host/xray/xray_views.h"
 #include "machine/backend/screen_image.h"
 #include "machine/pc/backend_interface.h"
 #include "machine/pc/host_setup.h"
@@ -20,6 +22,7 @@
 #include "screen_match.h"
 #include "support/gif_frames.h"
 #include "support/processes.h"
+#include "support/rgb_png.h"
 #include "support/run_lumivo.h"
 #include "x_session.h"
 
@@ -435,8 +438,8 @@ TEST_F(WindowRun, F2ShowsTheXrayViewsBesideThePictureInTurnThenNoneAndShotsStayT
   EXPECT_EQ(readBytes(dir.file("lumivo-0001.png")), readBytes(dir.file("pass1.png")))
       << "the screenshot holds the screen without the view";
 
-  // Three more views, then none: the picture has the whole window again.
-  ASSERT_TRUE(x->keys(window, {"F2", "F2", "F2", "F2"}));
+  // The other views, then none: the picture has the whole window again.
+  ASSERT_TRUE(x->keys(window, std::vector<std::string>(std::size(host::kXrayViews) - 1, "F2")));
   EXPECT_TRUE(windowShows(pass1)) << "the last F2 hides the views";
   EXPECT_EQ(pixelsWhere(x->capture(window), gold), 0);
   ASSERT_TRUE(x->keys(window, {"Pause"}));
@@ -545,6 +548,93 @@ TEST_F(WindowRun, F3ReplaysTheFrameFaceByFaceBesideThePictureEndsWithTheWholeFra
   EXPECT_TRUE(windowShows(pass1)) << "the slow motion did not stop";
   EXPECT_EQ(pixelsWhere(x->capture(window), gold), 0);
   ASSERT_TRUE(x->keys(window, {"Pause"}));
+  ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
+}
+
+// The screenshots kept of the window with each X-ray view on; LUMIVO_REGENERATE_GOLDEN=1
+// writes them again.
+std::string keptViewShot(const std::string& view) {
+  return std::string(LUMIVO_SOURCE_DIR) + "/tests/e2e/window/screenshots/xray-" + view + ".png";
+}
+
+// A rectangle of view pixels: x, y, width, height.
+struct ViewPart {
+  int x, y, width, height;
+};
+
+// Whether the window shows these parts of the view as the image has them, pixel for
+// pixel, the view at its own size; the image is a view file (at 0, 0) or a whole
+// window's screenshot (the view where the window places it).
+::testing::AssertionResult showsViewParts(const RgbImage& shown, const RgbPng& image, const std::vector<ViewPart>& parts) {
+  const ViewPlace at = viewPlace(shown.width, shown.height);
+  if (at.fit != 1) return ::testing::AssertionFailure() << "the view is not at its own size: " << at.fit;
+  const bool whole = image.width == shown.width && image.height == shown.height;
+  if (!whole && (image.width != host::kViewWidth || image.height != host::kViewHeight))
+    return ::testing::AssertionFailure() << "an image of " << image.width << " x " << image.height;
+  const int ix = whole ? int(at.x) : 0, iy = whole ? int(at.y) : 0;
+  for (const ViewPart& part : parts)
+    for (int y = part.y; y < part.y + part.height; ++y)
+      for (int x = part.x; x < part.x + part.width; ++x) {
+        const uint8_t* seen = &shown.rgb[(size_t(int(at.y) + y) * shown.width + size_t(int(at.x) + x)) * 3];
+        const uint8_t* want = &image.rgb[(size_t(iy + y) * image.width + size_t(ix + x)) * 3];
+        if (seen[0] != want[0] || seen[1] != want[1] || seen[2] != want[2])
+          return ::testing::AssertionFailure() << "view pixel " << x << ", " << y << " differs";
+      }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowRun, EachXrayViewIsShownAtItsOwnSizeAsItsFileAndTheKeptScreenshotHaveIt) {
+  // Four times the screen's size: the view's half of the window has room for the view at its own size.
+  sizeOptions = {"--scale", "4"};
+  const RunResult xray = runLumivo({"--backend", "headless", "--script", "key x; frames 1; xray " + dir.file("still")});
+  ASSERT_EQ(xray.status, 0) << xray.err;
+  const IndexedPng pass1 = headlessShot("key x; frames 1", "pass1.png");
+  start();
+  ASSERT_TRUE(x->keys(window, {"Pause", "x"}));
+  ASSERT_TRUE(windowShows(pass1));
+  const char* regenerate = std::getenv("LUMIVO_REGENERATE_GOLDEN");
+  const std::vector<ViewPart> wholeView{{0, 0, host::kViewWidth, host::kViewHeight}};
+  // The timing view's figures are of the moment; its caption and legend are not.
+  const std::vector<ViewPart> timingLayout{
+      {0, 0, host::kViewWidth, host::kTimingCaptionHeight},
+      {host::kTimingLegendX, host::kTimingLegendY, host::kTimingLegendWidth, host::kTimingLegendHeight}};
+  for (host::XrayView view : host::kXrayViews) {
+    const std::string name = host::xrayViewName(view);
+    SCOPED_TRACE(name);
+    const bool timing = view == host::XrayView::Timing;
+    const std::vector<ViewPart>& parts = timing ? timingLayout : wholeView;
+    const RgbPng file = readRgbPng(dir.file("still-" + name + ".png"));
+    ASSERT_TRUE(x->keys(window, {"F2"}));
+    RgbImage shown;
+    ::testing::AssertionResult same = ::testing::AssertionFailure();
+    EXPECT_TRUE(eventually([&] { return bool(same = showsViewParts(shown = x->capture(window), file, parts)); },
+                           kWaitMs, 100)) << "the window does not show still-" << name << ".png: " << same.message();
+    if (timing) {
+      // Running again: the frames' bars come until they fill the plot, the oldest (the
+      // leftmost) too; the caption and the legend stay.
+      ASSERT_TRUE(x->keys(window, {"Pause"}));
+      const ViewPlace at = viewPlace(shown.width, shown.height);
+      const uint32_t walk = host::stageColour(Stage::Walk);
+      auto oldestBarHasTheWalk = [&](const RgbImage& s) {
+        for (int y = host::kTimingPlotY; y < host::kTimingPlotY + host::kTimingPlotHeight; ++y) {
+          const int px = host::kTimingPlotX + 1;
+          const uint8_t* p = &s.rgb[(size_t(int(at.y) + y) * s.width + size_t(int(at.x) + px)) * 3];
+          if ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == walk) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(eventually([&] { return oldestBarHasTheWalk(shown = x->capture(window)); }, kWaitMs, 100))
+          << "the frames timed do not fill the plot";
+      EXPECT_TRUE(showsViewParts(shown, file, parts));
+    }
+    if (regenerate && std::string(regenerate) == "1") {
+      ASSERT_TRUE(writeRgbPng(keptViewShot(name), {shown.width, shown.height, shown.rgb}));
+    }
+    const RgbPng kept = readRgbPng(keptViewShot(name));
+    ASSERT_EQ(kept.width, shown.width) << "missing or of another size; make it with LUMIVO_REGENERATE_GOLDEN=1";
+    ASSERT_EQ(kept.height, shown.height);
+    EXPECT_TRUE(showsViewParts(shown, kept, parts)) << "the window's view is not the kept screenshot's";
+  }
   ASSERT_NO_FATAL_FAILURE(quitThroughTheStatistics());
 }
 
