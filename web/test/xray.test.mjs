@@ -102,7 +102,7 @@ test('each view button shows its native view of the frame beside the screen, liv
   await page.waitForFunction(() => window.lumivo.xrays.still, null, kWait);
   assert.equal((await panelNow(page)).hidden, true, 'no view before a button is pressed');
   assert.deepEqual(await page.$$eval('#xray-buttons button', buttons => buttons.map(b => b.textContent)),
-    [...xrayViews, 'magnifier', 'slow motion', 'off']);
+    [...xrayViews, 'timing', 'magnifier', 'slow motion', 'off']);
 
   for (const view of xrayViews) {
     await page.click(`#xray-buttons button:text-is("${view}")`);
@@ -127,6 +127,39 @@ test('each view button shows its native view of the frame beside the screen, liv
     assert.equal(seenPixel, -1, `${view}: pixel ${Math.floor(seenPixel / 3) % expected.width}, ` +
       `${Math.floor(seenPixel / 3 / expected.width)} is seen otherwise than the native view has it`);
   }
+
+  // The timing: its figures are the page's own frames', its caption and legend the native
+  // view's; the frames timed come into the plot as bars with the walk and fill in them.
+  await page.click('#xray-buttons button:text-is("timing")');
+  await page.waitForFunction(() => document.getElementById('xray-view').dataset.view === 'timing', null, kWait);
+  const timingFile = native.xrays.still.views.timing;
+  // As timing_view.h lays it out, and the walk and fill's colour.
+  const kCaptionRows = 22, kLegend = { x: 0, y: 316, width: 168, height: 166 };
+  const kPlot = { x: 64, y: 40, width: 480, height: 240 }, kWalkColour = [0x60, 0xd0, 0x60];
+  let timing;
+  const barsShowTheWalk = () => {
+    for (let y = kPlot.y; y < kPlot.y + kPlot.height; ++y)
+      for (let x = kPlot.x; x < kPlot.x + kPlot.width; ++x) {
+        const at = (y * timing.width + x) * 4;
+        if (kWalkColour.every((c, i) => timing.rgba[at + i] === c)) return true;
+      }
+    return false;
+  };
+  for (const started = Date.now(); ; await morePasses(page, 10)) {
+    timing = await panelPixels(page);
+    if (barsShowTheWalk()) break;
+    assert.ok(Date.now() - started < kWait.timeout, 'no frame timed comes into the plot');
+  }
+  assert.deepEqual([timing.width, timing.height], [timingFile.width, timingFile.height]);
+  const partDiffers = (x0, y0, width, height) => {
+    for (let y = y0; y < y0 + height; ++y)
+      for (let x = x0; x < x0 + width; ++x)
+        for (let c = 0; c < 3; ++c)
+          if (timing.rgba[(y * timing.width + x) * 4 + c] !== timingFile.rgb[(y * timing.width + x) * 3 + c]) return [x, y];
+    return null;
+  };
+  assert.equal(partDiffers(0, 0, timing.width, kCaptionRows), null, 'the timing caption is the native one');
+  assert.equal(partDiffers(kLegend.x, kLegend.y, kLegend.width, kLegend.height), null, 'the timing legend is the native one');
 
   // Live: asked for again as the loop goes on.
   const before = await panelNow(page);

@@ -7,6 +7,7 @@
 #include "host/xray/face_replay.h"
 #include "host/xray/magnifier.h"
 #include "host/xray/panel_json.h"
+#include "host/xray/stage_recorder.h"
 #include "host/xray/xray_json.h"
 #include "host/xray/xray_views.h"
 #include "machine/backend/seen_screen.h"
@@ -16,11 +17,12 @@
 namespace host {
 namespace {
 
-// The panels after the views: their numbers are the page's. The page times no stage of
-// its frames, so it offers every view but the timing, which is the last.
-constexpr int kViews = int(std::size(kXrayViews)) - 1;
-static_assert(kXrayViews[kViews] == XrayView::Timing);
+// The panels after the views: their numbers are the page's.
+constexpr int kViews = int(std::size(kXrayViews));
 constexpr int kMagnifier = kViews, kSlowMotion = kViews + 1, kPanels = kViews + 2;
+// The stage clock runs while the timing panel is shown: the page asks for it in every
+// animation frame, so a second of passes without asking means it is gone.
+constexpr int kTimingGoneAfterPasses = 70;
 
 uint64_t nowMicros() { return uint64_t(machine::web::pageMillis() * 1000.0); }
 
@@ -40,6 +42,7 @@ PageXray::~PageXray() { machine::hostView().remake = nullptr; }
 void PageXray::loopPass() {
   // A pass ran while the run stands (a step): the slow motion starts again on its frame.
   if (slow_.on() && machine::hostPanel().paused) slow_.start(state::demo.view, nowMicros());
+  if (++passesSinceTiming_ > kTimingGoneAfterPasses) stageTiming().viewWants = false;
   shown_.loopPass();
   serve();
 }
@@ -98,7 +101,11 @@ void PageXray::serve() {
     c = slow_.render(/*windowKeys=*/false);
     page::showPanelState("slow motion", slowMotionJson(slow_).c_str());
   } else {
-    c = renderXrayView(kXrayViews[panel], frame(), state::demo.view);
+    const bool timing = kXrayViews[panel] == XrayView::Timing;
+    if (timing) passesSinceTiming_ = 0, stageTiming().viewWants = true;
+    FrameXray shown = frame();
+    if (timing) shown.stages = stageTiming().history;
+    c = renderXrayView(kXrayViews[panel], shown, state::demo.view);
   }
   // Canvas pixels are bytes in the order red, green, blue, alpha: little-endian words.
   std::vector<uint32_t> rgba(c.rgb.size());
@@ -110,7 +117,8 @@ void PageXray::serve() {
 }
 
 bool keepXrayInPage(const std::string& name) {
-  const FrameXray x = gatherFrameXray(state::demo.view, state::demo.rects);
+  FrameXray x = gatherFrameXray(state::demo.view, state::demo.rects);
+  x.stages = stageTiming().history;
   const std::string json = xrayJson(x, state::demo.view);
   machine::web::keepXray(name.c_str(), json.c_str(), x.binsMap.data(), int(x.binsMap.size()));
   return true;

@@ -33,6 +33,7 @@ class PageXray : public machine::ForwardingBackend {
   void take(const page::PanelInput& input, const FrameXray& x);
 
   int wanted_ = 0;  // written by the page: the number of the panel it asks for + 1, or 0
+  int passesSinceTiming_ = 0;  // passes of the loop since the page last asked for the timing
   std::optional<int> face_;  // under the magnifier
   int span_ = -1;            // singled out, or -1
   std::optional<PickedPixel> picked_;  // where the face under the magnifier was picked, if it was

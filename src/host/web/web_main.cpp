@@ -14,6 +14,7 @@
 #include "host/web/page_gif.h"
 #include "host/web/page_view.h"
 #include "host/web/page_xray.h"
+#include "host/xray/stage_recorder.h"
 #include "machine/headless/script.h"
 #include "machine/headless/script_driver.h"
 #include "machine/pc/host_setup.h"
@@ -87,6 +88,8 @@ int main() {
   if (!parsePageOptions(machine::web::pageArguments(), o, error)) return refuse(error);
   machine::ScriptParse script = machine::parseScript(o.script);
   if (!script.error.empty()) return refuse(script.error);
+  for (const machine::ScriptCommand& command : script.commands)
+    if (command.kind == machine::ScriptCommand::Xray) host::stageTiming().scriptWants = true;
   // A link's view that is none is left out: the demo starts as usual.
   std::string viewError;
   const std::optional<StartView> start = o.view.empty() ? std::nullopt : host::parseViewLink(o.view, viewError);
@@ -111,7 +114,9 @@ int main() {
   // The X-ray's views beside the canvas are there for a script too.
   host::StatusPanel panel(backend, host::PanelPlace::Page);
   host::PageXray xray(o.scripted ? static_cast<machine::Backend&>(driver) : panel);
-  host::PageView view(xray);
+  // The stage times of the frame just drawn, for the timing panel and a script's xray.
+  host::StageRecorder stages(xray);
+  host::PageView view(stages);
   host::PageGif gif(view);
   machine::attach(&backend.clock(), &gif);
   // A person's run starts again on whatever set the page imports, during the run or after

@@ -522,14 +522,16 @@ TEST_F(WindowRun, F3ReplaysTheFrameFaceByFaceBesideThePictureEndsWithTheWholeFra
 
   // F7 takes faces away (and holds), F8 puts them back: the view's picture, sample for
   // sample, leaves the whole frame and comes back to it.
-  // The replay has ended once its picture stands still.
+  // The replay has ended once its picture stands still, for a second: on a busy machine
+  // the window may not be drawn again for a while, so two looks alike say little.
   RgbImage whole = x->capture(window);
+  int stillFor = 0;
   ASSERT_TRUE(eventually([&] {
     const RgbImage now = x->capture(window);
-    const bool still = samePictureInView(now, whole);
+    stillFor = samePictureInView(now, whole) ? stillFor + 1 : 0;
     whole = now;
-    return still;
-  }, kWaitMs, 300)) << "the replay's picture never stood still";
+    return stillFor >= 4;
+  }, kWaitMs, 250)) << "the replay's picture never stood still";
   const std::vector<std::string> back(30, "F7"), on(30, "F8");
   ASSERT_TRUE(x->keys(window, back));
   EXPECT_TRUE(eventually([&] { return !samePictureInView(x->capture(window), whole); }, kWaitMs, 100))

@@ -31,7 +31,7 @@ export function runNative(script, shotNames, options = [], xrayNames = []) {
     const xrays = {};
     for (const name of xrayNames) {
       const views = {};
-      for (const view of xrayViews) views[view] = readRgbPng(readFileSync(join(folder, `${name}-${view}.png`)));
+      for (const view of [...xrayViews, 'timing']) views[view] = readRgbPng(readFileSync(join(folder, `${name}-${view}.png`)));
       xrays[name] = {
         json: JSON.parse(readFileSync(join(folder, name + '.json'), 'utf8')),
         bins: readIndexedPng(readFileSync(join(folder, name + '-bins.png'))),
