@@ -9,7 +9,6 @@
 
 namespace host {
 
-// Timing is last: the page, which times no stage, offers the views before it.
 enum class XrayView { Depth, Faces, Copies, Palette, Maps, Timing };
 constexpr XrayView kXrayViews[] = {XrayView::Depth,   XrayView::Faces, XrayView::Copies,
                                    XrayView::Palette, XrayView::Maps,  XrayView::Timing};
