@@ -36,6 +36,11 @@ class LookWindow : public testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     BackgroundProcess::Setup setup;
     setup.environment = {display->environment(), "XDG_STATE_HOME=" + dir.path().string()};
+    // Mesa's GL keeps memory to the end of the process, and its stacks are seen only with
+    // full unwinding on every allocation, which makes llvmpipe's crt too slow to wait for
+    // under the sanitizers: the leak check of the window is window_test's, here it is off.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setup.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
     setup.directory = dir.path();
     setup.outFile = dir.file("out.txt");
     setup.errFile = dir.file("err.txt");

@@ -37,18 +37,6 @@ constexpr int kWaitMs = 60000;
 const char kPrompt[] = "   Press a key to start demo";
 const char kFpsLine[] = "      Average Frames Per Second - ";
 
-// Under the leak checker: the system libraries below SDL keep some memory to the end.
-const std::vector<std::string>& sanitizerSettings() {
-  static const std::vector<std::string> settings = [] {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    return std::vector<std::string>{
-        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "fast_unwind_on_malloc=0",
-        std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0:suppressions=" +
-            LUMIVO_SOURCE_DIR + "/tests/e2e/window/lsan_suppressions.txt"};
-  }();
-  return settings;
-}
 
 bool buildHasWindow() {
   static const bool has = runCommand({LUMIVO_BINARY, "--backend", "window"}, {"DISPLAY=", "WAYLAND_DISPLAY="})
@@ -79,7 +67,7 @@ class WindowRun : public testing::Test {
     // the window's place is kept in the test's own directory
     setup.environment = {display->environment(), "XDG_STATE_HOME=" + dir.path().string()};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
-    setup.environment.insert(setup.environment.end(), sanitizerSettings().begin(), sanitizerSettings().end());
+    setup.environment.insert(setup.environment.end(), windowLeakCheckSettings().begin(), windowLeakCheckSettings().end());
     setup.directory = dir.path();
     setup.outFile = dir.file("out.txt");
     setup.errFile = dir.file("err.txt");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 Display* asDisplay(void* d) { return static_cast<Display*>(d); }
@@ -230,4 +231,16 @@ std::string XSession::title(unsigned long window) {
   std::string title = name;
   XFree(name);
   return title;
+}
+
+const std::vector<std::string>& windowLeakCheckSettings() {
+  static const std::vector<std::string> settings = [] {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    return std::vector<std::string>{
+        std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "fast_unwind_on_malloc=0",
+        std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0:suppressions=" +
+            LUMIVO_SOURCE_DIR + "/tests/e2e/window/lsan_suppressions.txt"};
+  }();
+  return settings;
 }

@@ -8,6 +8,10 @@
 
 #include "support/processes.h"
 
+// The environment of a window program under the leak checker: the system libraries
+// below SDL (D-Bus, Mesa's GL, Xlib) keep some memory to the end.
+const std::vector<std::string>& windowLeakCheckSettings();
+
 // An Xvfb server on a display number it finds free itself.
 class VirtualDisplay {
  public:
