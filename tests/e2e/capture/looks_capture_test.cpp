@@ -108,6 +108,11 @@ TEST(LookCaptures, ASquareGifIsTheRawRecordingAtAWholeMultipleWithDarkBars) {
 
 TEST(LookCaptures, TheTourAsACrtMp4PlaysForTheToursLengthAt70AndItsFramesShowTheLines) {
   if (!onPath("ffprobe") || !onPath("ffmpeg")) GTEST_SKIP() << "ffprobe and ffmpeg are needed (Debian package ffmpeg)";
+#if defined(__SANITIZE_ADDRESS__)
+  // 1940 frames of the CPU's crt at 1280 x 960 take minutes under the sanitizers, past the
+  // test's bound; the crt drawing is checked under them by the shots above and the look's unit tests.
+  GTEST_SKIP() << "the whole crt tour is too slow under the sanitizers";
+#endif
   TempDir dir;
   constexpr int kTourSeconds = 280;  // for each run: the crt tour takes under a minute alone, more on a busy machine
   const RunResult gif = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.gif"), "--record-delay", "1"},
