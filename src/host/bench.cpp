@@ -178,14 +178,19 @@ struct Counts {
   int measured;
 };
 
-Result measure(const Configuration& c, int16_t distance, Counts counts) {
-  // The frame loop's own start, with the configuration's toggles and distance; the
-  // rectangles go on from the last frame drawn.
+// The frame loop's own start, with the configuration's toggles and distance; the
+// rectangles go on from the last frame drawn.
+DemoState& startConfiguration(const Configuration& c, int16_t distance) {
   DemoState& demo = state::demo;
   demo.setStartView();
   demo.view.bumpOn = c.bump;
   demo.view.fillOn = c.fill;
   demo.view.viewDistance = distance;
+  return demo;
+}
+
+Result measure(const Configuration& c, int16_t distance, Counts counts) {
+  DemoState& demo = startConfiguration(c, distance);
   const LoopSpeeds speeds = kStartSpeeds;
   std::vector<double> times;
   times.reserve(counts.measured);
@@ -221,11 +226,7 @@ Result measure(const Configuration& c, int16_t distance, Counts counts) {
 // The same configuration drawn again from the same start, its measured frames with the
 // stage clock on.
 TimedPass timeStages(const Configuration& c, int16_t distance, Counts counts) {
-  DemoState& demo = state::demo;
-  demo.setStartView();
-  demo.view.bumpOn = c.bump;
-  demo.view.fillOn = c.fill;
-  demo.view.viewDistance = distance;
+  DemoState& demo = startConfiguration(c, distance);
   const LoopSpeeds speeds = kStartSpeeds;
   uint64_t digest = kFnvOffset;
   for (int frame = 0; frame < counts.warmUp; ++frame) {

@@ -2,38 +2,12 @@
 // the screen, made headless; a crt MP4 of the tour with its beam lines in its frames.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
 #include "support/gif_frames.h"
 #include "support/processes.h"
 #include "support/rgb_png.h"
 #include "support/run_lumivo.h"
 #include "support/scanlines.h"
-
-namespace {
-
-std::map<std::string, std::string> probeStream(const std::string& file) {
-  const RunResult run = runCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                    "stream=width,height,r_frame_rate,nb_read_frames", "-of", "default=nw=1", file});
-  std::map<std::string, std::string> values;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return values;
-}
-
-// "lumivo: recorded ..., 27.70 s, ...": the seconds of the recording.
-double recordedSeconds(const std::string& err) {
-  const size_t at = err.find(" s, ");
-  if (at == std::string::npos) return -1;
-  const size_t from = err.rfind(", ", at - 1);
-  return from == std::string::npos ? -1 : std::atof(err.c_str() + from + 2);
-}
-
-}  // namespace
+#include "support/video_probe.h"
 
 TEST(LookCaptures, ACrtShotHasTheBeamLinesAtItsSize) {
   TempDir dir;
@@ -125,7 +99,7 @@ TEST(LookCaptures, TheTourAsACrtMp4PlaysForTheToursLengthAt70AndItsFramesShowThe
   if (video.err.find("no MP4 encoder") != std::string::npos || video.err.find("no H.264 encoder") != std::string::npos)
     GTEST_SKIP() << "this build has no MP4 encoder";
   ASSERT_EQ(video.status, 0) << video.err;
-  const auto stream = probeStream(dir.file("tour.mp4"));
+  const auto stream = probeVideo(dir.file("tour.mp4"));
   EXPECT_EQ(stream.at("width"), "1280");
   EXPECT_EQ(stream.at("height"), "960");
   EXPECT_EQ(stream.at("r_frame_rate"), "70/1");

@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <sstream>
 
 #include "support/processes.h"
 #include "support/run_lumivo.h"
+#include "support/video_probe.h"
 
 namespace {
 
@@ -16,29 +15,6 @@ bool buildRecordsVideo() {
   TempDir dir;
   const RunResult run = runLumivo({"--backend", "headless", "--script", "frames 1", "--record", dir.file("probe.mp4")});
   return run.err.find("no MP4 encoder") == std::string::npos && run.err.find("no H.264 encoder") == std::string::npos;
-}
-
-// ffprobe's key=value lines for the video stream, its frames counted.
-std::map<std::string, std::string> probe(const std::string& file) {
-  const RunResult run = runCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                    "stream=codec_name,width,height,r_frame_rate,avg_frame_rate,nb_read_frames,"
-                                    "sample_aspect_ratio",
-                                    "-of", "default=nw=1", file});
-  std::map<std::string, std::string> values;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return values;
-}
-
-// The seconds the program says it recorded: "lumivo: recorded ... , 27.70 s, ...".
-double recordedSeconds(const std::string& err) {
-  const size_t at = err.find(" s, ");
-  if (at == std::string::npos) return -1;
-  const size_t from = err.rfind(", ", at - 1);
-  return from == std::string::npos ? -1 : std::atof(err.c_str() + from + 2);
 }
 
 class Video : public testing::Test {
@@ -64,7 +40,7 @@ TEST_F(Video, TheTourAsMp4PlaysForTheToursLengthAt70FramesASecondAt43) {
   const RunResult video = runLumivo({"--backend", "headless", "--tour", "--record", dir.file("tour.mp4")}, kTourSeconds);
   ASSERT_EQ(video.status, 0) << video.err;
   EXPECT_NE(video.err.find("frames at 70 per second"), std::string::npos) << video.err;
-  const auto stream = probe(dir.file("tour.mp4"));
+  const auto stream = probeVideo(dir.file("tour.mp4"));
   EXPECT_EQ(stream.at("codec_name"), "h264");
   EXPECT_EQ(stream.at("width"), "1280");
   EXPECT_EQ(stream.at("height"), "960");
@@ -84,7 +60,7 @@ TEST_F(Video, AFrameIsThePictureAt43) {
   const RunResult shot = runLumivo(
       {"--backend", "headless", "--shot-size", "960x720", "--script", "key space; frames 100; shot " + dir.file("still.png")});
   ASSERT_EQ(shot.status, 0) << shot.err;
-  const auto stream = probe(dir.file("still.mp4"));
+  const auto stream = probeVideo(dir.file("still.mp4"));
   ASSERT_EQ(stream.at("width"), "960");
   const int frames = std::stoi(stream.at("nb_read_frames"));
   // Two seconds before the end, after the still picture began and before the fade-out.
