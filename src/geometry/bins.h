@@ -13,6 +13,13 @@ constexpr int kBinCapacity = 128;
 // The rows of the bins are in binBuffer: bin b is row b, 128 face indices of 16 bits.
 struct DepthBins {
   int16_t binCounts[kBinCount] = {};  // zero between frames
+  // Whether the rows hold faces marked kEmptyFace, which drawBins leaves out.
+  bool holdEmpty = false;
+  // Whether the next frame's list marks the faces that draw nothing: when a quarter of
+  // the last marked list was empty (far away). Unmarked, every 8th frame looks again.
+  // It picks a route, never the bytes.
+  bool markEmpty = false;
+  uint8_t framesUnmarked = 0;
 
   void clear() { *this = DepthBins{}; }
 };

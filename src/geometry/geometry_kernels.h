@@ -9,6 +9,9 @@ struct GeometryKernels {
   TransformKernel transformVertices;  // viewDistance 200..2000 only
   FrontFaceLister listFrontFaces;
   DotPlotter plotFrontDots;
+  // The same list with the faces that draw no pixel marked kEmptyFace; null: the path
+  // has none, and listFrontFaces serves.
+  FrontFaceLister listFrontFacesMarkingEmpty;
 };
 
 GeometryKernels geometryKernels(SimdPath path);

@@ -1,12 +1,15 @@
 // The back-face test, the depth bins, the out-of-range report and the draw order.
 #include "geometry/bins.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "geometry/geometry_kernels.h"
 #include "geometry_fixture.h"
 #include "raster/fillers.h"
 #include "shading/shade_table.h"
+#include "support/simd_paths.h"
 
 namespace {
 
@@ -194,6 +197,43 @@ TEST_F(BinsTest, BinsAreDrawnFarToNearEachInInsertionOrder) {
   drawnFaces.clear();
   drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);  // the bins were emptied
   EXPECT_TRUE(drawnFaces.empty());
+}
+
+// Faces the lister marks as drawing nothing keep their places in the bins (a full bin still
+// passes the next face on), and drawBins leaves them out of the run, the others in order.
+TEST_F(BinsTest, MarkedEmptyFacesTakeTheirPlaceInTheBinsButAreNotDrawn) {
+  std::vector<uint16_t> drawing;
+  for (uint16_t i = 0; i < 130; ++i) {
+    addFrontFace(i, 0, 0, 0);
+    if (i % 3 == 0) {
+      // All three corners on one row: a front face (its area is zero) with no scanline.
+      for (int k = 0; k < 3; ++k) state::object.screenVertices[3 * i + k].y = 10;
+    } else {
+      drawing.push_back(i);
+    }
+  }
+  std::vector<uint16_t> all(130);
+  for (uint16_t i = 0; i < 130; ++i) all[i] = i;
+  // Far to near: the two faces passed on to bin 41 first.
+  const auto farToNear = [](std::vector<uint16_t> faces) {
+    std::rotate(faces.begin(), std::find_if(faces.begin(), faces.end(), [](uint16_t i) { return i >= 128; }), faces.end());
+    return faces;
+  };
+  for (SimdPath path : runnableSimdPaths()) {
+    ScopedSimdPath use(path);
+    const bool marks = geometryKernels(path).listFrontFacesMarkingEmpty != nullptr;
+    drawnFaces.clear();
+    state::bins.markEmpty = true;
+    binFaces(state::object, state::buffers, state::bins);
+    EXPECT_EQ(state::bins.binCounts[40], 128) << simdPathName(path);
+    EXPECT_EQ(state::bins.binCounts[41], 2) << simdPathName(path);
+    for (uint16_t j = 0; j < 128; ++j) ASSERT_EQ(binEntry(40, j) & kFaceIndexBits, j) << simdPathName(path);
+    drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
+    EXPECT_EQ(drawnFaces, farToNear(marks ? drawing : all)) << simdPathName(path);
+    if (marks) {
+      EXPECT_TRUE(state::bins.markEmpty) << simdPathName(path) << ": a third of the faces were empty";
+    }
+  }
 }
 
 struct DispatchCase {
