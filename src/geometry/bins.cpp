@@ -40,7 +40,13 @@ void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
     fronts = (marking ? kernels.listFrontFacesMarkingEmpty : kernels.listFrontFaces)(object.faces, object.faceCount, front);
   }
   const StageMark mark(Stage::Bins);
-  int empty = 0;
+  if (marking) {
+    int empty = 0;
+    for (int f = 0; f < fronts; ++f) empty += (front[f] & kEmptyFace) != 0;
+    bins.holdEmpty = bins.holdEmpty || empty != 0;
+    bins.markEmpty = 4 * empty >= fronts;
+    bins.framesUnmarked = 0;
+  }
 
   for (int f = 0; f < fronts; ++f) {
     // The entry keeps its kEmptyFace bit in the bin: the face takes its place there, and
@@ -63,38 +69,38 @@ void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
 
     setBinEntry(buffers.binBuffer, bin, binCounts[bin], i);
     ++binCounts[bin];
-    empty += (i & kEmptyFace) != 0;
-  }
-  bins.holdEmpty = bins.holdEmpty || empty != 0;
-  if (marking) {
-    bins.markEmpty = 4 * empty >= fronts;
-    bins.framesUnmarked = 0;
   }
 }
 
 void drawBins(const View& view, const Object& object, const Buffers& buffers, const uint8_t* shadeTable,
               DepthBins& bins) {
   // The faces far to near, bin after bin, each bin in insertion order; those the lister
-  // found to draw nothing are left out, without a branch on the bit.
-  uint16_t order[kBinCount * kBinCapacity + 1];
+  // marked as drawing nothing are left out.
+  uint16_t order[kBinCount * kBinCapacity + kRunSlack];
   int count = 0;
   {
     const StageMark mark(Stage::Bins);
-    for (int bin = kBinCount - 1; bin >= 0; --bin) {
-      const uint8_t* const row = buffers.binBuffer + size_t(bin) * kBinRowBytes;
-      if (bins.holdEmpty) {
-        for (int entry = 0; entry < bins.binCounts[bin]; ++entry) {
-          uint16_t face;
-          std::memcpy(&face, row + entry * sizeof face, sizeof face);
-          order[count] = face;
-          count += (face & kEmptyFace) == 0;
+    const RunCollector collect = bins.holdEmpty ? geometryKernels(activeSimdPath()).collectRun : nullptr;
+    if (collect != nullptr) {
+      count = collect(buffers.binBuffer, bins.binCounts, order);
+    } else {
+      for (int bin = kBinCount - 1; bin >= 0; --bin) {
+        const uint8_t* const row = buffers.binBuffer + size_t(bin) * kBinRowBytes;
+        if (bins.holdEmpty) {
+          // Without a branch on the bit: the entry is stored and the count grows by its test.
+          for (int entry = 0; entry < bins.binCounts[bin]; ++entry) {
+            uint16_t face;
+            std::memcpy(&face, row + entry * sizeof face, sizeof face);
+            order[count] = face;
+            count += (face & kEmptyFace) == 0;
+          }
+        } else {
+          std::memcpy(order + count, row, size_t(bins.binCounts[bin]) * sizeof(uint16_t));
+          count += bins.binCounts[bin];
         }
-      } else {
-        std::memcpy(order + count, row, size_t(bins.binCounts[bin]) * sizeof(uint16_t));
-        count += bins.binCounts[bin];
       }
-      bins.binCounts[bin] = 0;
     }
+    std::memset(bins.binCounts, 0, sizeof bins.binCounts);
     bins.holdEmpty = false;
   }
   // renderStyle and bumpOn change only between frames, so one filler takes the whole run.

@@ -41,6 +41,17 @@ inline bool isFrontFace(const Face& face) {
   return t >= 0;
 }
 
+// Room drawBins gives a run past its last face, for the collectors' whole vectors.
+constexpr int kRunSlack = 16;
+// Collects the faces of the rows of binBuffer (binCounts[b] in row b) far to near, each
+// row in order, leaving out those marked kEmptyFace, into order (room for every entry of
+// the rows and kRunSlack); returns their number. One per SIMD path that marks faces.
+using RunCollector = int (*)(const uint8_t* binBuffer, const int16_t* binCounts, uint16_t* order);
+#if defined(__x86_64__)
+int collectRunAvx2(const uint8_t* binBuffer, const int16_t* binCounts, uint16_t* order);
+int collectRunAvx512(const uint8_t* binBuffer, const int16_t* binCounts, uint16_t* order);
+#endif
+
 // Puts every front face of the object into its depth bin in binBuffer.
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins);
 // Fills the binned faces far to near with the run filler of the view's style and bump
