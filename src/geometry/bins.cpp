@@ -26,6 +26,32 @@ void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
   std::memcpy(binBuffer + bin * kBinRowBytes + entry * sizeof face, &face, sizeof face);
 }
 
+// Puts each face of the list into its bin, or reports it and drops it.
+void placeInBins(const uint32_t* front, int fronts, uint8_t* binBuffer, int16_t* binCounts) {
+  for (int f = 0; f < fronts; ++f) {
+    // The entry keeps its kEmptyFace bit in the bin: the face takes its place there, and
+    // drawBins leaves it out of the run.
+    const uint16_t i = uint16_t(front[f]);
+    int bin = int(front[f]) >> 16;
+    if (bin < 0 || bin >= kBinCount) {
+      // The display stays in text mode; the key is consumed, not acted on; the face is dropped.
+      setVideoMode(kTextMode);
+      consolePrintf("\a\nfacet out of bin range %i %i", int(i & kFaceIndexBits), bin);
+      readKey();
+      continue;
+    }
+
+    // A full bin passes the face on to the next farther one.
+    while (bin < kBinCount && binCounts[bin] >= kBinCapacity) ++bin;
+    // Every bin up to 79 full: the face has no place this frame and is dropped
+    // rather than kept past the capacity; nothing is written past bin 79.
+    if (bin == kBinCount) continue;
+
+    setBinEntry(binBuffer, bin, binCounts[bin], i);
+    ++binCounts[bin];
+  }
+}
+
 }  // namespace
 
 void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
@@ -48,28 +74,7 @@ void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
     bins.framesUnmarked = 0;
   }
 
-  for (int f = 0; f < fronts; ++f) {
-    // The entry keeps its kEmptyFace bit in the bin: the face takes its place there, and
-    // drawBins leaves it out of the run.
-    const uint16_t i = uint16_t(front[f]);
-    int bin = int(front[f]) >> 16;
-    if (bin < 0 || bin >= kBinCount) {
-      // The display stays in text mode; the key is consumed, not acted on; the face is dropped.
-      setVideoMode(kTextMode);
-      consolePrintf("\a\nfacet out of bin range %i %i", int(i & kFaceIndexBits), bin);
-      readKey();
-      continue;
-    }
-
-    // A full bin passes the face on to the next farther one.
-    while (bin < kBinCount && binCounts[bin] >= kBinCapacity) ++bin;
-    // Every bin up to 79 full: the face has no place this frame and is dropped
-    // rather than kept past the capacity; nothing is written past bin 79.
-    if (bin == kBinCount) continue;
-
-    setBinEntry(buffers.binBuffer, bin, binCounts[bin], i);
-    ++binCounts[bin];
-  }
+  placeInBins(front, fronts, buffers.binBuffer, binCounts);
 }
 
 void drawBins(const View& view, const Object& object, const Buffers& buffers, const uint8_t* shadeTable,
