@@ -91,5 +91,8 @@ struct FrontCorners {
   }
 };
 
+// What a lister that marks nothing keeps instead.
+struct NoCorners {};
+
 }  // namespace empty_faces
 }  // namespace

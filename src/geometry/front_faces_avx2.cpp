@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "assets/object.h"
 #include "geometry/dots.h"
@@ -135,14 +136,18 @@ void markEmpty(const empty_faces::FrontCorners& corners, uint32_t* front, int fr
 
 template <bool MarkEmpty>
 int listFronts(const Face* faces, int count, uint32_t* front) {
-  // With MarkEmpty, the corners' x and y of each front face the loop lists, as it has them.
-  empty_faces::FrontCorners corners;
+  // With MarkEmpty, the corners' x and y of each front face the loop lists, as it has them
+  // (without, no room is taken for them).
+  std::conditional_t<MarkEmpty, empty_faces::FrontCorners, empty_faces::NoCorners> corners;
   int fronts = 0;
   // Face indices in the high halves of the lanes, as the entries are built there.
   __m256i index = _mm256_setr_epi32(0, 0, 0, 1, 0, 2, 0, 3);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    appendFront(EightFaces(faces + i), index, front, fronts, MarkEmpty ? &corners : nullptr);
+    if constexpr (MarkEmpty)
+      appendFront(EightFaces(faces + i), index, front, fronts, &corners);
+    else
+      appendFront(EightFaces(faces + i), index, front, fronts, nullptr);
     index = _mm256_add_epi32(index, _mm256_set1_epi64x(int64_t(8) << 32));
   }
   const int listed = fronts;

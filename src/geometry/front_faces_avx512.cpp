@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 #include <utility>
 
@@ -218,8 +219,9 @@ void markEmpty(const empty_faces::FrontCorners& corners, uint32_t* front, int fr
 
 template <bool MarkEmpty>
 int listFronts(const Face* faces, int count, uint32_t* front) {
-  // With MarkEmpty, the corners' x and y of each front face the loop lists, as it has them.
-  empty_faces::FrontCorners corners;
+  // With MarkEmpty, the corners' x and y of each front face the loop lists, as it has them
+  // (without, no room is taken for them).
+  std::conditional_t<MarkEmpty, empty_faces::FrontCorners, empty_faces::NoCorners> corners;
   int fronts = 0;
   __m512i index = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
   int i = 0;
