@@ -12,7 +12,7 @@
 set -euo pipefail
 usage="usage: bench/before_after.sh [--json FILE] [--markdown FILE] BASE [AFTER]"
 root=$(cd "$(dirname "$0")/.." && pwd)
-json_out= markdown_out=
+json_out='' markdown_out=''
 while (($#)); do
   case $1 in
     --json) json_out=${2:?$usage}; shift 2 ;;

@@ -94,6 +94,10 @@ def compare_path(folder):
             "build": first.get("build"), "path": first.get("path"), "configurations": rows}
 
 
+def rounds_of(result):
+    return f"{result['rounds']} round{'s' if result['rounds'] != 1 else ''} of {result['frames']} frames"
+
+
 def number(value, digits):
     return "-" if value is None else f"{value:.{digits}f}"
 
@@ -104,7 +108,7 @@ def stage_cells(summary):
 
 
 def text_table(name, result, labels):
-    lines = [f"{name}: before {labels[0]}, after {labels[1]}; {result['rounds']} rounds of {result['frames']} frames",
+    lines = [f"{name}: before {labels[0]}, after {labels[1]}; {rounds_of(result)}",
              "median us: over the rounds, of each round's median; ratio: before / after of those medians; paired:",
              "the median of the rounds' own ratios, rounds: their range; per stage: the rounds' median of each mean us"]
     stage_head = " ".join(f"{title:>10}" for _, title in STAGES)
@@ -137,8 +141,8 @@ def digest_notes(result):
 
 
 def markdown_table(name, result, labels):
-    lines = [f"`{name}`, before `{labels[0]}`, after `{labels[1]}`: {result['rounds']} rounds of {result['frames']} "
-             f"frames; medians over the rounds; stages in us per frame, before / after", "",
+    lines = [f"`{name}`, before `{labels[0]}`, after `{labels[1]}`: {rounds_of(result)}; medians over the rounds; "
+             "stages in us per frame, before / after", "",
              "| configuration | distance | before, us | after, us | before / after | "
              + " | ".join(title for _, title in STAGES) + " |",
              "|---|---|---|---|---|" + "---|" * len(STAGES)]

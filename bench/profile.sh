@@ -39,7 +39,7 @@ if ! LUMIVO_SIMD=$path valgrind --tool=callgrind '--dump-before=takeStageTimes*'
   exit 1
 fi
 count=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["configurations"]))' "$work/bench.json")
-trees=() names=()
+trees=()
 for ((n = 1; n <= count; ++n)); do
   part=$work/callgrind.out.$((2 * n))
   [[ -s $part ]] || { echo "profile: no profile part $((2 * n)): the bench no longer times its frames as this script expects" >&2; exit 1; }
