@@ -2,6 +2,8 @@
 #include "geometry/transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -193,6 +195,24 @@ TEST_F(TransformTest, RowOfTheSphereMapComesFromXAndColumnFromY) {
   transformObject(state::demo.view, state::tables.SphereTable, state::object, state::demo.rects.frameRect);
   EXPECT_EQ(state::object.screenVertices[0].eu, 0);
   EXPECT_EQ(state::object.screenVertices[0].ev, 178);
+}
+
+// The turn's cos and sin come from a table for the angles 0..511; it must hold what the
+// library's cos and sin give for each, and the other angles must still come out.
+TEST_F(TransformTest, SineAndCosineOfEveryAngleAreTheLibrarysTruncated) {
+  for (int angle = -600; angle <= 1100; ++angle) {
+    const double r = angle / 512.0 * std::numbers::pi * 2;
+    const SineCosine expected{int32_t(std::cos(r) * 256), int32_t(std::sin(r) * 256)};
+    const SineCosine actual = sineCosine(int16_t(angle));
+    ASSERT_EQ(actual.cos, expected.cos) << "angle " << angle;
+    ASSERT_EQ(actual.sin, expected.sin) << "angle " << angle;
+  }
+  EXPECT_EQ(sineCosine(0).cos, 256);
+  EXPECT_EQ(sineCosine(128).cos, 0);
+  EXPECT_EQ(sineCosine(128).sin, 256);
+  EXPECT_EQ(sineCosine(256).cos, -256);
+  EXPECT_EQ(sineCosine(384).sin, -256);
+  EXPECT_EQ(sineCosine(64).cos, 181);
 }
 
 struct IndexCase {
