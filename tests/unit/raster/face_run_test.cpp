@@ -290,6 +290,18 @@ std::vector<LoggedSpan> spansOf(const raster::FaceRecords& r, int j) {
   return spans;
 }
 
+// A batch of 1..kFaceBatch random faces of kind k, in reverse order; its size.
+int randomBatch(Random& random, const Kind& k, ScreenVertex* vertices, Face* faces, uint16_t* order) {
+  const int count = between(random, 1, raster::kFaceBatch);
+  for (int i = 0; i < count; ++i) {
+    const int cx = between(random, k.xMin, k.xMax), cy = between(random, k.yMin, k.yMax);
+    for (int n = 0; n < 3; ++n) vertices[3 * i + n] = randomVertex(random, k, cx, cy);
+    faces[i] = Face{{&vertices[3 * i], &vertices[3 * i + 1], &vertices[3 * i + 2]}};
+    order[i] = uint16_t(count - 1 - i);
+  }
+  return count;
+}
+
 // Every path's records walk as the portable set-up's do: the same spans with the same
 // coordinates and steps. A vector set-up may skip a face the portable one walks only
 // when that walk draws no pixel.
@@ -307,13 +319,7 @@ TEST_P(FaceRun, EveryPathSetsUpTheRecordsOfThePortableSetUp) {
   int compared = 0, skipped = 0;
   for (const Kind& k : kKinds) {
     for (int batch = 0; batch < 20; ++batch) {
-      const int count = between(random, 1, kFaceBatch);
-      for (int i = 0; i < count; ++i) {
-        const int cx = between(random, k.xMin, k.xMax), cy = between(random, k.yMin, k.yMax);
-        for (int n = 0; n < 3; ++n) vertices[3 * i + n] = randomVertex(random, k, cx, cy);
-        faces[i] = Face{{&vertices[3 * i], &vertices[3 * i + 1], &vertices[3 * i + 2]}};
-        order[i] = uint16_t(count - 1 - i);
-      }
+      const int count = randomBatch(random, k, vertices, faces, order);
       setUpFacesPortable(faces, order, count, setup, expected);
       for (SimdPath path : runnableSimdPaths()) {
         const FaceSetupKernel setUp = rasterKernels(path).setUpFaces;
@@ -351,6 +357,64 @@ TEST_P(FaceRun, EveryPathSetsUpTheRecordsOfThePortableSetUp) {
   }
   if (runnableSimdPaths().size() > 1) {
     EXPECT_GT(compared, 1000) << "skipped " << skipped;
+  }
+}
+
+// Every field a path's set-up fills holds the portable set-up's value, those the walk
+// reads and those it does not alike; the action alone may say skip for a face whose walk
+// draws nothing (the test above holds those to that).
+TEST_P(FaceRun, EveryPathFillsEveryFieldAsThePortableSetUp) {
+  using namespace raster;
+  const FaceSetup setup = setUpOf(kFillerKinds[int(GetParam())]);
+  const int firstCoord = setup == FaceSetup::Env ? 2 : 0;
+  using Field = int32_t (FaceRecords::*)[kFaceBatch];
+  using CoordField = int32_t (FaceRecords::*)[4][kFaceBatch];
+  struct Named {
+    const char* name;
+    Field field;
+  };
+  struct NamedCoord {
+    const char* name;
+    CoordField field;
+  };
+  const Named fields[] = {{"leftIsLong", &FaceRecords::leftIsLong}, {"row", &FaceRecords::row},
+                          {"linesA", &FaceRecords::linesA},         {"linesB", &FaceRecords::linesB},
+                          {"longX", &FaceRecords::longX},           {"longStep", &FaceRecords::longStep},
+                          {"aX", &FaceRecords::aX},                 {"aStep", &FaceRecords::aStep},
+                          {"bX", &FaceRecords::bX},                 {"bStep", &FaceRecords::bStep}};
+  const NamedCoord coordFields[] = {{"firstStart", &FaceRecords::firstStart}, {"firstStep", &FaceRecords::firstStep},
+                                    {"secondStart", &FaceRecords::secondStart}, {"secondStep", &FaceRecords::secondStep},
+                                    {"pixelStep", &FaceRecords::pixelStep}};
+  Random random(900 + int(GetParam()));
+  static ScreenVertex vertices[3 * kFaceBatch];
+  Face faces[kFaceBatch];
+  uint16_t order[kFaceBatch];
+  static FaceRecords expected, actual;
+  for (const Kind& k : kKinds) {
+    for (int batch = 0; batch < 20; ++batch) {
+      const int count = randomBatch(random, k, vertices, faces, order);
+      setUpFacesPortable(faces, order, count, setup, expected);
+      for (SimdPath path : runnableSimdPaths()) {
+        const FaceSetupKernel setUp = rasterKernels(path).setUpFaces;
+        if (setUp == nullptr) continue;
+        setUp(faces, order, count, setup, actual);
+        for (int j = 0; j < count; ++j) {
+          const std::string where = std::string(simdPathName(path)) + ", " + k.name + ", face " +
+                                    describe(*faces[order[j]].v[0]) + describe(*faces[order[j]].v[1]) +
+                                    describe(*faces[order[j]].v[2]);
+          if (!(expected.action[j] == kWalkFace && actual.action[j] == kSkipFace)) {
+            ASSERT_EQ(actual.action[j], expected.action[j]) << where;
+          }
+          for (const Named& f : fields) ASSERT_EQ((actual.*f.field)[j], (expected.*f.field)[j]) << f.name << ", " << where;
+          for (const NamedCoord& f : coordFields)
+            for (int c = firstCoord; c < 4; ++c)
+              ASSERT_EQ((actual.*f.field)[c][j], (expected.*f.field)[c][j]) << f.name << " " << c << ", " << where;
+          if (setup != FaceSetup::Bump) continue;
+          ASSERT_EQ(actual.bumpDrops[j], expected.bumpDrops[j]) << where;
+          for (int c = 0; c < 2; ++c) ASSERT_EQ(actual.downStep[c][j], expected.downStep[c][j]) << "downStep, " << where;
+        }
+      }
+    }
   }
 }
 
