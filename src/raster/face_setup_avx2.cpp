@@ -100,25 +100,31 @@ inline void wideReciprocals(Words d, __m256d out[4]) {
     out[2 * h + 1] = wideReciprocal(_mm256_extracti128_si256(wide[h], 1));
   }
 }
-// Truncated 256 x n / d for the 8 dividends n of one half.
-inline __m256i wideQuotients(__m256i n, const __m256d reciprocal[2]) {
-  const __m128i low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)), reciprocal[0]));
-  const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)), reciprocal[1]));
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-inline __m256i wrap16(__m256i v) { return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16); }
-
 // A step per pixel (16384 x near + 256 x ratio x far) / divisor, 16 bits kept, computed as
 // 256 x (64 x near + ratio x far) / divisor; |ratio| <= 64 (the middle vertex lies between
-// the others), so |64 x near + ratio x far| <= 2^22.
-inline void storePixelSteps(int32_t* p, Words nearSide, Words farSide, const __m256i ratio[2],
+// the others), so |64 x near + ratio x far| <= 2^22. The sums are pairs of word products:
+// near and far interleaved against 64 and the ratio (ratioPairs), which takes faces 0..3
+// and 8..11 into one vector and 4..7, 12..15 into the other.
+struct RatioPairs {
+  __m256i low, high;
+};
+inline RatioPairs ratioPairs(Words ratio) {
+  const Words sixtyFour = _mm256_set1_epi16(64);
+  return {_mm256_unpacklo_epi16(sixtyFour, ratio), _mm256_unpackhi_epi16(sixtyFour, ratio)};
+}
+// Truncated 256 x n / d for four dividends n, 16 bits kept, to p.
+inline void storeWideQuotients(int32_t* p, __m128i n, __m256d reciprocal) {
+  const __m128i q = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(n), reciprocal));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_srai_epi32(_mm_slli_epi32(q, 16), 16));
+}
+inline void storePixelSteps(int32_t* p, Words nearSide, Words farSide, const RatioPairs& ratio,
                             const __m256d perDivisor[4]) {
-  const __m256i low =
-      _mm256_add_epi32(_mm256_slli_epi32(lowWide(nearSide), 6), _mm256_mullo_epi32(ratio[0], lowWide(farSide)));
-  const __m256i high =
-      _mm256_add_epi32(_mm256_slli_epi32(highWide(nearSide), 6), _mm256_mullo_epi32(ratio[1], highWide(farSide)));
-  store(p, wrap16(wideQuotients(low, perDivisor)));
-  store(p + 8, wrap16(wideQuotients(high, perDivisor + 2)));
+  const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(nearSide, farSide), ratio.low);
+  const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(nearSide, farSide), ratio.high);
+  storeWideQuotients(p, _mm256_castsi256_si128(low), perDivisor[0]);
+  storeWideQuotients(p + 4, _mm256_castsi256_si128(high), perDivisor[1]);
+  storeWideQuotients(p + 8, _mm256_extracti128_si256(low, 1), perDivisor[2]);
+  storeWideQuotients(p + 12, _mm256_extracti128_si256(high, 1), perDivisor[3]);
 }
 
 // Lanes where the unsigned v <= limit: all ones.
@@ -157,13 +163,13 @@ inline __m128i vertexWords(const ScreenVertex* v) {
   return _mm_unpacklo_epi64(_mm_cvtsi32_si128(xy), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 6)));
 }
 
-// The corners of 16 faces, one vertex of each: an 8 x 8 transpose of words in each half
-// of the vectors (faces 0..7 in the low, 8..15 in the high).
+// Vertex k of 16 faces: an 8 x 8 transpose of words in each half of the vectors (faces 0..7
+// in the low, 8..15 in the high).
 template <int Coords>
-inline void loadCorner(const ScreenVertex* const v[kLanes], Corners& corner) {
+inline void loadCorner(const Face* const face[kLanes], int k, Corners& corner) {
   Words row[8];
   for (int m = 0; m < 8; ++m)
-    row[m] = _mm256_inserti128_si256(_mm256_castsi128_si256(vertexWords(v[m])), vertexWords(v[m + 8]), 1);
+    row[m] = _mm256_inserti128_si256(_mm256_castsi128_si256(vertexWords(face[m]->v[k])), vertexWords(face[m + 8]->v[k]), 1);
   Words pairs[8];  // words 0..3 of rows 2i and 2i + 1 interleaved, then words 4..7
   for (int i = 0; i < 4; ++i) {
     pairs[2 * i] = _mm256_unpacklo_epi16(row[2 * i], row[2 * i + 1]);
@@ -180,30 +186,26 @@ inline void loadCorner(const ScreenVertex* const v[kLanes], Corners& corner) {
   }
 }
 
-// Each face's three vertices, the last vector's faces beyond count a vertex of zeros.
-struct VertexPointers {
-  const ScreenVertex* v[3][kFaceBatch];
-
-  VertexPointers(const Face* faces, const uint16_t* order, int count) {
-    static const ScreenVertex zero{};
-    int j = 0;
-    for (; j < count; ++j)
-      for (int k = 0; k < 3; ++k) v[k][j] = faces[order[j]].v[k];
-    for (; j % kLanes != 0; ++j)
-      for (int k = 0; k < 3; ++k) v[k][j] = &zero;
+// The corners of faces[order[j0..j0 + 15]], sorted by row: x and y, with coordinates
+// 4 - Coords..3; the faces at count and beyond a face of zeros.
+template <int Coords>
+inline void loadCorners(const Face* faces, const uint16_t* order, int count, int j0, Corners& top, Corners& mid,
+                        Corners& bot) {
+  static ScreenVertex zeroVertex{};  // read, never written
+  static const Face zeroFace{{&zeroVertex, &zeroVertex, &zeroVertex}};
+  const Face* face[kLanes];
+  if (count - j0 >= kLanes) {
+    for (int i = 0; i < kLanes; ++i) face[i] = &faces[order[j0 + i]];
+  } else {
+    for (int i = 0; i < kLanes; ++i) face[i] = j0 + i < count ? &faces[order[j0 + i]] : &zeroFace;
   }
-
-  // The corners of faces j0..j0 + 15, sorted by row: x and y, with coordinates 4 - Coords..3.
-  template <int Coords>
-  void corners(int j0, Corners& top, Corners& mid, Corners& bot) const {
-    loadCorner<Coords>(v[0] + j0, top);
-    loadCorner<Coords>(v[1] + j0, mid);
-    loadCorner<Coords>(v[2] + j0, bot);
-    orderPair<true, Coords>(top, mid);
-    orderPair<true, Coords>(top, bot);
-    orderPair<true, Coords>(mid, bot);
-  }
-};
+  loadCorner<Coords>(face, 0, top);
+  loadCorner<Coords>(face, 1, mid);
+  loadCorner<Coords>(face, 2, bot);
+  orderPair<true, Coords>(top, mid);
+  orderPair<true, Coords>(top, bot);
+  orderPair<true, Coords>(mid, bot);
+}
 
 // A face's edges and what becomes of it, from its corners sorted by row.
 struct Shape {
@@ -240,15 +242,13 @@ struct Shape {
 
 template <FaceSetup Setup>
 void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords& r) {
-  const VertexPointers vertices(faces, order, count);
-
   constexpr bool kTexture = Setup != FaceSetup::Env, kBump = Setup == FaceSetup::Bump;
   constexpr int coords = kTexture ? 4 : 2;
   const SmallReciprocals small = smallReciprocals();
   const Words zero = _mm256_setzero_si256(), one = splat(1);
   for (int j0 = 0; j0 < count; j0 += kLanes) {
     Corners top, mid, bot;
-    vertices.corners<coords>(j0, top, mid, bot);
+    loadCorners<coords>(faces, order, count, j0, top, mid, bot);
     const Shape shape(top, mid, bot, small);
     const Words leftIsLong = shape.leftIsLong;
     Words action = shape.action;
@@ -257,7 +257,7 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
     perFirstLines[0] = _mm256_blendv_ps(shape.perLinesA[0], shape.perHeight[0], _mm256_castsi256_ps(lowWide(leftIsLong)));
     perFirstLines[1] = _mm256_blendv_ps(shape.perLinesA[1], shape.perHeight[1], _mm256_castsi256_ps(highWide(leftIsLong)));
     const __m256* const perLinesB = shape.perLinesB;
-    __m256i ratio[2] = {shape.ratio[0], shape.ratio[1]};
+    RatioPairs ratio = ratioPairs(narrow(shape.ratio));
 
     storeUnsigned(r.leftIsLong + j0, _mm256_and_si256(leftIsLong, one));
     storeUnsigned(r.row + j0, _mm256_mullo_epi16(top.y, splat(320)));
@@ -294,9 +294,12 @@ void setUpBatch(const Face* faces, const uint16_t* order, int count, FaceRecords
       const Words columns = _mm256_sub_epi16(rightmost.x, leftmost.x);  // unsigned: the columns are sorted
       __m256 perColumns[2];
       reciprocals(_mm256_max_epu16(columns, one), small, perColumns);
-      quotients(_mm256_slli_epi16(_mm256_sub_epi16(centre.x, leftmost.x), 6), perColumns, ratio);
+      __m256i columnRatio[2];
+      quotients(_mm256_slli_epi16(_mm256_sub_epi16(centre.x, leftmost.x), 6), perColumns, columnRatio);
+      const Words narrowRatio = narrow(columnRatio);
+      ratio = ratioPairs(narrowRatio);
       const Words rows = _mm256_add_epi16(_mm256_slli_epi16(_mm256_sub_epi16(leftmost.y, centre.y), 6),
-                                          _mm256_mullo_epi16(narrow(ratio), _mm256_sub_epi16(rightmost.y, leftmost.y)));
+                                          _mm256_mullo_epi16(narrowRatio, _mm256_sub_epi16(rightmost.y, leftmost.y)));
       const Words drops = _mm256_or_si256(_mm256_cmpeq_epi16(columns, zero), _mm256_cmpeq_epi16(rows, zero));
       storeUnsigned(r.bumpDrops + j0, _mm256_and_si256(drops, one));
       action = blend(action, splat(raster::kFaceByFiller), _mm256_cmpgt_epi16(zero, columns));
