@@ -19,6 +19,7 @@
 #include "machine/pc/host_setup.h"
 #include "platform/simd_path.h"
 #include "raster/fillers.h"
+#include "raster/raster_kernels.h"
 #include "raster/raster_state.h"
 #include "raster/triangle_walk.h"
 #include "shading/maps.h"
@@ -173,6 +174,44 @@ void BM_MeshFaceRun(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshFaceRun)->Apply([](benchmark::internal::Benchmark* b) {
   bestOf(b)->ArgNames({"filler", "path"})->ArgsProduct({{Env, Textured, BumpEnv, BumpTextured}, {0, 1, 2}});
+});
+
+// The batch set-up alone, on the mesh-sized faces in batches of 64, per set-up (0 env,
+// 1 textured, 2 bump) and SimdPath (0 the portable reference, 1 simd128, 2 avx2, 3
+// avx512); the faces counter's inverse is the time per face.
+void BM_FaceSetUp(benchmark::State& state) {
+  const auto setup = raster::FaceSetup(state.range(0));
+  const auto path = SimdPath(state.range(1));
+  if (!cpuRuns(path)) {
+    state.SkipWithError("this CPU cannot run that path");
+    return;
+  }
+  const raster::FaceSetupKernel setUp =
+      path == SimdPath::Portable ? raster::setUpFacesPortable : raster::rasterKernels(path).setUpFaces;
+  if (setUp == nullptr) {
+    state.SkipWithError("that path has no batch set-up");
+    return;
+  }
+  std::vector<Triangle> set = meshFaceTriangles();
+  std::vector<Face> faces;
+  std::vector<uint16_t> order;
+  for (Triangle& t : set) {
+    order.push_back(uint16_t(faces.size()));
+    faces.push_back(Face{{&t[0], &t[1], &t[2]}});
+  }
+  static raster::FaceRecords records;
+  const int count = int(order.size());
+  for (auto _ : state) {
+    for (int first = 0; first < count; first += raster::kFaceBatch) {
+      setUp(faces.data(), order.data() + first, std::min(raster::kFaceBatch, count - first), setup, records);
+      benchmark::DoNotOptimize(&records);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["faces"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FaceSetUp)->Apply([](benchmark::internal::Benchmark* b) {
+  bestOf(b)->ArgNames({"setup", "path"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 });
 
 // For comparison with fillEnvTriangle: the same walk, with its pixel loop behind a
