@@ -1,5 +1,5 @@
 // The batch set-up of face_setup.h as array code, included by each file that compiles it
-// for a path (face_setup_portable.cpp, face_setup_simd128.cpp, face_setup_avx2.cpp;
+// for a path (face_setup_portable.cpp, face_setup_simd128.cpp;
 // everything here has internal linkage, so no copy can stand in for another). The loops
 // over the batch are straight-line arithmetic on arrays, which the compiler vectorises:
 // choices are selects, and every division is a floating-point division truncated
@@ -56,7 +56,7 @@ inline void orderPair(Corner& a, Corner& b, int count) {
 
 // Gathers the corners of faces[order[0..count)] into the arrays, in face order: x, y and
 // eu, ev always, tu and tv with AllCoords. A path may bring its own loader of the same
-// fields (face_setup_avx2.cpp).
+// fields.
 struct ScalarCorners {
   template <bool AllCoords>
   static void load(const Face* faces, const uint16_t* order, int count, Corner* const corners[3]) {
