@@ -114,6 +114,10 @@ void walkRecordsOneByOne(const FaceRecords& r, int count, const Face* faces, con
 // The same, except that small faces take the AVX2 vector walk (small_faces_avx2.cpp).
 template <FillerKind Kind>
 void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps);
+// The same, except that small faces take the 128-bit vector walk (small_faces_simd128.cpp).
+template <FillerKind Kind>
+void walkRecordsSimd128(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
+                        const FillMaps& maps);
 // The same, except that small faces take the vector walk (small_faces_avx512.cpp,
 // small_bump_faces_avx512.cpp); CompressBytes: with the VBMI2 byte compress.
 template <FillerKind Kind, bool CompressBytes = false>
