@@ -7,10 +7,11 @@
 // faces of one or two scanlines are laid out 4 at a time beforehand. The list is drawn
 // pixel by pixel, in order, before any face that another walk draws.
 #if defined(__x86_64__) || defined(__wasm_simd128__)
-#include <smmintrin.h>
-
 #include <cstdint>
 #include <type_traits>
+#include <utility>
+
+#include "platform/vector128.h"
 
 #include "raster/pixel_list.h"
 #include "raster/record_walk.h"
@@ -19,15 +20,10 @@
 namespace raster {
 namespace {
 
+using vector128::lane16;
+using vector128::select;
+
 inline __m128i set16(const int32_t* p) { return _mm_set1_epi16(int16_t(*p)); }
-
-// The lanes of a where mask is set (all ones), else those of b.
-inline __m128i select(__m128i mask, __m128i a, __m128i b) { return _mm_blendv_epi8(b, a, mask); }
-
-// 16-bit lane k of v in every lane.
-inline __m128i broadcastLane(__m128i v, int k) {
-  return _mm_shuffle_epi8(v, _mm_set1_epi16(int16_t(0x0100 + 0x0202 * k)));
-}
 
 // Each lane's pixel in its line.
 inline __m128i pixelLanes() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
@@ -174,7 +170,7 @@ inline EightLines layOutEightLines(const FaceRecords& r, int j, int first, int l
 // Whether any drawn line of e spans more than 8 pixels. A span past the end of the
 // target goes on at its start, as the lanes' 16-bit offsets wrap.
 inline bool needsScalarWalk(const EightLines& e) {
-  return !_mm_testz_si128(e.drawn, _mm_cmpgt_epi16(e.count, _mm_set1_epi16(8)));
+  return !vector128::noneInBoth(e.drawn, _mm_cmpgt_epi16(e.count, _mm_set1_epi16(8)));
 }
 
 // Adds the first lines (at most 8) of e to the list, from its end n; returns the new end.
@@ -183,11 +179,15 @@ inline int listEightLines(const EightLines& e, int lines, const __m128i (&perPix
                           ListOf<Kind>& list, int n) {
   alignas(16) int16_t counts[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(counts), _mm_and_si128(e.drawn, e.count));
-  for (int q = 0; q < lines; ++q) {
+  // Line by line, each line's lane a constant.
+  const auto line = [&]<int Q>() {
+    if (Q >= lines) return false;
     __m128i at[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(broadcastLane(e.coord[c], q), perPixel[c]);
-    n = addLine(list, n, counts[q], _mm_add_epi16(broadcastLane(e.offset, q), pixelLanes()), at, steps);
-  }
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(lane16<Q>(e.coord[c]), perPixel[c]);
+    n = addLine(list, n, counts[Q], _mm_add_epi16(lane16<Q>(e.offset), pixelLanes()), at, steps);
+    return true;
+  };
+  [&]<int... Q>(std::integer_sequence<int, Q...>) { (line.template operator()<Q>() && ...); }(std::make_integer_sequence<int, 8>{});
   return n;
 }
 
@@ -244,7 +244,7 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     // The bump fillers' own set-up drops some faces: the walk leaves them out.
     if constexpr (isBump(Kind)) walked = _mm_and_si128(walked, _mm_cmpeq_epi32(get(r.bumpDrops + i0), zero));
     __m128i tiny = _mm_and_si128(walked, _mm_cmpgt_epi32(_mm_set1_epi32(3), lines));
-    if (_mm_testz_si128(tiny, tiny)) continue;
+    if (vector128::noneInBoth(tiny, tiny)) continue;
     const __m128i leftIsShort = _mm_cmpeq_epi32(get(r.leftIsLong + i0), zero);
     __m128i offset[2], spans[2], coord[2][4];
     for (int k = 0; k < 2; ++k) {
