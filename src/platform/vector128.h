@@ -1,6 +1,7 @@
 // The few operations of the simd128 path's kernels whose SSE4.1 intrinsics the page's
 // compiler translates poorly to WebAssembly's vectors (a blend that re-derives its mask,
-// a test through two scalar lanes, truncations done lane by lane in scalar code), given
+// a byte shuffle that masks its indices, a test through two scalar lanes, truncations
+// done lane by lane in scalar code), given
 // their direct WebAssembly form there; natively they are the SSE4.1 instructions.
 #pragma once
 #include <smmintrin.h>
@@ -21,13 +22,13 @@ inline __m128i select(__m128i mask, __m128i a, __m128i b) {
 #endif
 }
 
-// 16-bit lane K of v in every lane.
-template <int K>
-inline __m128i lane16(__m128i v) {
+// 16-bit lane k (0..7) of v in every lane.
+inline __m128i lane16(__m128i v, int k) {
+  const int16_t bytes = int16_t(0x0100 + 0x0202 * k);  // the lane's two bytes
 #if defined(__wasm_simd128__)
-  return __m128i(wasm_i16x8_shuffle(v128_t(v), v128_t(v), K, K, K, K, K, K, K, K));
+  return __m128i(wasm_i8x16_swizzle(v128_t(v), wasm_i16x8_splat(bytes)));
 #else
-  return _mm_shuffle_epi8(v, _mm_set1_epi16(int16_t(0x0100 + 0x0202 * K)));
+  return _mm_shuffle_epi8(v, _mm_set1_epi16(bytes));
 #endif
 }
 

@@ -9,7 +9,6 @@
 #if defined(__x86_64__) || defined(__wasm_simd128__)
 #include <cstdint>
 #include <type_traits>
-#include <utility>
 
 #include "platform/vector128.h"
 
@@ -179,15 +178,11 @@ inline int listEightLines(const EightLines& e, int lines, const __m128i (&perPix
                           ListOf<Kind>& list, int n) {
   alignas(16) int16_t counts[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(counts), _mm_and_si128(e.drawn, e.count));
-  // Line by line, each line's lane a constant.
-  const auto line = [&]<int Q>() {
-    if (Q >= lines) return false;
+  for (int q = 0; q < lines; ++q) {
     __m128i at[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(lane16<Q>(e.coord[c]), perPixel[c]);
-    n = addLine(list, n, counts[Q], _mm_add_epi16(lane16<Q>(e.offset), pixelLanes()), at, steps);
-    return true;
-  };
-  [&]<int... Q>(std::integer_sequence<int, Q...>) { (line.template operator()<Q>() && ...); }(std::make_integer_sequence<int, 8>{});
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(lane16(e.coord[c], q), perPixel[c]);
+    n = addLine(list, n, counts[q], _mm_add_epi16(lane16(e.offset, q), pixelLanes()), at, steps);
+  }
   return n;
 }
 
