@@ -187,17 +187,16 @@ inline void loadCorner(const Face* const face[kLanes], int k, Corners& corner) {
 }
 
 // The corners of faces[order[j0..j0 + 15]], sorted by row: x and y, with coordinates
-// 4 - Coords..3; the faces at count and beyond a face of zeros.
+// 4 - Coords..3; the lanes at count and beyond repeat the last face (their records are
+// never read).
 template <int Coords>
 inline void loadCorners(const Face* faces, const uint16_t* order, int count, int j0, Corners& top, Corners& mid,
                         Corners& bot) {
-  static ScreenVertex zeroVertex{};  // read, never written
-  static const Face zeroFace{{&zeroVertex, &zeroVertex, &zeroVertex}};
   const Face* face[kLanes];
   if (count - j0 >= kLanes) {
     for (int i = 0; i < kLanes; ++i) face[i] = &faces[order[j0 + i]];
   } else {
-    for (int i = 0; i < kLanes; ++i) face[i] = j0 + i < count ? &faces[order[j0 + i]] : &zeroFace;
+    for (int i = 0; i < kLanes; ++i) face[i] = &faces[order[j0 + i < count ? j0 + i : count - 1]];
   }
   loadCorner<Coords>(face, 0, top);
   loadCorner<Coords>(face, 1, mid);
