@@ -51,9 +51,10 @@
     fragmentDue = false;
     history.replaceState(history.state, '', '#' + viewText());
   }
+  let view = null;  // the object of viewText(), made when it is first read after a change
   function viewChanged() {
     if (demoText === null) return;
-    lumivo.view = viewOfText(viewText());
+    view = null;
     if (fragmentDue) return;
     fragmentDue = true;
     setTimeout(writeFragment, kFragmentEveryMillis);
@@ -62,7 +63,11 @@
     demoText = text;
     viewChanged();
   };
-  lumivo.view = null;
+  // The view changes in nearly every frame; it is parsed only when someone reads it.
+  Object.defineProperty(lumivo, 'view', {
+    enumerable: true,
+    get: () => (demoText === null ? null : (view ??= viewOfText(viewText()))),
+  });
 
   // The X-ray view is the pressed one of the X-ray buttons (xray-panel.js); the link's is
   // pressed once the program offers the views.
