@@ -143,7 +143,7 @@ BENCHMARK(BM_LongSpans)->Apply(fillerNames);
 BENCHMARK(BM_MeshFaces)->Apply(fillerNames);
 
 // The mesh-sized faces as one run of faces, as drawBins hands them over (set up in
-// batches, then walked), on each SIMD path this CPU runs (path 0 portable, 1 AVX2, 2 AVX-512).
+// batches, then walked), on each SIMD path this CPU runs (path 0 portable, 1 simd128, 2 AVX2, 3 AVX-512).
 void BM_MeshFaceRun(benchmark::State& state) {
   const auto path = SimdPath(state.range(1));
   if (!cpuRuns(path)) {

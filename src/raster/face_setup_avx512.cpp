@@ -1,5 +1,5 @@
 // The batch set-up of triangles compiled for the avx512 path, written out by hand (the
-// avx2 path compiles the array code of face_setup_arrays.h): every 16-bit quantity of a
+// avx2 path does the same in 256 bits, 16 faces a vector): every 16-bit quantity of a
 // face is one lane of 32 (the scalar walk wraps them all at 16 bits), and only the
 // quotients widen to 32 bits.
 #if defined(__x86_64__)
