@@ -6,17 +6,29 @@
 // warm-up, and the CPU time of every thread of the browser's processes is counted (from
 // /proc/PID/task/TID/stat). Then, per query, the medians: the whole browser as a share of
 // one core, each kind of process (browser, gpu-process, renderer, utility...), and the
-// busiest threads by name. LUMIVO_GPU=1 leaves out --disable-gpu (the compositor through
-// GL); LUMIVO_CHROMIUM_ARGS adds flags (space-separated).
+// busiest threads by name. LUMIVO_COMPARE=FOLDER runs each QUERY on the site in FOLDER
+// too (another build of the page, "before" a change), in the same rounds.
+// LUMIVO_GPU=1 leaves out --disable-gpu; LUMIVO_CHROMIUM_ARGS adds flags (space-separated).
 // Run it from web/test's node_modules (npm ci there first); LUMIVO_SITE as for the tests.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 
 const { startBrowser } = await import('../test/support/browser.mjs');
 
 const seconds = Number(process.argv[2] || 10);
 const rounds = Number(process.argv[3] || 3);
-const queries = process.argv.length > 4 ? process.argv.slice(4) : [''];
+if (!(seconds > 0) || !(Number.isInteger(rounds) && rounds > 0)) {
+  console.error('usage: node web/bench/paced-cpu.mjs [SECONDS] [ROUNDS] [QUERY ...] (SECONDS > 0, ROUNDS a whole number > 0)');
+  process.exit(2);
+}
+const compare = process.env.LUMIVO_COMPARE;
+if (compare && !existsSync(`${compare}/index.html`)) {
+  console.error(`LUMIVO_COMPARE: no page in ${compare} (no index.html)`);
+  process.exit(2);
+}
+// Each run: [label, query, the page's path on the server].
+const queries = (process.argv.length > 4 ? process.argv.slice(4) : ['']).flatMap(query =>
+  [['?' + query, query, 'index.html'], ...(compare ? [[`${compare}: ?${query}`, query, 'compare/index.html']] : [])]);
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'latin1' }));
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const gpu = process.env.LUMIVO_GPU === '1';
@@ -70,10 +82,10 @@ function spent(before, after, secondsTaken) {
   return { total, byKind, byThread };
 }
 
-const browser = await startBrowser({ args, gpu });
+const browser = await startBrowser({ args, gpu, mounts: compare ? { '/compare/': compare } : {} });
 
-async function pacedRun(query) {
-  const { page } = await browser.open(query ? '?' + query : '');
+async function pacedRun(query, path) {
+  const { page } = await browser.open(query ? '?' + query : '', path);
   await page.waitForFunction(() => window.lumivo.state === 'running');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.lumivo.passes > 0, null, { timeout: 60000 });
@@ -91,13 +103,13 @@ async function pacedRun(query) {
   return { ...spent(before, after, secondsTaken), passes, frames };
 }
 
-const runs = new Map(queries.map(query => [query, []]));
+const runs = new Map(queries.map(([label]) => [label, []]));
 for (let round = 0; round < rounds; ++round) {
   for (let k = 0; k < queries.length; ++k) {
-    const query = queries[(k + round) % queries.length];
-    const run = await pacedRun(query);
-    runs.get(query).push(run);
-    console.log(`round ${round + 1}, ?${query}: ${(100 * run.total).toFixed(1)} % of one core, ` +
+    const [label, query, path] = queries[(k + round) % queries.length];
+    const run = await pacedRun(query, path);
+    runs.get(label).push(run);
+    console.log(`round ${round + 1}, ${label}: ${(100 * run.total).toFixed(1)} % of one core, ` +
       `${run.passes.toFixed(1)} passes/s, ${run.frames.toFixed(1)} animation frames/s`);
   }
 }
@@ -106,8 +118,8 @@ await browser.stop();
 const percent = share => (100 * share).toFixed(1).padStart(5) + ' %';
 console.log(`medians of ${rounds} rounds of ${seconds} s, ${gpu ? 'GL compositing' : '--disable-gpu'}` +
   (args.length ? ', ' + args.join(' ') : '') + ':');
-for (const [query, results] of runs) {
-  console.log(`?${query}: all of Chromium ${percent(median(results.map(r => r.total)))}, ` +
+for (const [label, results] of runs) {
+  console.log(`${label}: all of Chromium ${percent(median(results.map(r => r.total)))}, ` +
     `${median(results.map(r => r.passes)).toFixed(1)} passes/s`);
   const medianOf = (key, name) => median(results.map(r => r[key].get(name) || 0));
   const kinds = [...new Set(results.flatMap(r => [...r.byKind.keys()]))];

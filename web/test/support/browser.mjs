@@ -26,7 +26,7 @@ const quietArgs = [
   '--disable-domain-reliability', '--metrics-recording-only', '--mute-audio',
 ];
 
-// Starts the server and the browser; returns { browser, server, open(query) }, where
+// Starts the server and the browser; returns { browser, server, open(query, path) }, where
 // open loads the page with the given address query and returns the playwright page.
 // mounts: more folders for the server (static-server.mjs). args: more of Chromium's flags;
 // gpu: true leaves out --disable-gpu, so that the compositor draws through GL (SwiftShader
@@ -44,11 +44,12 @@ export async function startBrowser({ mounts, args = [], gpu = false } = {}) {
     outside.push(url);
     return route.abort();
   });
-  async function open(query = '') {
+  // path: the page's file on the server (a mount's, say).
+  async function open(query = '', path = 'index.html') {
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', error => problems.push(String(error)));
-    await page.goto(server.url + 'index.html' + query);
+    await page.goto(server.url + path + query);
     return { page, problems };
   }
   async function stop() {
