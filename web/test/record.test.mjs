@@ -1,5 +1,5 @@
-// The Record button: a video of what the canvas shows, in the 4:3 shape at up to the
-// demo's 70 frames a second, saved when the button is pressed again.
+// The Record button: a video of the demo in the 4:3 shape, one frame for every 70 Hz
+// refresh as the native MP4 has them, saved when the button is pressed again.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -29,7 +29,7 @@ function probe(path) {
     container: format.format_name };
 }
 
-test('a recording of the demo turning: a WebM of 1280 x 960 at up to 70 frames a second', async t => {
+test('a recording of the demo turning: a WebM of 1280 x 960, one frame for each refresh at 70 a second', async t => {
   const { page, problems } = await browser.open('');
   const offered = await page.evaluate(() => [...document.querySelectorAll('#record-format option')].map(o => o.textContent));
   assert.ok(offered.includes('WebM'), offered.join(' '));
@@ -39,20 +39,22 @@ test('a recording of the demo turning: a WebM of 1280 x 960 at up to 70 frames a
   await page.selectOption('#record-format', { label: 'WebM' });
   await page.click('#record');
   assert.equal(await page.textContent('#record'), 'Stop');
-  // Two seconds of pictures at 70 a second, however long the machine takes to show them.
+  // Two seconds of the demo's refreshes, however long the machine takes to show them.
   await page.waitForFunction(() => window.lumivo.recording.frames >= 140, null, kWait);
   const [download] = await Promise.all([page.waitForEvent('download', kWait), page.click('#record')]);
   assert.match(download.suggestedFilename(), /^lumivo-[0-9]{4}\.webm$/);
   const path = await download.path();
   assert.equal(readFileSync(path).readUInt32BE(0), 0x1a45dfa3, 'not an EBML (WebM) file');
   const video = probe(path);
+  const recorded = await page.evaluate(() => window.lumivo.lastRecording);
+  t.diagnostic(`${video.codec_name}, ${video.frames} frames in ${video.span.toFixed(3)} s; the page counted ${recorded.frames}`);
   assert.match(video.container, /webm/);
   assert.deepEqual([video.width, video.height], [1280, 960], 'not the 4:3 shape');
-  assert.ok(video.frames >= 30, `${video.frames} frames`);
-  assert.ok(video.span >= 1, `the frames span ${video.span} s`);
-  const rate = (video.frames - 1) / video.span;
-  t.diagnostic(`${video.codec_name}, ${video.frames} frames in ${video.span.toFixed(2)} s: ${rate.toFixed(1)} a second`);
-  assert.ok(rate <= 72, `${rate.toFixed(1)} frames a second, more than the demo shows`);
+  assert.equal(recorded.format, 'webm');
+  assert.ok(recorded.frames >= 140, `${recorded.frames} frames`);
+  assert.equal(video.frames, recorded.frames, 'the file does not hold every frame the program handed over');
+  // Each frame at its own refresh: n / 70 s, in the file's whole milliseconds.
+  assert.ok(Math.abs(video.span - (video.frames - 1) / 70) <= 0.001, `the frames span ${video.span} s`);
   assert.equal(await page.textContent('#record'), 'Record');
   assert.equal(await page.evaluate(() => window.lumivo.recording), null);
   assert.deepEqual(problems, []);

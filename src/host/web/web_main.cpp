@@ -11,7 +11,7 @@
 #include "host/option_values.h"
 #include "host/status_panel.h"
 #include "host/view_link.h"
-#include "host/web/page_gif.h"
+#include "host/web/page_recording.h"
 #include "host/web/page_view.h"
 #include "host/web/page_xray.h"
 #include "host/xray/stage_recorder.h"
@@ -117,8 +117,8 @@ int main() {
   // The stage times of the frame just drawn, for the timing panel and a script's xray.
   host::StageRecorder stages(xray);
   host::PageView view(stages);
-  host::PageGif gif(view);
-  machine::attach(&backend.clock(), &gif);
+  host::PageRecording recording(view);
+  machine::attach(&backend.clock(), &recording);
   // A person's run starts again on whatever set the page imports, during the run or after
   // it; the address's view is the first run's.
   std::string data = o.data;

@@ -22,13 +22,14 @@ extern "C" {
 
 #include "machine/look/look_image.h"
 #include "machine/recording/output_file.h"
+#include "machine/recording/refresh_frames.h"
 
 namespace machine {
 
 #ifdef LUMIVO_HAVE_FFMPEG
 
 namespace {
-constexpr int kRefreshHz = 70;
+constexpr int kRefreshHz = RefreshFrames::kPerSecond;
 constexpr int kEncoderThreads = 4;
 
 constexpr int kWriteBufferBytes = 1 << 16;
@@ -98,10 +99,6 @@ int64_t seekBytes(void* opaque, int64_t offset, int whence) {
 }
 
 bool seekable(std::FILE* stream) { return ::ftello(stream) >= 0 && ::fseeko(stream, 0, SEEK_CUR) == 0; }
-
-// The refresh a time falls in, counted from the recording's start: refreshes begin at
-// n * 1000000 / 70 microseconds, rounded up, so the nearest count is the one running.
-int64_t refreshOf(uint64_t micros) { return int64_t((micros * kRefreshHz + 500000) / 1000000); }
 }  // namespace
 
 struct Mp4Writer::Codec {
@@ -121,14 +118,9 @@ struct Mp4Writer::Codec {
   Look look = Look::Sharp;
   std::string error;
 
-  bool started = false;
+  RefreshFrames frames;
   bool havePicture = false;
-  uint64_t origin = 0;
-  uint64_t pausedMicros = 0;
-  bool paused = false;
-  uint64_t pauseStart = 0;
-  int64_t currentRefresh = 0;  // the refresh the held picture began in
-  int64_t written = 0;         // frames written, the next one's pts
+  int64_t written = 0;  // frames written, the next one's pts
   uint64_t bytes = 0;
 
   ~Codec() {
@@ -202,12 +194,6 @@ struct Mp4Writer::Codec {
       if (!drain(false)) return false;
     }
     return error.empty();
-  }
-
-  // Times before the recording's start (or inside a pause) count as its first refresh.
-  int64_t refreshAtTime(uint64_t micros) const {
-    const uint64_t skipped = origin + pausedMicros;
-    return refreshOf(micros > skipped ? micros - skipped : 0);
   }
 };
 
@@ -308,38 +294,28 @@ bool Mp4Writer::isOpen() const { return codec_ != nullptr; }
 void Mp4Writer::show(const uint8_t* pixels, const uint8_t* palette, uint64_t micros) {
   Codec* c = codec_.get();
   if (!c || !c->error.empty()) return;
-  if (!c->started) {
-    c->started = true;
-    c->origin = micros;
-  }
-  if (c->paused) {
-    c->paused = false;
-    c->pausedMicros += micros - c->pauseStart;
-  }
   // The picture held so far fills the refreshes before this one; a later picture in
   // the same refresh replaces it.
-  const int64_t refresh = c->refreshAtTime(micros);
-  if (!c->writeUntil(refresh)) return;
+  if (!c->writeUntil(c->frames.show(micros))) return;
   std::memcpy(c->indices.data(), pixels, c->indices.size());
   std::memcpy(c->palette, palette, sizeof c->palette);
   c->converted = false;
   c->havePicture = true;
-  c->currentRefresh = refresh;
 }
 
 void Mp4Writer::pause(uint64_t micros) {
   Codec* c = codec_.get();
-  if (!c || !c->started || c->paused) return;
+  if (!c) return;
   // The last picture before the pause stays for its whole refresh.
-  c->writeUntil(std::max(c->refreshAtTime(micros), c->currentRefresh + 1));
-  c->paused = true;
-  c->pauseStart = micros;
+  const int64_t until = c->frames.pause(micros);
+  if (until >= 0) c->writeUntil(until);
 }
 
 bool Mp4Writer::close(uint64_t micros, std::string& error) {
   Codec* c = codec_.get();
   if (!c) return true;
-  if (c->started && !c->paused) c->writeUntil(std::max(c->refreshAtTime(micros), c->currentRefresh + 1));
+  const int64_t until = c->frames.end(micros);
+  if (until >= 0) c->writeUntil(until);
   if (c->error.empty()) c->drain(true);
   if (c->error.empty()) {
     const int status = av_write_trailer(c->format);

@@ -112,6 +112,13 @@ bool RecordingBackend::open(const std::string& path, int minimumDelay, uint64_t 
   return true;
 }
 
+void RecordingBackend::open(std::unique_ptr<PictureWriter> writer, const std::string& name, uint64_t fromPass) {
+  path_ = name;
+  fromPass_ = fromPass;
+  size_ = PixelSize{320, 200};
+  writer_ = std::move(writer);
+}
+
 void RecordingBackend::capture() {
   if (!writer_ || !writer_->isOpen() || passes_ < fromPass_) return;
   const uint64_t now = clock().nowMicros();

@@ -10,8 +10,9 @@
 
 #include "machine/backend/capture_shape.h"
 #include "machine/look/look.h"
-#include "machine/pc/backend_interface.h"
 #include <memory>
+
+#include "machine/pc/backend_interface.h"
 
 #include "machine/recording/picture_writer.h"
 
@@ -29,6 +30,9 @@ class RecordingBackend : public Backend {
   // the crt look is an MP4's only.
   bool open(const std::string& path, int minimumDelay, uint64_t fromPass, const CaptureShape& shape, std::string& error,
             Look look = Look::Raw);
+  // Records the raw 320 x 200 screen into a writer of the caller's (the page's video);
+  // `name` is what the messages call it.
+  void open(std::unique_ptr<PictureWriter> writer, const std::string& name, uint64_t fromPass);
 
   void loopPass() override;
   void waitForKey() override { shown_.waitForKey(); }

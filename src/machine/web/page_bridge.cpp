@@ -92,6 +92,11 @@ EM_JS(void, lumivo_offer_gif_recording, (int* wanted), {
 EM_JS(void, lumivo_give_recording, (const uint8_t* bytes, int size), {
   window.lumivoPage.giveRecording(size > 0 ? HEAPU8.slice(bytes, bytes + size) : null);
 });
+EM_JS(void, lumivo_give_video_frames, (const uint32_t* rgba, int width, int height, double first, double count), {
+  window.lumivoPage.giveVideoFrames(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, first,
+                                    count);
+});
+EM_JS(void, lumivo_end_video, (double frames), { window.lumivoPage.endVideo(frames); });
 
 namespace machine::web {
 
@@ -143,5 +148,9 @@ void countLoopPass() { lumivo_count_loop_pass(); }
 void showView(const char* text) { lumivo_show_view(text); }
 void offerGifRecording(int* wanted) { lumivo_offer_gif_recording(wanted); }
 void giveRecording(const uint8_t* bytes, int size) { lumivo_give_recording(bytes, size); }
+void giveVideoFrames(const uint32_t* rgba, int width, int height, double first, double count) {
+  lumivo_give_video_frames(rgba, width, height, first, count);
+}
+void endVideo(double frames) { lumivo_end_video(frames); }
 
 }  // namespace machine::web

@@ -65,5 +65,10 @@ void showView(const char* text);
 // when it could not be made) comes back by giveRecording.
 void offerGifRecording(int* wanted);
 void giveRecording(const uint8_t* bytes, int size);
+// A video (page_video.h), asked for by writing 3 into the same word: `count` frames from
+// frame number `first`, all of this width x height RGBA picture; then its end, with the
+// number of frames it holds (-1: drop it, the program failed).
+void giveVideoFrames(const uint32_t* rgba, int width, int height, double first, double count);
+void endVideo(double frames);
 
 }  // namespace machine::web

@@ -1,4 +1,4 @@
-#include "host/web/page_gif.h"
+#include "host/web/page_recording.h"
 
 #include <sys/stat.h>
 
@@ -8,16 +8,18 @@
 
 #include "machine/backend/seen_screen.h"
 #include "machine/web/page_bridge.h"
+#include "machine/web/page_video.h"
 
 namespace host {
 
 namespace {
 constexpr const char* kRecordingPath = "/tmp/lumivo-recording.gif";  // in the page's memory
-constexpr int kBegin = 1;
+constexpr int kBeginGif = 1;
 constexpr int kEnd = 2;
+constexpr int kBeginVideo = 3;
 }  // namespace
 
-PageGif::PageGif(machine::Backend& shown) : ForwardingBackend(shown), inner_(shown) {
+PageRecording::PageRecording(machine::Backend& shown) : ForwardingBackend(shown), inner_(shown) {
   // The page's file system starts with the file mode mask 0777, under which the recording
   // would be made without a permission to read it back; a process elsewhere starts with 022.
   ::umask(022);
@@ -30,12 +32,17 @@ PageGif::PageGif(machine::Backend& shown) : ForwardingBackend(shown), inner_(sho
   };
 }
 
-PageGif::~PageGif() { machine::hostView().remake = previousRemake_; }
+PageRecording::~PageRecording() { machine::hostView().remake = previousRemake_; }
 
-void PageGif::serve() {
+void PageRecording::serve() {
   const int wanted = wanted_;
   wanted_ = 0;
-  if (wanted == kBegin && !recorder_) {
+  if (wanted == kBeginVideo && !recorder_) {
+    recorder_ = std::make_unique<machine::RecordingBackend>(inner_);
+    recorder_->open(std::make_unique<machine::web::PageVideo>(), "the page's video", /*fromPass=*/0);
+    video_ = true;
+  } else if (wanted == kBeginGif && !recorder_) {
+    video_ = false;
     recorder_ = std::make_unique<machine::RecordingBackend>(inner_);
     std::string error;
     if (!recorder_->open(kRecordingPath, /*minimumDelay=*/2, /*fromPass=*/0, machine::kRawCapture, error)) {
@@ -48,10 +55,11 @@ void PageGif::serve() {
   }
 }
 
-void PageGif::end() {
+void PageRecording::end() {
   recorder_->finish(0);
   const bool failed = recorder_->failed();
   finished_.push_back(std::move(recorder_));
+  if (video_) return;  // the page has had its frames and their end
   std::vector<uint8_t> bytes;
   if (std::FILE* file = std::fopen(kRecordingPath, "rb")) {
     uint8_t block[65536];
@@ -66,25 +74,25 @@ void PageGif::end() {
   }
 }
 
-void PageGif::loopPass() {
+void PageRecording::loopPass() {
   dropFinished();
   serve();
   next().loopPass();
 }
 
-void PageGif::retraceBegan() {
+void PageRecording::retraceBegan() {
   dropFinished();
   serve();
   next().retraceBegan();
 }
 
-void PageGif::screenHeld() {
+void PageRecording::screenHeld() {
   dropFinished();
   serve();
   next().screenHeld();
 }
 
-void PageGif::finish(int status) {
+void PageRecording::finish(int status) {
   if (recorder_) end();
   shown_.finish(status);
 }

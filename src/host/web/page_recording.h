@@ -1,8 +1,9 @@
-// The page's GIF recordings, by the native program's own recorder (recording_backend.h):
-// a backend wrapped around the one that shows the screen. The page asks in a word it
-// writes (1: begin, 2: end); the recorder begins at the next hook and records as it
-// does natively (320 x 200, its pixel shape in the file), and at the end, or at the
-// program's end, the page gets the file.
+// The page's recordings, by the native program's own recorder (recording_backend.h): a
+// backend wrapped around the one that shows the screen. The page asks in a word it
+// writes (1: begin a GIF, 3: begin a video, 2: end); the recorder begins at the next hook
+// and records as it does natively. A GIF is 320 x 200 with its pixel shape in the file,
+// and at the end, or at the program's end, the page gets the file. A video's frames go to
+// the page as they are due (machine/web/page_video.h), and its end when it ends.
 #pragma once
 #include <functional>
 #include <memory>
@@ -13,12 +14,12 @@
 
 namespace host {
 
-class PageGif : public machine::ForwardingBackend {
+class PageRecording : public machine::ForwardingBackend {
  public:
-  explicit PageGif(machine::Backend& shown);
-  ~PageGif() override;
-  PageGif(const PageGif&) = delete;
-  PageGif& operator=(const PageGif&) = delete;
+  explicit PageRecording(machine::Backend& shown);
+  ~PageRecording() override;
+  PageRecording(const PageRecording&) = delete;
+  PageRecording& operator=(const PageRecording&) = delete;
 
   void loopPass() override;
   void retraceBegan() override;
@@ -44,7 +45,8 @@ class PageGif : public machine::ForwardingBackend {
   // Ended while one of their hooks may still run (the page ends a recording while the
   // machine stands paused inside the recorder's loopPass): kept until the next hook.
   std::vector<std::unique_ptr<machine::RecordingBackend>> finished_;
-  int wanted_ = 0;  // written by the page: 1 to begin, 2 to end, 0 when served
+  int wanted_ = 0;  // written by the page: 1 or 3 to begin, 2 to end, 0 when served
+  bool video_ = false;  // the recording running (or the last) is a video
   std::function<void()> previousRemake_;
 };
 
