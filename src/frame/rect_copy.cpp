@@ -5,14 +5,37 @@
 
 namespace {
 
-// Copies length bytes (below 65536) at the same offsets in both buffers, wrapping past the last byte.
+// n bytes at offset at, in registers: a fixed size compiles to moves of its own.
+template <uint32_t n>
+inline void copyPiece(const uint8_t* source, uint8_t* destination, uint32_t at) {
+  std::memcpy(destination + at, source + at, n);
+}
+
+// Copies length bytes, a multiple of 4 and at least 4, between two different buffers in
+// fixed-size pieces: the last piece is laid to end at the last byte, over the one before
+// it, so that no byte past the row is written and no call is made.
+inline void copyRow(const uint8_t* source, uint8_t* destination, uint32_t length) {
+  if (length >= 32) {
+    for (uint32_t at = 0; at + 32 < length; at += 32) copyPiece<32>(source, destination, at);
+    copyPiece<32>(source, destination, length - 32);
+  } else if (length >= 16) {
+    copyPiece<16>(source, destination, 0), copyPiece<16>(source, destination, length - 16);
+  } else if (length >= 8) {
+    copyPiece<8>(source, destination, 0), copyPiece<8>(source, destination, length - 8);
+  } else {
+    copyPiece<4>(source, destination, 0);
+  }
+}
+
+// Copies length bytes (a multiple of 4, at most 65536) at the same offsets in both
+// buffers, wrapping past the last byte.
 void copyWrapped(const uint8_t* source, uint8_t* destination, uint16_t offset, uint32_t length) {
   const uint32_t toEnd = kBlockSize - offset;
   if (length <= toEnd) {
-    std::memmove(destination + offset, source + offset, length);
+    copyRow(source + offset, destination + offset, length);
   } else {
-    std::memmove(destination + offset, source + offset, toEnd);
-    std::memmove(destination, source, length - toEnd);
+    copyRow(source + offset, destination + offset, toEnd);
+    copyRow(source, destination, length - toEnd);
   }
 }
 

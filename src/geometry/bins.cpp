@@ -26,25 +26,17 @@ void setBinEntry(uint8_t* binBuffer, int bin, int entry, uint16_t face) {
   std::memcpy(binBuffer + bin * kBinRowBytes + entry * sizeof face, &face, sizeof face);
 }
 
-}  // namespace
-
-void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
-  int16_t* const binCounts = bins.binCounts;
-  uint32_t front[kFaceLimit + kFrontListSlack];
-  int fronts;
-  {
-    const StageMark mark(Stage::BackFaces);
-    fronts = geometryKernels(activeSimdPath()).listFrontFaces(object.faces, object.faceCount, front);
-  }
-  const StageMark mark(Stage::Bins);
-
+// Puts each face of the list into its bin, or reports it and drops it.
+void placeInBins(const uint32_t* front, int fronts, uint8_t* binBuffer, int16_t* binCounts) {
   for (int f = 0; f < fronts; ++f) {
+    // The entry keeps its kEmptyFace bit in the bin: the face takes its place there, and
+    // drawBins leaves it out of the run.
     const uint16_t i = uint16_t(front[f]);
     int bin = int(front[f]) >> 16;
     if (bin < 0 || bin >= kBinCount) {
       // The display stays in text mode; the key is consumed, not acted on; the face is dropped.
       setVideoMode(kTextMode);
-      consolePrintf("\a\nfacet out of bin range %i %i", int(i), bin);
+      consolePrintf("\a\nfacet out of bin range %i %i", int(i & kFaceIndexBits), bin);
       readKey();
       continue;
     }
@@ -55,24 +47,66 @@ void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
     // rather than kept past the capacity; nothing is written past bin 79.
     if (bin == kBinCount) continue;
 
-    setBinEntry(buffers.binBuffer, bin, binCounts[bin], i);
+    setBinEntry(binBuffer, bin, binCounts[bin], i);
     ++binCounts[bin];
   }
 }
 
+}  // namespace
+
+void binFaces(const Object& object, const Buffers& buffers, DepthBins& bins) {
+  int16_t* const binCounts = bins.binCounts;
+  uint32_t front[kFaceLimit + kFrontListSlack];
+  int fronts;
+  bool marking;
+  {
+    const StageMark mark(Stage::BackFaces);
+    const GeometryKernels kernels = geometryKernels(activeSimdPath());
+    marking = kernels.listFrontFacesMarkingEmpty != nullptr && (bins.markEmpty || ++bins.framesUnmarked >= 8);
+    fronts = (marking ? kernels.listFrontFacesMarkingEmpty : kernels.listFrontFaces)(object.faces, object.faceCount, front);
+  }
+  const StageMark mark(Stage::Bins);
+  if (marking) {
+    int empty = 0;
+    for (int f = 0; f < fronts; ++f) empty += (front[f] & kEmptyFace) != 0;
+    bins.holdEmpty = bins.holdEmpty || empty != 0;
+    bins.markEmpty = 4 * empty >= fronts;
+    bins.framesUnmarked = 0;
+  }
+
+  placeInBins(front, fronts, buffers.binBuffer, binCounts);
+}
+
 void drawBins(const View& view, const Object& object, const Buffers& buffers, const uint8_t* shadeTable,
               DepthBins& bins) {
-  // The faces far to near, bin after bin, each bin in insertion order.
-  uint16_t order[kBinCount * kBinCapacity];
+  // The faces far to near, bin after bin, each bin in insertion order; those the lister
+  // marked as drawing nothing are left out.
+  uint16_t order[kBinCount * kBinCapacity + kRunSlack];
   int count = 0;
   {
     const StageMark mark(Stage::Bins);
-    for (int bin = kBinCount - 1; bin >= 0; --bin) {
-      std::memcpy(order + count, buffers.binBuffer + size_t(bin) * kBinRowBytes,
-                  size_t(bins.binCounts[bin]) * sizeof(uint16_t));
-      count += bins.binCounts[bin];
-      bins.binCounts[bin] = 0;
+    const RunCollector collect = bins.holdEmpty ? geometryKernels(activeSimdPath()).collectRun : nullptr;
+    if (collect != nullptr) {
+      count = collect(buffers.binBuffer, bins.binCounts, order);
+    } else {
+      for (int bin = kBinCount - 1; bin >= 0; --bin) {
+        const uint8_t* const row = buffers.binBuffer + size_t(bin) * kBinRowBytes;
+        if (bins.holdEmpty) {
+          // Without a branch on the bit: the entry is stored and the count grows by its test.
+          for (int entry = 0; entry < bins.binCounts[bin]; ++entry) {
+            uint16_t face;
+            std::memcpy(&face, row + entry * sizeof face, sizeof face);
+            order[count] = face;
+            count += (face & kEmptyFace) == 0;
+          }
+        } else {
+          std::memcpy(order + count, row, size_t(bins.binCounts[bin]) * sizeof(uint16_t));
+          count += bins.binCounts[bin];
+        }
+      }
     }
+    std::memset(bins.binCounts, 0, sizeof bins.binCounts);
+    bins.holdEmpty = false;
   }
   // renderStyle and bumpOn change only between frames, so one filler takes the whole run.
   const FillMaps maps{buffers.envMap, buffers.textureMap, buffers.bumpMap, shadeTable, buffers.drawBuffer};

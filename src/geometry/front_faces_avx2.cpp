@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "assets/object.h"
 #include "geometry/dots.h"
+#include "geometry/empty_faces.h"
 #include "geometry/front_faces.h"
 
 namespace {
@@ -38,10 +40,8 @@ struct FourFaces {
   __m256i entries;
 };
 
-inline FourFaces fourFaces(const Face* faces, __m256i indexHigh) {
-  const CornerLanes a = cornerLanes(cornerWords(faces, 0));
-  const CornerLanes b = cornerLanes(cornerWords(faces, 1));
-  const CornerLanes c = cornerLanes(cornerWords(faces, 2));
+inline FourFaces fourFaces(const __m256i words[3], __m256i indexHigh) {
+  const CornerLanes a = cornerLanes(words[0]), b = cornerLanes(words[1]), c = cornerLanes(words[2]);
   const __m256i t = _mm256_sub_epi64(_mm256_mul_epi32(_mm256_sub_epi32(b.xz, a.xz), _mm256_sub_epi32(a.y, c.y)),
                                      _mm256_mul_epi32(_mm256_sub_epi32(b.y, a.y), _mm256_sub_epi32(a.xz, c.xz)));
   const int front = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(t, _mm256_set1_epi64x(-1))));
@@ -65,29 +65,106 @@ constexpr std::array<uint32_t, 256> compressTable() {
 
 constexpr std::array<uint32_t, 256> kCompress = compressTable();
 
-}  // namespace
+// The corner words of faces[0..4) and faces[4..8).
+struct EightFaces {
+  __m256i low[3], high[3];
 
-int listFrontFacesAvx2(const Face* faces, int count, uint32_t* front) {
+  explicit EightFaces(const Face* faces) {
+    for (int k = 0; k < 3; ++k) low[k] = cornerWords(faces, k), high[k] = cornerWords(faces + 4, k);
+  }
+};
+
+// The low dwords of the lanes of two vectors of four, in order.
+inline __m256i lowDwords(__m256i first, __m256i second) {
+  const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(first, low), _mm256_permutevar8x32_epi32(second, low),
+                                   0x20);
+}
+
+// The entries of eight faces, those of the front faces packed to front + fronts; with
+// corners, their corners' x | y << 16 the same way.
+inline void appendFront(const EightFaces& eight, __m256i index, uint32_t* front, int& fronts,
+                        empty_faces::FrontCorners* corners) {
+  const __m256i highHalves = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+  const __m256i laneShifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+  const FourFaces low = fourFaces(eight.low, index);
+  const FourFaces high = fourFaces(eight.high, _mm256_add_epi32(index, _mm256_set1_epi64x(int64_t(4) << 32)));
+  const __m256i entries = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(low.entries, highHalves),
+                                                    _mm256_permutevar8x32_epi32(high.entries, highHalves), 0x20);
+  const int mask = low.front | high.front << 4;
+  const __m256i packed = _mm256_set1_epi32(int32_t(kCompress[size_t(mask)]));
+  const __m256i lanes = _mm256_and_si256(_mm256_srlv_epi32(packed, laneShifts), _mm256_set1_epi32(7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(front + fronts), _mm256_permutevar8x32_epi32(entries, lanes));
+  if (corners != nullptr)
+    for (int k = 0; k < 3; ++k)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(corners->xy[k] + fronts),
+                          _mm256_permutevar8x32_epi32(lowDwords(eight.low[k], eight.high[k]), lanes));
+  fronts += __builtin_popcount(unsigned(mask));
+}
+
+// Word w of each dword of two vectors of eight dwords, in order, as 16 words.
+inline __m256i wordOfDwords(__m256i first, __m256i second, int w) {
+  const auto word = [w](__m256i v) { return w == 0 ? _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16) : _mm256_srai_epi32(v, 16); };
+  // Each value fits in 16 bits, so the saturating pack packs it unchanged; it takes the
+  // halves of the two in turn, which the 64-bit permute puts back in order.
+  return _mm256_permute4x64_epi64(_mm256_packs_epi32(word(first), word(second)), 0xD8);
+}
+
+using EmptyLanes = empty_faces::Lanes<16>::Signed;
+
+// Marks kEmptyFace on the entries front[0..fronts) whose corners say they draw nothing, 16 at a time.
+void markEmpty(const empty_faces::FrontCorners& corners, uint32_t* front, int fronts) {
+  const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  for (int f = 0; f < fronts; f += 16) {
+    EmptyLanes x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+      const __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(corners.xy[k] + f));
+      const __m256i second = _mm256_load_si256(reinterpret_cast<const __m256i*>(corners.xy[k] + f + 8));
+      x[k] = EmptyLanes(wordOfDwords(first, second, 0));
+      y[k] = EmptyLanes(wordOfDwords(first, second, 1));
+    }
+    const unsigned bytes = unsigned(_mm256_movemask_epi8(__m256i(empty_faces::emptyFaces<16>(x, y))));
+    const int left = fronts - f;
+    const unsigned empty = _pext_u32(bytes, 0x55555555u) & (left >= 16 ? 0xFFFFu : (1u << left) - 1);
+    for (int h = 0; h < 2; ++h) {
+      int* const at = reinterpret_cast<int*>(front + f + 8 * h);
+      const __m256i mark = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int32_t(empty >> (8 * h))), laneBits), laneBits);
+      _mm256_maskstore_epi32(at, mark, _mm256_or_si256(_mm256_maskload_epi32(at, mark), _mm256_set1_epi32(kEmptyFace)));
+    }
+  }
+}
+
+template <bool MarkEmpty>
+int listFronts(const Face* faces, int count, uint32_t* front) {
+  // With MarkEmpty, the corners' x and y of each front face the loop lists, as it has them
+  // (without, no room is taken for them).
+  std::conditional_t<MarkEmpty, empty_faces::FrontCorners, empty_faces::NoCorners> corners;
   int fronts = 0;
   // Face indices in the high halves of the lanes, as the entries are built there.
   __m256i index = _mm256_setr_epi32(0, 0, 0, 1, 0, 2, 0, 3);
-  const __m256i highHalves = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-  const __m256i laneShifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const FourFaces low = fourFaces(faces + i, index);
-    const FourFaces high = fourFaces(faces + i + 4, _mm256_add_epi32(index, _mm256_set1_epi64x(int64_t(4) << 32)));
-    const __m256i entries =
-        _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(low.entries, highHalves),
-                                  _mm256_permutevar8x32_epi32(high.entries, highHalves), 0x20);
-    const int mask = low.front | high.front << 4;
-    const __m256i packed = _mm256_set1_epi32(int32_t(kCompress[size_t(mask)]));
-    const __m256i lanes = _mm256_and_si256(_mm256_srlv_epi32(packed, laneShifts), _mm256_set1_epi32(7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(front + fronts), _mm256_permutevar8x32_epi32(entries, lanes));
-    fronts += __builtin_popcount(unsigned(mask));
+    if constexpr (MarkEmpty)
+      appendFront(EightFaces(faces + i), index, front, fronts, &corners);
+    else
+      appendFront(EightFaces(faces + i), index, front, fronts, nullptr);
     index = _mm256_add_epi32(index, _mm256_set1_epi64x(int64_t(8) << 32));
   }
-  return fronts + listFrontFacesFrom(faces, i, count, front + fronts);
+  const int listed = fronts;
+  fronts += listFrontFacesFrom(faces, i, count, front + fronts);
+  if constexpr (MarkEmpty) {
+    corners.fill(faces, front, listed, fronts);
+    markEmpty(corners, front, fronts);
+  }
+  return fronts;
+}
+
+}  // namespace
+
+int listFrontFacesAvx2(const Face* faces, int count, uint32_t* front) { return listFronts<false>(faces, count, front); }
+
+int listFrontFacesMarkingEmptyAvx2(const Face* faces, int count, uint32_t* front) {
+  return listFronts<true>(faces, count, front);
 }
 
 void plotFrontDotsAvx2(const Object& object, const uint8_t* map, uint8_t* target) {
@@ -95,7 +172,7 @@ void plotFrontDotsAvx2(const Object& object, const uint8_t* map, uint8_t* target
   uint32_t front[kFaceLimit + kFrontListSlack];
   const int fronts = listFrontFacesAvx2(object.faces, object.faceCount, front);
   for (int f = 0; f < fronts; ++f)
-    for (const ScreenVertex* v : object.faces[front[f] & 0xFFFF].v)
+    for (const ScreenVertex* v : object.faces[front[f] & kFaceIndexBits].v)
       plotVertexDot(v->x, v->y, v->eu, v->ev, map, target);
 }
 

@@ -6,11 +6,14 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
+#include <array>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 #include <utility>
 
 #include "assets/object.h"
+#include "geometry/empty_faces.h"
 #include "geometry/front_faces.h"
 
 namespace {
@@ -169,23 +172,85 @@ constexpr int kCopyWords = (kVertexLimit + kStreamWords - 1) / kStreamWords * kV
 
 }  // namespace
 
-int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front) {
+namespace {
+
+inline __m512i entriesOf(const VertexLanes& a, const VertexLanes& b, const VertexLanes& c, __m512i index) {
+  const __m512i bin = _mm512_add_epi64(_mm512_add_epi64(depthStep(a), depthStep(b)),
+                                       _mm512_add_epi64(depthStep(c), _mm512_set1_epi64(40)));
+  return _mm512_or_si512(index, _mm512_slli_epi64(bin, 16));
+}
+
+// The lanes of isFront packed, as 32-bit values, to at.
+inline void appendFront(__mmask8 isFront, __m512i lanes, uint32_t* at) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_maskz_compress_epi32(isFront, _mm512_cvtepi64_epi32(lanes)));
+}
+
+// Word w of each dword of two vectors, 16 dwords each: dword j of the first in word j, of the second in word 16 + j.
+constexpr std::array<uint16_t, 32> wordOfDwords(int w) {
+  std::array<uint16_t, 32> index{};
+  for (int lane = 0; lane < 32; ++lane) index[size_t(lane)] = uint16_t(2 * lane + w);
+  return index;
+}
+constexpr std::array<uint16_t, 32> kXOfDwords = wordOfDwords(0), kYOfDwords = wordOfDwords(1);
+
+using EmptyLanes = empty_faces::Lanes<32>::Signed;
+
+// Marks kEmptyFace on the entries front[0..fronts) whose corners say they draw nothing, 32 at a time.
+void markEmpty(const empty_faces::FrontCorners& corners, uint32_t* front, int fronts) {
+  const __m512i xOfDwords = _mm512_loadu_si512(kXOfDwords.data()), yOfDwords = _mm512_loadu_si512(kYOfDwords.data());
+  const __m512i emptyBit = _mm512_set1_epi32(kEmptyFace);
+  for (int f = 0; f < fronts; f += 32) {
+    EmptyLanes x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+      const __m512i low = _mm512_load_si512(corners.xy[k] + f), high = _mm512_load_si512(corners.xy[k] + f + 16);
+      x[k] = EmptyLanes(_mm512_permutex2var_epi16(low, xOfDwords, high));
+      y[k] = EmptyLanes(_mm512_permutex2var_epi16(low, yOfDwords, high));
+    }
+    const int left = fronts - f;
+    const __mmask32 inList = left >= 32 ? ~__mmask32(0) : (__mmask32(1) << left) - 1;
+    const __mmask32 empty = _mm512_movepi16_mask(__m512i(empty_faces::emptyFaces<32>(x, y))) & inList;
+    for (int h = 0; h < 2; ++h) {
+      uint32_t* const at = front + f + 16 * h;
+      const __mmask16 mark = __mmask16(empty >> (16 * h));
+      _mm512_mask_storeu_epi32(at, mark, _mm512_or_si512(_mm512_maskz_loadu_epi32(mark, at), emptyBit));
+    }
+  }
+}
+
+template <bool MarkEmpty>
+int listFronts(const Face* faces, int count, uint32_t* front) {
+  // With MarkEmpty, the corners' x and y of each front face the loop lists, as it has them
+  // (without, no room is taken for them).
+  std::conditional_t<MarkEmpty, empty_faces::FrontCorners, empty_faces::NoCorners> corners;
   int fronts = 0;
   __m512i index = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const VertexLanes a = vertexLanes(cornerWords(faces + i, 0));
-    const VertexLanes b = vertexLanes(cornerWords(faces + i, 1));
-    const VertexLanes c = vertexLanes(cornerWords(faces + i, 2));
+    __m512i words[3];
+    for (int k = 0; k < 3; ++k) words[k] = cornerWords(faces + i, k);
+    const VertexLanes a = vertexLanes(words[0]), b = vertexLanes(words[1]), c = vertexLanes(words[2]);
     const __mmask8 isFront = frontLanes(a, b, c);
-    const __m512i bin = _mm512_add_epi64(_mm512_add_epi64(depthStep(a), depthStep(b)),
-                                         _mm512_add_epi64(depthStep(c), _mm512_set1_epi64(40)));
-    const __m256i entry = _mm512_cvtepi64_epi32(_mm512_or_si512(index, _mm512_slli_epi64(bin, 16)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(front + fronts), _mm256_maskz_compress_epi32(isFront, entry));
+    appendFront(isFront, entriesOf(a, b, c, index), front + fronts);
+    if constexpr (MarkEmpty)
+      for (int k = 0; k < 3; ++k) appendFront(isFront, words[k], corners.xy[k] + fronts);
     fronts += __builtin_popcount(isFront);
     index = _mm512_add_epi64(index, _mm512_set1_epi64(8));
   }
-  return fronts + listFrontFacesFrom(faces, i, count, front + fronts);
+  const int listed = fronts;
+  fronts += listFrontFacesFrom(faces, i, count, front + fronts);
+  if constexpr (MarkEmpty) {
+    corners.fill(faces, front, listed, fronts);
+    markEmpty(corners, front, fronts);
+  }
+  return fronts;
+}
+
+}  // namespace
+
+int listFrontFacesAvx512(const Face* faces, int count, uint32_t* front) { return listFronts<false>(faces, count, front); }
+
+int listFrontFacesMarkingEmptyAvx512(const Face* faces, int count, uint32_t* front) {
+  return listFronts<true>(faces, count, front);
 }
 
 void plotFrontDotsAvx512(const Object& object, const uint8_t* map, uint8_t* target) {

@@ -10,17 +10,47 @@
 
 namespace {
 
-struct SineCosine {
-  int32_t cos, sin;
+// cos and sin of x in 0..pi/2 from their series, to within a few units of the last place.
+constexpr double seriesCos(double x) {
+  double term = 1, sum = 1;
+  for (int n = 2; n < 40; n += 2) term *= -x * x / (n * (n - 1)), sum += term;
+  return sum;
+}
+constexpr double seriesSin(double x) {
+  double term = x, sum = x;
+  for (int n = 3; n < 40; n += 2) term *= -x * x / (n * (n - 1)), sum += term;
+  return sum;
+}
+
+// The turn's angles 0..511 from quarter turns and the series, their exact values (0, 1,
+// -1) exact; no other product with 256 lies near enough to a whole number for the
+// series' last place to move its truncation (the tests hold every entry to the library's).
+struct AngleTable {
+  SineCosine entry[512];
 };
 
-// Scaled by 256 and truncated toward zero; the radian angle is a / 512, then times pi, then times 2.
+constexpr AngleTable angleTable() {
+  AngleTable table{};
+  for (int a = 0; a < 512; ++a) {
+    const int quarter = a / 128, step = a % 128;
+    const double x = step / 512.0 * std::numbers::pi * 2;
+    const double c = step == 0 ? 1 : seriesCos(x), s = step == 0 ? 0 : seriesSin(x);
+    const double cosA = quarter == 0 ? c : quarter == 1 ? -s : quarter == 2 ? -c : s;
+    const double sinA = quarter == 0 ? s : quarter == 1 ? c : quarter == 2 ? -s : -c;
+    table.entry[a] = {static_cast<int32_t>(cosA * 256), static_cast<int32_t>(sinA * 256)};
+  }
+  return table;
+}
+
+constexpr AngleTable kAngles = angleTable();
+
+}  // namespace
+
 SineCosine sineCosine(int16_t angle) {
+  if (angle >= 0 && angle < 512) return kAngles.entry[angle];
   const double r = angle / 512.0 * std::numbers::pi * 2;
   return {static_cast<int32_t>(std::cos(r) * 256), static_cast<int32_t>(std::sin(r) * 256)};
 }
-
-}  // namespace
 
 int16_t sphereIndex(int16_t component) {
   const int16_t index = static_cast<int16_t>(static_cast<int16_t>(component + 256) >> 1);

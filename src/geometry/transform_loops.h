@@ -1,5 +1,6 @@
-// The vertex loop of transformObject: the integer rules as they stand, and the loop in
-// two passes compiled once per SIMD path (transform_two_passes.h).
+// The vertex loop of transformObject: the integer rules as they stand, and one loop per
+// SIMD path (simd128 compiles the two passes of transform_two_passes.h; avx2 and avx512
+// have vector code of their own).
 #pragma once
 #include <cstdint>
 
@@ -9,7 +10,7 @@ struct TransformInputs {
   const ModelVertex* vertices;
   const ModelNormal* normals;
   int count;
-  int32_t cosX, sinX, cosY, sinY;
+  int32_t cosX, sinX, cosY, sinY;  // -256..256: the vector kernels multiply them as 16-bit words
   int16_t viewDistance;  // 200..2000, which keeps every divisor in 72..2127
   const int16_t* sphereTable;
 };

@@ -1,6 +1,6 @@
-// The vertex loop of transformObject in two passes, included by one file per
-// instruction set so that each copy is compiled for it (everything here has internal
-// linkage, so no copy can stand in for another). Pass one is straight-line arithmetic
+// The vertex loop of transformObject in two passes, included by the file of each
+// instruction set that runs it (the simd128 path's) so that each copy is compiled for it
+// (everything here has internal linkage, so no copy can stand in for another). Pass one is straight-line arithmetic
 // on whole arrays, which the compiler turns into vector code: the rotation, the
 // projection, the rectangle and the sphere-table indices of every vertex. Pass two
 // does the table look-ups and the stores of the screen vertices.

@@ -1,12 +1,15 @@
 // The back-face test, the depth bins, the out-of-range report and the draw order.
 #include "geometry/bins.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "geometry/geometry_kernels.h"
 #include "geometry_fixture.h"
 #include "raster/fillers.h"
 #include "shading/shade_table.h"
+#include "support/simd_paths.h"
 
 namespace {
 
@@ -194,6 +197,90 @@ TEST_F(BinsTest, BinsAreDrawnFarToNearEachInInsertionOrder) {
   drawnFaces.clear();
   drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);  // the bins were emptied
   EXPECT_TRUE(drawnFaces.empty());
+}
+
+// Faces the lister marks as drawing nothing keep their places in the bins (a full bin still
+// passes the next face on), and drawBins leaves them out of the run, the others in order.
+TEST_F(BinsTest, MarkedEmptyFacesTakeTheirPlaceInTheBinsButAreNotDrawn) {
+  std::vector<uint16_t> drawing;
+  for (uint16_t i = 0; i < 130; ++i) {
+    addFrontFace(i, 0, 0, 0);
+    if (i % 3 == 0) {
+      // All three corners on one row: a front face (its area is zero) with no scanline.
+      for (int k = 0; k < 3; ++k) state::object.screenVertices[3 * i + k].y = 10;
+    } else {
+      drawing.push_back(i);
+    }
+  }
+  std::vector<uint16_t> all(130);
+  for (uint16_t i = 0; i < 130; ++i) all[i] = i;
+  // Far to near: the two faces passed on to bin 41 first.
+  const auto farToNear = [](std::vector<uint16_t> faces) {
+    std::rotate(faces.begin(), std::find_if(faces.begin(), faces.end(), [](uint16_t i) { return i >= 128; }), faces.end());
+    return faces;
+  };
+  for (SimdPath path : runnableSimdPaths()) {
+    ScopedSimdPath use(path);
+    const bool marks = geometryKernels(path).listFrontFacesMarkingEmpty != nullptr;
+    drawnFaces.clear();
+    state::bins.markEmpty = true;
+    binFaces(state::object, state::buffers, state::bins);
+    EXPECT_EQ(state::bins.binCounts[40], 128) << simdPathName(path);
+    EXPECT_EQ(state::bins.binCounts[41], 2) << simdPathName(path);
+    for (uint16_t j = 0; j < 128; ++j) ASSERT_EQ(binEntry(40, j) & kFaceIndexBits, j) << simdPathName(path);
+    drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
+    EXPECT_EQ(drawnFaces, farToNear(marks ? drawing : all)) << simdPathName(path);
+    if (marks) {
+      EXPECT_TRUE(state::bins.markEmpty) << simdPathName(path) << ": a third of the faces were empty";
+    }
+  }
+}
+
+// Every bin holding a different number of faces (0 to 36), marked and unmarked ones mixed
+// and the bins filled in turn: the run is each bin's unmarked faces in face order, far to near.
+TEST_F(BinsTest, TheRunOfManyBinsLeavesOutTheMarkedFacesOfEach) {
+  // Three vertices of each bin's depth for drawing faces, three more on one row for empty ones.
+  for (int bin = 0; bin < kBinCount; ++bin) {
+    const int sum = bin - 40, d0 = sum / 3, d1 = (sum - d0) / 2, d2 = sum - d0 - d1;
+    const int16_t z[3] = {int16_t(d0 * 2048), int16_t(d1 * 2048), int16_t(d2 * 2048)};
+    const int16_t xs[3] = {10, 10, 20}, ys[3] = {10, 20, 10};
+    for (int k = 0; k < 3; ++k) {
+      setScreenVertex(uint16_t(6 * bin + k), xs[k], ys[k], z[k]);
+      setScreenVertex(uint16_t(6 * bin + 3 + k), int16_t(10 + 5 * k), 10, z[k]);
+    }
+  }
+  std::vector<int> left(kBinCount);
+  for (int bin = 0; bin < kBinCount; ++bin) left[size_t(bin)] = bin * 7 % 37;
+  std::vector<std::vector<uint16_t>> drawingOf(kBinCount), allOf(kBinCount);
+  uint16_t faces = 0;
+  for (bool any = true; any;) {
+    any = false;
+    for (int bin = 0; bin < kBinCount; ++bin) {
+      if (left[size_t(bin)] == 0) continue;
+      --left[size_t(bin)], any = true;
+      const bool empty = faces * 5 % 3 == 0;
+      const auto first = uint16_t(6 * bin + (empty ? 3 : 0));
+      setFace(faces, first, uint16_t(first + 1), uint16_t(first + 2));
+      allOf[size_t(bin)].push_back(faces);
+      if (!empty) drawingOf[size_t(bin)].push_back(faces);
+      ++faces;
+    }
+  }
+  state::object.faceCount = faces;
+  for (SimdPath path : runnableSimdPaths()) {
+    ScopedSimdPath use(path);
+    const auto& expectedOf = geometryKernels(path).listFrontFacesMarkingEmpty != nullptr ? drawingOf : allOf;
+    std::vector<uint16_t> expected;
+    for (int bin = kBinCount - 1; bin >= 0; --bin)
+      expected.insert(expected.end(), expectedOf[size_t(bin)].begin(), expectedOf[size_t(bin)].end());
+    drawnFaces.clear();
+    state::bins.markEmpty = true;
+    binFaces(state::object, state::buffers, state::bins);
+    for (int bin = 0; bin < kBinCount; ++bin)
+      ASSERT_EQ(state::bins.binCounts[bin], int(allOf[size_t(bin)].size())) << "bin " << bin << ", " << simdPathName(path);
+    drawBins(state::demo.view, state::object, state::buffers, state::tables.ShadeTable, state::bins);
+    EXPECT_EQ(drawnFaces, expected) << simdPathName(path);
+  }
 }
 
 struct DispatchCase {

@@ -4,11 +4,15 @@
 #include "geometry/front_faces.h"
 #include "geometry/geometry_kernels.h"
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/dots.h"
 #include "geometry_fixture.h"
+#include "raster/fillers.h"
+#include "shading/shade_table.h"
 #include "support/simd_paths.h"
 
 namespace {
@@ -131,6 +135,83 @@ TEST_F(FrontFacesTest, EveryPathPlotsTheDotsOfThePortableLoopInItsOrder) {
       for (SimdPath path : runnableSimdPaths()) {
         ScopedSimdPath use(path);
         EXPECT_EQ(dotted(), expected) << mesh.name << ", " << faceCount << " faces, " << simdPathName(path);
+      }
+    }
+}
+
+// Meshes of faces a few pixels across, where most faces span no more than two scanlines:
+// spans that start and end on a pixel's edge, corners sharing rows (ties in the ordering),
+// and columns where 64 x x wraps at 16 bits (x = 512 is -32768 in 1/64 pixels).
+const Mesh kTinyMeshes[] = {
+    {"faces of a few pixels on the screen", 40, [](Random& r) { return int16_t(between(r, 98, 102)); },
+     [](Random& r) { return int16_t(between(r, -100, 100)); }},
+    {"columns about 512, where 64 x wraps", 40, [](Random& r) { return int16_t(between(r, 510, 514)); },
+     [](Random& r) { return int16_t(between(r, -100, 100)); }},
+    {"columns about -512 and rows about the 16-bit ends", 40,
+     [](Random& r) { return int16_t(between(r, 0, 1) ? between(r, -514, -510) : between(r, 32765, 32767)); },
+     [](Random& r) { return int16_t(between(r, -100, 100)); }},
+};
+
+// What each of the four triangle fillers draws of face i alone, into a cleared drawBuffer:
+// whether any byte changed.
+bool anyFillerDraws(const Face& face) {
+  const FillMaps maps{state::buffers.envMap, state::buffers.textureMap, state::buffers.bumpMap,
+                      state::tables.ShadeTable, state::buffers.drawBuffer};
+  static const std::vector<uint8_t> clear(kBlockSize, 0);
+  for (auto* fill : {fillEnvTriangle, fillTexturedTriangle, fillBumpEnvTriangle, fillBumpTexturedTriangle}) {
+    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+    fill(*face.v[0], *face.v[1], *face.v[2], maps);
+    if (std::memcmp(state::buffers.drawBuffer, clear.data(), kBlockSize) != 0) return true;
+  }
+  return false;
+}
+
+// The listers that mark the faces that draw nothing list what the portable loop lists, and
+// every face they mark draws no byte with any filler; on faces of one or two scanlines
+// they mark most of those that draw nothing, so the marking is not left out.
+TEST_F(FrontFacesTest, TheMarkedFacesOfEveryMarkingListerDrawNothing) {
+  for (uint32_t k = 0; k < kBlockSize; ++k) {
+    state::buffers.textureMap[k] = uint8_t(1 + k % 251);
+    state::buffers.bumpMap[k] = uint8_t(k * 13 ^ k >> 8);
+  }
+  for (int k = 0; k < kShadeTableSize; ++k) state::tables.ShadeTable[k] = uint8_t(1 + k % 241);
+  unsigned seed = 300;
+  std::vector<Mesh> meshes(std::begin(kTinyMeshes), std::end(kTinyMeshes));
+  meshes.push_back(kMeshes[2]);  // the 4 x 4 grid
+  meshes.push_back(kMeshes[3]);  // screen-sized faces, which are rarely empty
+  for (const Mesh& mesh : meshes)
+    for (uint16_t faceCount : {uint16_t(kFaceLimit - 1), uint16_t(100), uint16_t(33), uint16_t(7)}) {
+      build(mesh, faceCount, seed++);
+      for (uint32_t k = 0; k < kBlockSize; ++k) state::buffers.envMap[k] |= 1;  // every pixel drawn shows
+      const std::vector<uint32_t> expected = frontList(listFrontFacesPortable);
+      // Whether each listed face draws, and whether it is an empty one of at most two scanlines.
+      std::vector<bool> draws(expected.size()), shortAndEmpty(expected.size());
+      for (size_t f = 0; f < expected.size(); ++f) {
+        const Face& face = state::object.faces[expected[f] & 0xFFFF];
+        draws[f] = anyFillerDraws(face);
+        const auto [low, high] = std::minmax({face.v[0]->y, face.v[1]->y, face.v[2]->y});
+        shortAndEmpty[f] = !draws[f] && high - low <= 2;
+      }
+      for (SimdPath path : runnableSimdPaths()) {
+        const FrontFaceLister marking = geometryKernels(path).listFrontFacesMarkingEmpty;
+        if (marking == nullptr) continue;
+        const std::string what = std::string(mesh.name) + ", " + std::to_string(faceCount) + " faces, " + simdPathName(path);
+        const std::vector<uint32_t> listed = frontList(marking);
+        ASSERT_EQ(listed.size(), expected.size()) << what;
+        int marked = 0;
+        for (size_t f = 0; f < listed.size(); ++f) {
+          EXPECT_EQ(listed[f] & ~kEmptyFace, expected[f]) << what << ", entry " << f;
+          const bool isMarked = (listed[f] & kEmptyFace) != 0;
+          EXPECT_FALSE(isMarked && draws[f]) << what << ": face " << (expected[f] & 0xFFFF) << " is marked and draws";
+          // The last few faces of a list may come from a scalar loop that marks nothing.
+          if (f + 8 < listed.size()) {
+            EXPECT_EQ(isMarked, bool(shortAndEmpty[f])) << what << ": face " << (expected[f] & 0xFFFF);
+          }
+          marked += isMarked;
+        }
+        if (faceCount >= 100 && mesh.coordinate != kMeshes[3].coordinate) {
+          EXPECT_GT(marked, int(listed.size()) / 10) << what;
+        }
       }
     }
 }

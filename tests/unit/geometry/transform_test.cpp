@@ -1,7 +1,11 @@
 // Vertex transform and projection.
 #include "geometry/transform.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
+#include <vector>
 
 #include "geometry/geometry_kernels.h"
 #include "geometry_fixture.h"
@@ -193,6 +197,24 @@ TEST_F(TransformTest, RowOfTheSphereMapComesFromXAndColumnFromY) {
   EXPECT_EQ(state::object.screenVertices[0].ev, 178);
 }
 
+// The turn's cos and sin come from a table for the angles 0..511; it must hold what the
+// library's cos and sin give for each, and the other angles must still come out.
+TEST_F(TransformTest, SineAndCosineOfEveryAngleAreTheLibrarysTruncated) {
+  for (int angle = -600; angle <= 1100; ++angle) {
+    const double r = angle / 512.0 * std::numbers::pi * 2;
+    const SineCosine expected{int32_t(std::cos(r) * 256), int32_t(std::sin(r) * 256)};
+    const SineCosine actual = sineCosine(int16_t(angle));
+    ASSERT_EQ(actual.cos, expected.cos) << "angle " << angle;
+    ASSERT_EQ(actual.sin, expected.sin) << "angle " << angle;
+  }
+  EXPECT_EQ(sineCosine(0).cos, 256);
+  EXPECT_EQ(sineCosine(128).cos, 0);
+  EXPECT_EQ(sineCosine(128).sin, 256);
+  EXPECT_EQ(sineCosine(256).cos, -256);
+  EXPECT_EQ(sineCosine(384).sin, -256);
+  EXPECT_EQ(sineCosine(64).cos, 181);
+}
+
 struct IndexCase {
   int16_t component, index;
 };
@@ -230,6 +252,38 @@ TEST_F(TransformTest, TextureCoordinatesAndLaterEntriesAreLeftAlone) {
   EXPECT_EQ(state::object.screenVertices[0].x, 162);
   EXPECT_EQ(state::object.screenVertices[1].x, 1);
   EXPECT_EQ(state::object.screenVertices[1].ev, 7);
+}
+
+// The vector kernels divide by multiplying with a reciprocal; the quotients it can get
+// wrong are the whole ones and those just beside them. Unrotated, X and Y are the model's
+// x and y: every multiple of every divisor 72..2127 in 16 bits, and one either side of it.
+TEST_F(TransformTest, EverySimdPathTruncatesQuotientsNextToWholeNumbersExactly) {
+  std::vector<ModelVertex> vertices;
+  std::vector<int16_t> numerators;
+  for (int d = 72; d <= 2127; ++d) {
+    const int16_t distance = int16_t(std::clamp(d, 200, 2000));
+    const int16_t z = int16_t((d - distance) * 256);  // z >> 8 is d - distance
+    numerators.clear();
+    for (int multiple = -32768 / d * d; multiple <= 32767; multiple += d)
+      for (int x = multiple - 1; x <= multiple + 1; ++x)
+        if (x >= -32768 && x <= 32767) numerators.push_back(int16_t(x));
+    numerators.push_back(-32768);
+    if (numerators.size() % 2) numerators.push_back(32767);
+    vertices.clear();
+    for (size_t k = 0; k < numerators.size(); k += 2) vertices.push_back({numerators[k], numerators[k + 1], z});
+    const std::vector<ModelNormal> normals(vertices.size(), ModelNormal{0, 0, -256});
+    const int16_t sphere[256] = {};
+    const TransformInputs in{vertices.data(), normals.data(), int(vertices.size()), 256, 0, 256, 0, distance, sphere};
+    std::vector<ScreenVertex> out(vertices.size());
+    for (SimdPath path : runnableSimdPaths()) {
+      ScreenRect rect = emptyRect;
+      geometryKernels(path).transformVertices(in, out.data(), rect);
+      for (size_t k = 0; k < vertices.size(); ++k) {
+        ASSERT_EQ(out[k].x, vertices[k].x / d + 160) << simdPathName(path) << ": " << vertices[k].x << " / " << d;
+        ASSERT_EQ(out[k].y, vertices[k].y / d + 100) << simdPathName(path) << ": " << vertices[k].y << " / " << d;
+      }
+    }
+  }
 }
 
 // Every SIMD path against the integer loop, on random views at every distance the
