@@ -62,10 +62,11 @@
     written = viewText();
     history.replaceState(history.state, '', '#' + written);
   }
+  let view = null;  // the object of viewText(), made when it is first read after a change
   function viewChanged() {
     if (demoText === null) return;
+    view = null;
     const text = viewText();
-    lumivo.view = viewOfText(text);
     if (text === written) return;
     fragmentDue = true;
     const delay = withoutAngles(text) === withoutAngles(written) ? kTurningFragmentEveryMillis : kFragmentEveryMillis;
@@ -82,7 +83,11 @@
     demoText = text;
     viewChanged();
   };
-  lumivo.view = null;
+  // The view changes in nearly every frame; it is parsed only when someone reads it.
+  Object.defineProperty(lumivo, 'view', {
+    enumerable: true,
+    get: () => (demoText === null ? null : (view ??= viewOfText(viewText()))),
+  });
 
   // The X-ray view is the pressed one of the X-ray buttons (xray-panel.js); the link's is
   // pressed once the program offers the views.

@@ -32,6 +32,9 @@ int listFrontFacesFrom(const Face* faces, int first, int count, uint32_t* front)
 void plotFrontDotsPortable(const Object& object, const uint8_t* map, uint8_t* target);
 // The same for faces[0..count) alone.
 void plotFrontDotsOf(const Face* faces, int count, const uint8_t* map, uint8_t* target);
+#if defined(__x86_64__) || defined(__wasm_simd128__)
+int listFrontFacesSimd128(const Face* faces, int count, uint32_t* front);
+#endif
 #if defined(__x86_64__)
 int listFrontFacesAvx2(const Face* faces, int count, uint32_t* front);
 int listFrontFacesMarkingEmptyAvx2(const Face* faces, int count, uint32_t* front);

@@ -8,7 +8,7 @@ GeometryKernels geometryKernels(SimdPath path) {
     return {transformVerticesAvx2, listFrontFacesAvx2, plotFrontDotsAvx2, listFrontFacesMarkingEmptyAvx2, collectRunAvx2};
 #endif
 #if defined(__x86_64__) || defined(__wasm_simd128__)
-  if (path == SimdPath::Simd128) return {transformVerticesSimd128, listFrontFacesPortable, plotFrontDotsPortable, nullptr, nullptr};
+  if (path == SimdPath::Simd128) return {transformVerticesSimd128, listFrontFacesSimd128, plotFrontDotsPortable, nullptr, nullptr};
 #endif
   (void)path;
   // Without 32-bit vector multiplies (SSE2) the integer loop is the faster transform.

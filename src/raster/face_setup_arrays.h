@@ -1,5 +1,5 @@
 // The batch set-up of face_setup.h as array code, included by each file that compiles it
-// for a path (face_setup_portable.cpp, face_setup_simd128.cpp, face_setup_avx2.cpp;
+// for a path (face_setup_portable.cpp, face_setup_avx2.cpp;
 // everything here has internal linkage, so no copy can stand in for another). The loops
 // over the batch are straight-line arithmetic on arrays, which the compiler vectorises:
 // choices are selects, and every division is a floating-point division truncated

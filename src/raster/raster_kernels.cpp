@@ -28,8 +28,8 @@ RasterKernels rasterKernels(SimdPath path) {
   if (path == SimdPath::Simd128)
     return {setUpFacesSimd128,
             nullptr,
-            {walkRecordsOneByOne<Env>, walkRecordsOneByOne<Textured>, walkRecordsOneByOne<BumpEnv>,
-             walkRecordsOneByOne<BumpTextured>}};
+            {walkRecordsSimd128<Env>, walkRecordsSimd128<Textured>, walkRecordsSimd128<BumpEnv>,
+             walkRecordsSimd128<BumpTextured>}};
 #endif
   (void)path;
   // Portable: with 2 doubles or 4 floats to a vector, a batch's divisions cost more than

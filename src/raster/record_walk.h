@@ -107,13 +107,14 @@ inline void drawRecord(const FaceRecords& r, int j, const Face& face, const Fill
 // faces[order[j]]. One per filler and SIMD path (raster_kernels.cpp).
 using RecordWalk = void (*)(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
                             const FillMaps& maps);
-// Record by record, as drawRecord (face_run.cpp).
-template <FillerKind Kind>
-void walkRecordsOneByOne(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
-                         const FillMaps& maps);
-// The same, except that small faces take the AVX2 vector walk (small_faces_avx2.cpp).
+// Record by record, as drawRecord, except that small faces take the AVX2 vector walk
+// (small_faces_avx2.cpp).
 template <FillerKind Kind>
 void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps);
+// The same, except that small faces take the 128-bit vector walk (small_faces_simd128.cpp).
+template <FillerKind Kind>
+void walkRecordsSimd128(const FaceRecords& r, int count, const Face* faces, const uint16_t* order,
+                        const FillMaps& maps);
 // The same, except that small faces take the vector walk (small_faces_avx512.cpp,
 // small_bump_faces_avx512.cpp); CompressBytes: with the VBMI2 byte compress.
 template <FillerKind Kind, bool CompressBytes = false>
