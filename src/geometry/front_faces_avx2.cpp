@@ -167,13 +167,64 @@ int listFrontFacesMarkingEmptyAvx2(const Face* faces, int count, uint32_t* front
   return listFronts<true>(faces, count, front);
 }
 
+namespace {
+
+// The 8 bytes from tu on (tu, tv, eu, ev) of corner k of faces[0..4), face j in lane j:
+// eu | ev << 16 is the high half of each lane.
+inline __m256i cornerMapWords(const Face* faces, int k) {
+  const auto at = [&](int j) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&faces[j].v[k]->tu));
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(at(0), at(1))),
+                                 _mm_unpacklo_epi64(at(2), at(3)), 1);
+}
+
+// The high dwords of the lanes of two vectors of four, in order.
+inline __m256i highDwords(__m256i first, __m256i second) {
+  const __m256i high = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+  return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(first, high), _mm256_permutevar8x32_epi32(second, high),
+                                   0x20);
+}
+
+// The dots of corner k of eight faces, each the target offset uint16(x + 320 * (y & 255))
+// | the map offset ((ev & 255) * 256 + (eu & 255)) << 16, as plotVertexDot has them.
+inline __m256i cornerDots(const EightFaces& eight, const Face* faces, int k) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i xy = lowDwords(eight.low[k], eight.high[k]);
+  const __m256i euev = highDwords(cornerMapWords(faces, k), cornerMapWords(faces + 4, k));
+  // The sum's low 16 bits are x + 320 * (y & 255) modulo 65536, whatever the high half of xy.
+  const __m256i offset = _mm256_add_epi32(xy, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(xy, 16), low),
+                                                                _mm256_set1_epi32(320)));
+  const __m256i mapOffset = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(euev, 16), 24),
+                                            _mm256_slli_epi32(_mm256_and_si256(euev, low), 16));
+  return _mm256_blend_epi16(offset, mapOffset, 0xAA);
+}
+
+}  // namespace
+
 void plotFrontDotsAvx2(const Object& object, const uint8_t* map, uint8_t* target) {
-  // The front faces in face order, then their dots, as the portable loop plots them.
-  uint32_t front[kFaceLimit + kFrontListSlack];
-  const int fronts = listFrontFacesAvx2(object.faces, object.faceCount, front);
+  // The dots of each corner of the front faces in three lists, each in face order, worked
+  // out eight faces at a time as the faces are tested; then plotted as the portable loop
+  // plots them.
+  uint32_t dots[3][kFaceLimit + kFrontListSlack];
+  const Face* const faces = object.faces;
+  const int count = object.faceCount;
+  const __m256i laneShifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+  int fronts = 0;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const EightFaces eight(faces + i);
+    const int mask = fourFaces(eight.low, _mm256_setzero_si256()).front | fourFaces(eight.high, _mm256_setzero_si256()).front << 4;
+    const __m256i packed = _mm256_set1_epi32(int32_t(kCompress[size_t(mask)]));
+    const __m256i lanes = _mm256_and_si256(_mm256_srlv_epi32(packed, laneShifts), _mm256_set1_epi32(7));
+    for (int k = 0; k < 3; ++k)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dots[k] + fronts),
+                          _mm256_permutevar8x32_epi32(cornerDots(eight, faces + i, k), lanes));
+    fronts += __builtin_popcount(unsigned(mask));
+  }
   for (int f = 0; f < fronts; ++f)
-    for (const ScreenVertex* v : object.faces[front[f] & kFaceIndexBits].v)
-      plotVertexDot(v->x, v->y, v->eu, v->ev, map, target);
+    for (const uint32_t* list : dots) target[list[f] & 0xFFFF] = map[list[f] >> 16];
+  plotFrontDotsOf(faces + i, count - i, map, target);
 }
 
 #endif
