@@ -29,6 +29,7 @@
   let programs = null;  // { crt, overlay } once the shaders are in
   let picture = null, glow = null;  // textures
   let pictureSize = null;
+  let pictureOnScreen = false;  // the page's canvas shows a picture of the program's
   let settings = null;  // the monitor's numbers, from the program with the glow
   let wanted = false;
 
@@ -141,6 +142,12 @@
   }
 
   function choose(look) {
+    // The sharp look takes no pictures here: the one on the page's canvas is the one to start from.
+    if (state.look === 'sharp' && look !== 'sharp' && programs && pictureOnScreen) {
+      const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height);
+      upload(picture, shown.data, shown.width, shown.height);
+      pictureSize = { width: shown.width, height: shown.height };
+    }
     state.look = look;
     const drawn = look !== 'sharp';
     canvas.hidden = !drawn;
@@ -149,9 +156,11 @@
     wanted = true;
   }
 
-  // Called by the page (lumivo-page.js) for every picture the program shows, and with the glow after it.
+  // Called by the page (lumivo-page.js) for every picture the program shows, and with the
+  // glow after it; the sharp look needs neither, as the page's canvas shows the picture.
   state.picture = (rgba, width, height) => {
-    if (!programs) return;
+    pictureOnScreen = true;
+    if (!programs || state.look === 'sharp') return;
     upload(picture, rgba, width, height);
     pictureSize = { width, height };
     wanted = true;

@@ -23,7 +23,9 @@
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d');
+  // Desynchronized: each picture goes to the display by itself rather than with the page's
+  // next update, which spares the renderer's compositor a commit per picture.
+  const context = canvas.getContext('2d', { desynchronized: true });
   const notice = document.getElementById('notice');
   const keys = [];
 

@@ -1,6 +1,7 @@
 // The demo's view in the page's address: the fragment the page was opened with is the
 // view the frame loop starts in (after the start key, as always), and as the view
-// changes the fragment follows it, replaced in place so that the history does not grow.
+// changes the fragment follows it, replaced in place so that the history does not grow
+// (while only the turning object's angles move, every few seconds).
 // window.lumivo.view is the view as an object: style ("plastic", "metal" or "texture"),
 // bump, fill, rotate (each true or false), distance, speedX, speedY, angleX, angleY (the
 // demo's own integers), and xray, the name of the X-ray view beside the screen while one
@@ -11,8 +12,13 @@
 
   const page = window.lumivoPage;
   const lumivo = window.lumivo;
-  // A browser allows only so many address changes a second; the view changes in every frame.
+  // A browser allows only so many address changes a second, and each costs its own process
+  // work; the view changes in every frame. A change of what a person set (style, distance,
+  // speeds, the X-ray view) is written soon; the angles of a turning object alone seldom,
+  // and whenever the page is hidden or left, and before Share.
   const kFragmentEveryMillis = 250;
+  const kTurningFragmentEveryMillis = 5000;
+  const withoutAngles = text => text.replace(/(^|&)angle[XY]=[^&]*/g, '');
 
   // The program's text of a view (NAME=VALUE joined by '&') as the object above.
   function viewOfText(text) {
@@ -43,22 +49,36 @@
   let demoText = null;  // the program's text of the view
   let xrayShown = null;  // the X-ray view's name, or null
   let fragmentDue = false;
+  let written = '';  // the view text in the fragment now
+  let timer = null, timerDue = 0;
   const viewText = () => demoText + (xrayShown ? '&xray=' + xrayShown : '');
   function linkOfView() {
     return location.href.split('#')[0] + '#' + viewText();
   }
   function writeFragment() {
+    clearTimeout(timer);
+    timer = null;
     fragmentDue = false;
-    history.replaceState(history.state, '', '#' + viewText());
+    written = viewText();
+    history.replaceState(history.state, '', '#' + written);
   }
   let view = null;  // the object of viewText(), made when it is first read after a change
   function viewChanged() {
     if (demoText === null) return;
     view = null;
-    if (fragmentDue) return;
+    const text = viewText();
+    if (text === written) return;
     fragmentDue = true;
-    setTimeout(writeFragment, kFragmentEveryMillis);
+    const delay = withoutAngles(text) === withoutAngles(written) ? kTurningFragmentEveryMillis : kFragmentEveryMillis;
+    const due = performance.now() + delay;
+    if (timer !== null && timerDue <= due) return;
+    clearTimeout(timer);
+    timer = setTimeout(writeFragment, delay);
+    timerDue = due;
   }
+  const writeDue = () => { if (fragmentDue) writeFragment(); };
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') writeDue(); });
+  window.addEventListener('pagehide', writeDue);
   page.showView = text => {
     demoText = text;
     viewChanged();
@@ -98,7 +118,7 @@
       notice.textContent = 'Start the demo first: the link keeps the view it shows.';
       return;
     }
-    if (fragmentDue) writeFragment();
+    writeDue();
     const link = linkOfView();
     lumivo.sharedLink = link;
     try {

@@ -6,7 +6,9 @@
 //   same script (FRAMES passes of the frame loop, default 20000);
 // - the CPU time Chromium's processes use while a paced page of each build shows the
 //   turning object (PACED_SECONDS, default 20), as a share of one core.
-// Then the medians, and the size of the files the page is served.
+// Then the medians, and the size of the files the page is served. LUMIVO_COMPARE=FOLDER
+// runs the paced pages of the site in FOLDER too (another build of the page, "before" a
+// change) in the same rounds, each beside this one's.
 // Run it from web/test's node_modules (npm ci there first); LUMIVO_SITE and LUMIVO_NATIVE
 // as for the tests (the native program: build/release/bin/lumivo if it is there).
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -28,7 +30,12 @@ const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.len
 const script = `frames ${frames}`;
 const builds = { simd: '', scalar: 'simd=0&' };
 
-const browser = await startBrowser();
+const compare = process.env.LUMIVO_COMPARE;
+if (compare && !existsSync(join(compare, 'index.html'))) {
+  console.error(`LUMIVO_COMPARE: no page in ${compare} (no index.html)`);
+  process.exit(2);
+}
+const browser = await startBrowser({ mounts: compare ? { '/compare/': compare } : {} });
 
 function nativeRate() {
   const env = { ...process.env };
@@ -68,8 +75,8 @@ function browserTicks() {
 }
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'latin1' }));
 
-async function pacedCpu(build) {
-  const { page } = await browser.open('?' + builds[build].replace(/&$/, ''));
+async function pacedCpu(build, path = 'index.html') {
+  const { page } = await browser.open('?' + builds[build].replace(/&$/, ''), path);
   await page.waitForFunction(() => window.lumivo.state === 'running');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.lumivo.passes > 0, null, { timeout: 60000 });
@@ -86,16 +93,22 @@ async function pacedCpu(build) {
 
 const rates = { native: [], simd: [], scalar: [] };
 const paced = { simd: [], scalar: [] };
+const pacedCompared = { simd: [], scalar: [] };
 const order = ['native', 'simd', 'scalar'];
 for (let round = 0; round < rounds; ++round) {
   for (let k = 0; k < order.length; ++k) {
     const what = order[(k + round) % order.length];
     rates[what].push(what === 'native' ? nativeRate() : await pageRate(what));
   }
-  for (const build of round % 2 ? ['scalar', 'simd'] : ['simd', 'scalar']) paced[build].push(await pacedCpu(build));
+  for (const build of round % 2 ? ['scalar', 'simd'] : ['simd', 'scalar']) {
+    const both = [async () => paced[build].push(await pacedCpu(build))];
+    if (compare) both.push(async () => pacedCompared[build].push(await pacedCpu(build, 'compare/index.html')));
+    for (const run of round % 2 ? both.reverse() : both) await run();
+  }
   console.log(`round ${round + 1}: native ${rates.native[round].toFixed(0)}, simd ${rates.simd[round].toFixed(0)}, ` +
     `scalar ${rates.scalar[round].toFixed(0)} frames/s; paced simd ${(100 * paced.simd[round].cpu).toFixed(1)} %, ` +
-    `scalar ${(100 * paced.scalar[round].cpu).toFixed(1)} % of one core`);
+    `scalar ${(100 * paced.scalar[round].cpu).toFixed(1)} % of one core` + (compare ? `; ${compare}: paced simd ` +
+    `${(100 * pacedCompared.simd[round].cpu).toFixed(1)} %, scalar ${(100 * pacedCompared.scalar[round].cpu).toFixed(1)} %` : ''));
 }
 await browser.stop();
 
@@ -107,9 +120,11 @@ for (const build of ['simd', 'scalar']) {
   console.log(`  page, ${build} build: ${rate.toFixed(1)} (${(100 * rate / nativeMedian).toFixed(1)} % of native)`);
 }
 console.log(`  simd build / scalar build: ${(median(rates.simd) / median(rates.scalar)).toFixed(2)}`);
-for (const build of ['simd', 'scalar']) {
-  console.log(`paced page, ${build} build, over ${pacedSeconds} s: ${median(paced[build].map(p => p.passRate)).toFixed(1)} passes/s, ` +
-    `Chromium's processes ${(100 * median(paced[build].map(p => p.cpu))).toFixed(1)} % of one core`);
+for (const [site, runs] of [['', paced], ...(compare ? [[compare + ': ', pacedCompared]] : [])]) {
+  for (const build of ['simd', 'scalar']) {
+    console.log(`${site}paced page, ${build} build, over ${pacedSeconds} s: ${median(runs[build].map(p => p.passRate)).toFixed(1)} ` +
+      `passes/s, Chromium's processes ${(100 * median(runs[build].map(p => p.cpu))).toFixed(1)} % of one core`);
+  }
 }
 const served = readdirSync(sitePath).map(name => [name, statSync(join(sitePath, name)).size]);
 const total = served.reduce((sum, [, size]) => sum + size, 0);

@@ -81,6 +81,18 @@ test('?look=crt: the 400 beam lines in a screenshot, the native crt shot within 
   assert.deepEqual(problems, []);
 });
 
+// The sharp look hands WebGL no pictures: a look chosen later starts from the one shown.
+test('a look chosen while paused in the sharp one shows the paused picture, exactly', async () => {
+  const { page, problems } = await pausedOnTheFirstPass('sharp');
+  await page.selectOption('#look', 'square');
+  const shown = await lookCanvas(page);
+  const native = nativeShot('square', '1280x960');
+  let wrong = 0;
+  for (let i = 0; i < native.rgb.length; ++i) wrong += native.rgb[i] !== shown.rgb[i];
+  assert.equal(wrong, 0, 'as the native square shot');
+  assert.deepEqual(problems, []);
+});
+
 test('?look=square: the screen four times over, centred, exactly; a look that is none is said', async () => {
   const { page, problems } = await pausedOnTheFirstPass('square');
   const shown = await lookCanvas(page);

@@ -58,6 +58,38 @@ test('the fragment follows the keys, replaced in place', async () => {
   assert.deepEqual(problems, []);
 });
 
+// Each address change costs the browser work: a turning object alone writes it seldom,
+// and leaving the page writes the view shown.
+test('while only the angles turn the fragment is seldom written, and leaving writes it', async () => {
+  const { page, problems } = await browser.open('');
+  await page.waitForFunction(() => window.lumivo.activity === 'waiting', null, kWait);
+  await page.evaluate(() => {
+    window.fragmentWrites = 0;
+    const replace = history.replaceState.bind(history);
+    history.replaceState = (...args) => { ++window.fragmentWrites; return replace(...args); };
+  });
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => window.fragmentWrites === 1, null, kWait);
+  // Passes follow the animation frames, so 140 of them take at least two seconds.
+  const passes = await page.evaluate(() => window.lumivo.passes);
+  await page.waitForFunction(p => window.lumivo.passes >= p + 140, passes, kWait);
+  const { writes, hash, view } = await page.evaluate(() =>
+    ({ writes: window.fragmentWrites, hash: location.hash.slice(1), view: window.lumivo.view }));
+  assert.ok(view.rotate, 'the object turns');
+  assert.equal(writes, 1, 'the fragment was written again while only the angles moved');
+  assert.notEqual(viewOf(hash).angleX, view.angleX, 'the angles moved on');
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => window.fragmentWrites === 2 && location.hash.includes('distance=' + window.lumivo.view.distance),
+    null, kWait);
+  const left = await page.evaluate(() => {
+    window.dispatchEvent(new PageTransitionEvent('pagehide'));
+    const v = window.lumivo.view;
+    return { hash: location.hash.slice(1), angleX: v.angleX, angleY: v.angleY };
+  });
+  assert.deepEqual([viewOf(left.hash).angleX, viewOf(left.hash).angleY], [left.angleX, left.angleY]);
+  assert.deepEqual(problems, []);
+});
+
 test('a link starts the demo in its view, as the native program with --view', async () => {
   const views = [
     'style=metal&bump=1&fill=1&rotate=0&distance=640&speedX=-7&speedY=11&angleX=5&angleY=507',

@@ -21,17 +21,20 @@ function chromiumOnPath() {
 
 // Nothing but the page's own server: no updates, no sync, no background requests.
 const quietArgs = [
-  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic', '--disable-gpu',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
   '--disable-default-apps', '--disable-extensions', '--no-first-run', '--no-default-browser-check',
   '--disable-domain-reliability', '--metrics-recording-only', '--mute-audio',
 ];
 
-// Starts the server and the browser; returns { browser, server, open(query) }, where
+// Starts the server and the browser; returns { browser, server, open(query, path) }, where
 // open loads the page with the given address query and returns the playwright page.
-// mounts: more folders for the server (static-server.mjs).
-export async function startBrowser({ mounts } = {}) {
+// mounts: more folders for the server (static-server.mjs). args: more of Chromium's flags;
+// gpu: true leaves out --disable-gpu, so that the compositor draws through GL (SwiftShader
+// where there is no GPU) rather than in software.
+export async function startBrowser({ mounts, args = [], gpu = false } = {}) {
   const server = await serveFolder(sitePath, mounts);
-  const browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, args: quietArgs });
+  const browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true,
+    args: [...quietArgs, ...(gpu ? [] : ['--disable-gpu']), ...args] });
   // The offline test makes a context of its own; here the requests the tests see are the page's.
   const context = await browser.newContext({ viewport: { width: 1024, height: 900 }, serviceWorkers: 'block' });
   const outside = [];
@@ -41,11 +44,12 @@ export async function startBrowser({ mounts } = {}) {
     outside.push(url);
     return route.abort();
   });
-  async function open(query = '') {
+  // path: the page's file on the server (a mount's, say).
+  async function open(query = '', path = 'index.html') {
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', error => problems.push(String(error)));
-    await page.goto(server.url + 'index.html' + query);
+    await page.goto(server.url + path + query);
     return { page, problems };
   }
   async function stop() {
