@@ -23,7 +23,8 @@ for ((i = 1; i <= rounds; i++)); do
 done
 sed -n 's/^peer-fps: \([0-9.]*\).*/env \1/p' "$work"/env.* >"$work/figures"
 sed -n 's/^peer-fps: \([0-9.]*\).*/texture \1/p' "$work"/texture.* >>"$work/figures"
-grep -h '^\(phong\|metal\|dots\)' "$work"/bench.* |
+# The medians' table only: the stage split after it has the same first words.
+for f in "$work"/bench.*; do sed '/^per stage/,$d' "$f"; done | grep '^\(phong\|metal\|dots\)' |
   awk '{ n = NF; name = $1; for (k = 2; k <= n - 7; ++k) name = name " " $k; print name "|" $(n-6), $(n-3), $(n-4) }' >>"$work/figures"
 grep -m3 '^\(cpu\|build\|path\):' "$work/bench.1"
 awk '
