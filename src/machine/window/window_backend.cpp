@@ -197,8 +197,10 @@ uint64_t WindowBackend::serve() {
 // Outside the paced frame loop, a picture whenever a refresh has passed since the last.
 void WindowBackend::presentIfDue() {
   const uint64_t now = clock_.nowMicros();
-  if (framesRunPaced(now) || !schedule_.due(now)) return;
+  if (framesRunPaced(now) || !schedule_.due(now) || now < slowPresentRestUntil_) return;
   present(now);
+  const uint64_t end = clock_.nowMicros();
+  slowPresentRestUntil_ = end - now > schedule_.intervalMicros() ? end + (end - now) : 0;
 }
 
 void WindowBackend::present(uint64_t now) {

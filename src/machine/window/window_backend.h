@@ -95,6 +95,9 @@ class WindowBackend : public Backend {
   bool lingerEnded_ = false;
   bool released_ = false;
   uint64_t nextPoll_ = 0;
+  // Outside the paced loop, after a present slower than a refresh: no other before as much
+  // time again has passed, so that printing text is never all presents (a slow build).
+  uint64_t slowPresentRestUntil_ = 0;
 };
 
 }  // namespace machine
