@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+#include "assets/mesh.h"
+#include "machine/pc/host_setup.h"
 #include "platform/buffers.h"
 #include "raster/fillers.h"
+#include "shading/maps.h"
 #include "shading/tables.h"
+#include "shell/demo_state.h"
+#include "shell/style_switch.h"
 
 namespace {
 alignas(64) uint8_t storage[6][kBlockSize];
@@ -21,6 +26,16 @@ void attachTestBuffers() {
 }
 
 const char* defaultAssetDir() { return LUMIVO_ASSET_DIR; }
+
+void startDemoOnDefaultAssets() {
+  attachTestBuffers();
+  machine::reset();
+  machine::setDataDirectory(defaultAssetDir());
+  loadMesh(state::object);
+  buildSphereTable(state::tables.SphereTable);
+  state::demo.setStartValues();
+  selectPhongPlastic();
+}
 
 FillMaps demoFillMaps() {
   const Buffers& b = state::buffers;

@@ -65,6 +65,15 @@ async function lookCanvas(page) {
   return readRgbPng(await page.locator('#screen-look').screenshot());
 }
 
+// The square look on the page, pixel for pixel as the native square shot at 1280 x 960.
+async function assertTheNativeSquareShot(page) {
+  const shown = await lookCanvas(page);
+  const native = nativeShot('square', '1280x960');
+  let wrong = 0;
+  for (let i = 0; i < native.rgb.length; ++i) wrong += native.rgb[i] !== shown.rgb[i];
+  assert.equal(wrong, 0, 'as the native square shot');
+}
+
 test('?look=crt: the 400 beam lines in a screenshot, the native crt shot within a little', async () => {
   const { page, problems } = await pausedOnTheFirstPass('crt');
   assert.equal(await page.evaluate(() => window.lumivoLook.failure), null);
@@ -85,21 +94,13 @@ test('?look=crt: the 400 beam lines in a screenshot, the native crt shot within 
 test('a look chosen while paused in the sharp one shows the paused picture, exactly', async () => {
   const { page, problems } = await pausedOnTheFirstPass('sharp');
   await page.selectOption('#look', 'square');
-  const shown = await lookCanvas(page);
-  const native = nativeShot('square', '1280x960');
-  let wrong = 0;
-  for (let i = 0; i < native.rgb.length; ++i) wrong += native.rgb[i] !== shown.rgb[i];
-  assert.equal(wrong, 0, 'as the native square shot');
+  await assertTheNativeSquareShot(page);
   assert.deepEqual(problems, []);
 });
 
 test('?look=square: the screen four times over, centred, exactly; a look that is none is said', async () => {
   const { page, problems } = await pausedOnTheFirstPass('square');
-  const shown = await lookCanvas(page);
-  const native = nativeShot('square', '1280x960');
-  let wrong = 0;
-  for (let i = 0; i < native.rgb.length; ++i) wrong += native.rgb[i] !== shown.rgb[i];
-  assert.equal(wrong, 0, 'as the native square shot');
+  await assertTheNativeSquareShot(page);
   assert.deepEqual(problems, []);
 
   const other = await browser.open('?look=tv');

@@ -98,13 +98,7 @@ const Step kScript[] = {
 constexpr int kPasses = 52;
 
 TEST(FrameCopies, BothBuffersMatchThePlainRectangleCopiesAfterEveryPass) {
-  attachTestBuffers();
-  machine::reset();
-  machine::setDataDirectory(defaultAssetDir());
-  loadMesh(state::object);
-  buildSphereTable(state::tables.SphereTable);
-  state::demo.setStartValues();
-  selectPhongPlastic();
+  startDemoOnDefaultAssets();
   uploadPaletteFull(*state::demo.currentPalette);
   LoopSpeeds speeds = kStartSpeeds;
   // What the passes drew: the styles (a bit each), bump and dot mode, the distances.

@@ -26,13 +26,7 @@ namespace {
 class FrameLoopModel {
  public:
   FrameLoopModel() {
-    attachTestBuffers();
-    machine::reset();
-    machine::setDataDirectory(defaultAssetDir());
-    loadMesh(state::object);
-    buildSphereTable(state::tables.SphereTable);
-    state::demo.setStartValues();
-    selectPhongPlastic();
+    startDemoOnDefaultAssets();
     startDraw_.assign(state::buffers.drawBuffer, state::buffers.drawBuffer + kBlockSize);
     startVideo_.assign(videoMemory, videoMemory + kBlockSize);
     startFrameRect_ = state::demo.rects.frameRect;
