@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "raster/bump_list.h"
 #include "raster/pixel_list.h"
 #include "raster/record_walk.h"
-#include "raster/shade_index.h"
 
 namespace raster {
 namespace {
@@ -80,33 +80,10 @@ inline int addLinePair(PixelList<kTexture>& list, int n, int count0, int count1,
   return next + count1;
 }
 
-// The bump fillers' pixels waiting to be drawn, in order: the target offset, the
-// environment map's offset, the height samples' offsets (right, left, below and above
-// the texture position) and the texel's.
-template <bool kTexture>
-struct BumpList {
-  static constexpr int kFlush = 512;  // the list and its maps share the first-level cache
-  static constexpr int kSize = kFlush + 16 * 8 + 16;
-  int n = 0;
-  alignas(32) uint16_t place[kSize], env[kSize], right[kSize], left[kSize], below[kSize], above[kSize];
-  alignas(32) uint16_t texel[kTexture ? kSize : 1];
-
-  // On the way to the colours: the slopes right minus left and below minus above, then
-  // the envMap offsets and which pixels keep their level.
-  alignas(32) int16_t across[kSize], down[kSize];
-  alignas(32) uint16_t envAt[kSize];
-  alignas(32) uint8_t keep[kSize];
-
-  // As the scalar bump filler: the slopes push the envMap position to (pu, pv); the
-  // level there, or 0 when (pu, pv) leaves 0..255. The pushed positions are worked
-  // out 16 pixels a vector between the scalar reads.
-  void draw(const FillMaps& maps) {
-    const uint8_t *const envMap = maps.envMap, *const bump = maps.bumpMap, *const texture = maps.textureMap,
-                         *const shades = maps.shadeTable;
-    for (int k = 0; k < n; ++k) {
-      across[k] = int16_t(bump[right[k]] - bump[left[k]]);
-      down[k] = int16_t(bump[below[k]] - bump[above[k]]);
-    }
+// The pushed envMap positions of the bump list, 16 pixels a vector.
+struct PushedAvx2 {
+  static void positions(const uint16_t* env, const int16_t* across, const int16_t* down, uint16_t* envAt,
+                        uint8_t* keep, int n) {
     const __m256i low8 = _mm256_set1_epi16(0xFF);
     for (int k = 0; k < n; k += 16) {
       auto load = [k](const auto* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p + k)); };
@@ -121,18 +98,10 @@ struct BumpList {
       _mm_store_si128(reinterpret_cast<__m128i*>(keep + k),
                       _mm256_castsi256_si128(_mm256_permute4x64_epi64(keepBytes, 0x08)));
     }
-    uint8_t* const target = maps.target;
-    for (int k = 0; k < n; ++k) {
-      uint8_t colour = envMap[envAt[k]];
-      if constexpr (kTexture) colour = shades[shadeIndex(texture[texel[k]], colour)];
-      target[place[k]] = colour & keep[k];
-    }
-    n = 0;
   }
 };
-
-template <bool kTexture>
-inline int addLinePair(BumpList<kTexture>& list, int n, int count0, int count1, __m256i destination,
+template <bool kTexture, class Pushed>
+inline int addLinePair(BumpList<kTexture, Pushed>& list, int n, int count0, int count1, __m256i destination,
                        const __m256i (&at)[4], const FaceSteps& s) {
   const int next = n + count0;
   const __m256i tu = at[0], tv = at[1];
@@ -153,7 +122,7 @@ inline int addLinePair(BumpList<kTexture>& list, int n, int count0, int count1, 
 
 // The list of a filler, and the first of the coordinates (tu, tv, eu, ev) it reads.
 template <FillerKind Kind>
-using ListOf = std::conditional_t<isBump(Kind), BumpList<isTextured(Kind)>, PixelList<isTextured(Kind)>>;
+using ListOf = std::conditional_t<isBump(Kind), BumpList<isTextured(Kind), PushedAvx2>, PixelList<isTextured(Kind)>>;
 template <FillerKind Kind>
 constexpr int kFirstCoord = Kind == FillerKind::Env ? 2 : 0;
 
