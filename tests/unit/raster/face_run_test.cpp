@@ -203,11 +203,11 @@ TEST_P(FaceRun, ThinTwoRowFacesDrawAsTheFillerDraws) {
   }
 }
 
-// A batch's faces of one or two rows may be laid out together, ahead of the others; a
-// face of another kind among them (taller, wider than 8 pixels, reaching past the end of
-// the target) must still be drawn after the ones before it and before the ones after it.
-// All the faces of a run lie on the same few pixels, so a change of order shows.
-TEST_P(FaceRun, OtherFacesAmongOneAndTwoRowFacesDrawInTheirOrder) {
+// A batch's faces of one to four rows may be laid out together, ahead of the others; a
+// face of another kind among them (taller, a row wider than 8 pixels, a row reaching past
+// the end of the target) must still be drawn after the ones before it and before the ones
+// after it. All the faces of a run lie on the same few pixels, so a change of order shows.
+TEST_P(FaceRun, OtherFacesAmongOneToFourRowFacesDrawInTheirOrder) {
   const Filler filler = GetParam();
   Random random(61 + int(filler));
   fillMapsAtRandom(random);
@@ -222,6 +222,9 @@ TEST_P(FaceRun, OtherFacesAmongOneAndTwoRowFacesDrawInTheirOrder) {
       {"one row of exactly 8 pixels", 100, 60, {0, 8, 4}, {0, 0, 1}},
       {"two rows, the last pixel at the end of the target", 248, 204, {0, 8, 8}, {0, 0, 2}},
       {"two rows across the end of the target", 250, 204, {0, 9, 9}, {0, 0, 2}},
+      {"five rows", 100, 60, {0, 7, 3}, {0, 0, 5}},
+      {"four rows, only the last wider than 8 pixels", 100, 60, {5, -2, 12}, {0, 4, 4}},
+      {"four rows, only the last across the end of the target", 248, 201, {6, 3, 11}, {0, 4, 4}},
   };
   constexpr int kFaces = 256;
   std::vector<ScreenVertex> vertices(3 * kFaces);
@@ -232,13 +235,13 @@ TEST_P(FaceRun, OtherFacesAmongOneAndTwoRowFacesDrawInTheirOrder) {
   for (const Other& other : kOthers) {
     for (int i = 0; i < kFaces; ++i) {
       ScreenVertex* v = &vertices[3 * i];
-      if (i % 8 == 5) {  // one face in eight: most of every 16 are one- or two-row faces
+      if (i % 8 == 5) {  // one face in eight: most of every 16 are faces of one to four rows
         for (int k = 0; k < 3; ++k)
           v[k] = vertex(int16_t(other.x + other.dx[k]), int16_t(other.y + other.dy[k]), coord(), coord(), coord(), coord());
       } else {
-        // One or two rows of 1 to 8 pixels, on the other face's first row.
+        // One to four rows of 1 to 8 pixels, from the other face's first row.
         const int x = other.x + between(random, 0, 2), width = between(random, 1, 8);
-        const int rows = between(random, 1, 2);
+        const int rows = between(random, 1, 4);
         v[0] = vertex(int16_t(x), int16_t(other.y), coord(), coord(), coord(), coord());
         v[1] = vertex(int16_t(x + width), int16_t(other.y), coord(), coord(), coord(), coord());
         v[2] = vertex(int16_t(x + width / 2), int16_t(other.y + rows), coord(), coord(), coord(), coord());
