@@ -188,57 +188,29 @@ inline bool listSmallFace(const FaceRecords& r, int j, ListOf<Kind>& list) {
 }
 
 // The faces of up to four scanlines whose spans the list takes (most faces at middle
-// distance, nearly all far away), laid out 8 at a time, one line a vector of 32-bit
-// lanes, then turned face by face, line by line, and packed to the drawn lines: every
-// drawn line one entry, in drawing order, so that the list is filled two lines at a
-// time whichever faces they belong to.
+// distance, nearly all far away), laid out 8 at a time in 32-bit lanes, one line at a
+// time: of each, lines 0 and 1 in one 32-bit word and lines 2 and 3 in another, the
+// first of each two in the low half, so that the list takes them two lines at a time.
 constexpr int kTinyLines = 4;
-constexpr int kTinyEntries = kTinyLines * kFaceBatch;
 struct TinyFaces {
-  uint64_t faces = 0;          // bit j: face j is one of them
-  uint64_t lineBits[4] = {};  // bit 4j + k: line k of face j is an entry
-  int n = 0;
-  // Room for a whole vector stored past the last entry. step: the coordinates' per
-  // pixel, down: (tu, tv) per scanline straight down (the bump fillers only).
-  alignas(32) int32_t offset[kTinyEntries + 8], count[kTinyEntries + 8];
-  alignas(32) int32_t coord[4][kTinyEntries + 8], step[4][kTinyEntries + 8], down[2][kTinyEntries + 8];
-
-  // The entries of the faces before face j.
-  int before(int j) const {
-    const int word = j >> 4, bits = 4 * (j & 15);
-    int sum = __builtin_popcountll(lineBits[word] & ((uint64_t(1) << bits) - 1));
-    for (int w = 0; w < word; ++w) sum += __builtin_popcountll(lineBits[w]);
-    return sum;
-  }
+  uint64_t faces = 0;  // bit j: face j is one of them
+  uint64_t draws = 0;  // bit j: and it draws a pixel
+  alignas(32) uint32_t offset[2][kFaceBatch], count[2][kFaceBatch], coord[2][4][kFaceBatch];
 };
 
 // The low 16 bits of each lane, sign-extended.
 inline __m256i wrap16(__m256i v) { return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16); }
 
-// Lines 0..3 of 8 faces (lines[k]: line k, a face a lane) as four vectors of two
-// faces' four lines each: faces 0 and 1, 2 and 3, 4 and 5, 6 and 7.
-inline void faceByFace(const __m256i (&lines)[kTinyLines], __m256i (&faces)[4]) {
-  const __m256i t0 = _mm256_unpacklo_epi32(lines[0], lines[1]), t1 = _mm256_unpackhi_epi32(lines[0], lines[1]);
-  const __m256i t2 = _mm256_unpacklo_epi32(lines[2], lines[3]), t3 = _mm256_unpackhi_epi32(lines[2], lines[3]);
-  // Faces 0 and 4, 1 and 5, 2 and 6, 3 and 7.
-  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
-  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
-  faces[0] = _mm256_permute2x128_si256(u0, u1, 0x20);
-  faces[1] = _mm256_permute2x128_si256(u2, u3, 0x20);
-  faces[2] = _mm256_permute2x128_si256(u0, u1, 0x31);
-  faces[3] = _mm256_permute2x128_si256(u2, u3, 0x31);
-}
-
-// The lanes to take, in order, to pack those of the set bits of mask to the front.
-inline __m256i packedLanes(unsigned mask) {
-  const uint64_t bytes = _pdep_u64(mask, 0x0101010101010101u) * 0xFF;
-  return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(_pext_u64(0x0706050403020100u, bytes))));
+// The low 16 bits of two vectors' lanes, in the two halves of each lane.
+inline __m256i twoHalves(__m256i low, __m256i high) {
+  return _mm256_or_si256(_mm256_and_si256(low, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(high, 16));
 }
 
 template <FillerKind Kind>
 inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
   auto get = [](const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
-  auto bits = [](__m256i v) { return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(v))); };
+  auto put = [](uint32_t* p, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); };
+  auto bits = [](__m256i v) { return uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(v)))); };
   const __m256i zero = _mm256_setzero_si256();
   for (int i0 = 0; i0 < count; i0 += 8) {
     const __m256i inBatch = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -249,6 +221,8 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     if constexpr (isBump(Kind)) walked = _mm256_and_si256(walked, _mm256_cmpeq_epi32(get(r.bumpDrops + i0), zero));
     __m256i tiny = _mm256_and_si256(walked, _mm256_cmpgt_epi32(_mm256_set1_epi32(kTinyLines + 1), lines));
     if (_mm256_testz_si256(tiny, tiny)) continue;
+    // Lines 2 and 3 only where a face has them.
+    const int laidOut = _mm256_testz_si256(tiny, _mm256_cmpgt_epi32(lines, _mm256_set1_epi32(2))) ? 2 : kTinyLines;
     const __m256i leftIsShort = _mm256_cmpeq_epi32(get(r.leftIsLong + i0), zero);
     // Edge B and the coordinates along it start afresh at line linesA: their values at
     // line k are those of line 0 of the edge drawn on from line -linesA.
@@ -263,8 +237,8 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
       second[c] = _mm256_sub_epi32(get(r.secondStart[c] + i0), _mm256_mullo_epi32(linesA, secondStep[c]));
     }
     __m256i row = get(r.row + i0);
-    __m256i offset[kTinyLines], spans[kTinyLines], drawn[kTinyLines], coord[4][kTinyLines];
-    for (int k = 0; k < kTinyLines; ++k) {
+    __m256i offset[kTinyLines], spans[kTinyLines], coord[4][kTinyLines];
+    for (int k = 0; k < laidOut; ++k) {
       const __m256i line = _mm256_set1_epi32(k);
       const __m256i onEdgeA = _mm256_cmpgt_epi32(linesA, line);
       const __m256i shortX = wrap16(select(onEdgeA, aX, bX));
@@ -272,13 +246,14 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
       const __m256i leftX = select(leftIsShort, shortX, wrappedLongX);
       const __m256i rightX = select(leftIsShort, wrappedLongX, shortX);
       const __m256i start = _mm256_srai_epi32(leftX, 6);  // floor division by 64
-      spans[k] = _mm256_sub_epi32(_mm256_srai_epi32(rightX, 6), start);
+      const __m256i span = _mm256_sub_epi32(_mm256_srai_epi32(rightX, 6), start);
       offset[k] = _mm256_and_si256(_mm256_add_epi32(row, start), _mm256_set1_epi32(0xFFFF));
-      drawn[k] = _mm256_and_si256(_mm256_cmpgt_epi32(lines, line), _mm256_cmpgt_epi32(spans[k], zero));
+      const __m256i drawn = _mm256_and_si256(_mm256_cmpgt_epi32(lines, line), _mm256_cmpgt_epi32(span, zero));
       // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
-      const __m256i tooLong = _mm256_cmpgt_epi32(spans[k], _mm256_set1_epi32(8));
-      const __m256i pastEnd = _mm256_cmpgt_epi32(_mm256_add_epi32(offset[k], spans[k]), _mm256_set1_epi32(65536));
-      tiny = _mm256_andnot_si256(_mm256_and_si256(drawn[k], _mm256_or_si256(tooLong, pastEnd)), tiny);
+      const __m256i tooLong = _mm256_cmpgt_epi32(span, _mm256_set1_epi32(8));
+      const __m256i pastEnd = _mm256_cmpgt_epi32(_mm256_add_epi32(offset[k], span), _mm256_set1_epi32(65536));
+      tiny = _mm256_andnot_si256(_mm256_and_si256(drawn, _mm256_or_si256(tooLong, pastEnd)), tiny);
+      spans[k] = _mm256_and_si256(drawn, span);
       const __m256i fromSecond = _mm256_andnot_si256(onEdgeA, leftIsShort);
       for (int c = kFirstCoord<Kind>; c < 4; ++c) {
         coord[c][k] = select(fromSecond, second[c], first[c]);
@@ -290,76 +265,37 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
       bX = _mm256_add_epi32(bX, bStep);
       row = _mm256_add_epi32(row, _mm256_set1_epi32(kScreenWidth));
     }
-    const unsigned tinyBits = bits(tiny);
-    t.faces |= uint64_t(tinyBits) << i0;
-    // Bit 4i + k: line k of face i is drawn.
-    const uint32_t entries = _pdep_u32(bits(drawn[0]) & tinyBits, 0x11111111u) |
-                             _pdep_u32(bits(drawn[1]) & tinyBits, 0x22222222u) |
-                             _pdep_u32(bits(drawn[2]) & tinyBits, 0x44444444u) |
-                             _pdep_u32(bits(drawn[3]) & tinyBits, 0x88888888u);
-    if (entries == 0) continue;
-    t.lineBits[i0 >> 4] |= uint64_t(entries) << (4 * (i0 & 15));
-    // Of each pair of faces, the lanes of its drawn lines, and the face of each.
-    __m256i take[4], faceOf[4];
-    int at[5];
-    at[0] = t.n;
-    for (int g = 0; g < 4; ++g) {
-      const unsigned mask = entries >> (8 * g) & 0xFF;
-      take[g] = packedLanes(mask);
-      const __m256i pair = _mm256_setr_epi32(2 * g, 2 * g, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1);
-      faceOf[g] = _mm256_permutevar8x32_epi32(pair, take[g]);
-      at[g + 1] = at[g] + __builtin_popcount(mask);
+    __m256i drawsAny = zero;
+    for (int h = 0; h < laidOut / 2; ++h) {
+      const __m256i spanPair = twoHalves(spans[2 * h], spans[2 * h + 1]);
+      drawsAny = _mm256_or_si256(drawsAny, spanPair);
+      put(t.offset[h] + i0, twoHalves(offset[2 * h], offset[2 * h + 1]));
+      put(t.count[h] + i0, spanPair);
+      for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[h][c] + i0, twoHalves(coord[c][2 * h], coord[c][2 * h + 1]));
     }
-    auto storeLines = [&](int32_t* to, const __m256i (&values)[kTinyLines]) {
-      __m256i faces[4];
-      faceByFace(values, faces);
-      for (int g = 0; g < 4; ++g)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at[g]), _mm256_permutevar8x32_epi32(faces[g], take[g]));
-    };
-    auto storeFaces = [&](int32_t* to, __m256i values) {
-      for (int g = 0; g < 4; ++g)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at[g]), _mm256_permutevar8x32_epi32(values, faceOf[g]));
-    };
-    storeLines(t.offset, offset);
-    storeLines(t.count, spans);
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) {
-      storeLines(t.coord[c], coord[c]);
-      storeFaces(t.step[c], get(r.pixelStep[c] + i0));
-    }
-    if constexpr (isBump(Kind)) {
-      storeFaces(t.down[0], get(r.downStep[0] + i0));
-      storeFaces(t.down[1], get(r.downStep[1] + i0));
-    }
-    t.n = at[4];
+    if (laidOut == 2) put(t.count[1] + i0, zero);
+    t.faces |= bits(tiny) << i0;
+    t.draws |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(drawsAny, zero), tiny)) << i0;
   }
 }
 
-// The low 16 bits of entries d and d + 1 of a: entry d in the low 8 lanes, d + 1 in the high 8.
-inline __m256i entryPair(const int32_t* a, int d) {
-  const __m256i pick = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  //
-                                        4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5);
-  int64_t both;
-  __builtin_memcpy(&both, a + d, sizeof both);
-  return _mm256_shuffle_epi8(_mm256_set1_epi64x(both), pick);
-}
-
-// Adds the tiny faces' entries from..to (in drawing order) to the list, two at a time.
+// Adds tiny face j to the list: lines 0 and 1, then 2 and 3 where they draw.
 template <FillerKind Kind>
-inline void listTinyLines(const TinyFaces& t, int from, int to, ListOf<Kind>& list, const FillMaps& maps) {
-  constexpr int kFlush = ListOf<Kind>::kFlush;
-  for (int d = from; d < to; d += 2) {
+inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf<Kind>& list) {
+  __m256i perPixel[4];
+  for (int c = kFirstCoord<Kind>; c < 4; ++c) perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
+  const FaceSteps steps = faceSteps<Kind>(r, j);
+  int n = list.n;
+  for (int h = 0; h < 2; ++h) {
+    const uint32_t counts = t.count[h][j];
+    if (h == 1 && counts == 0) break;
     __m256i at[4];
     for (int c = kFirstCoord<Kind>; c < 4; ++c)
-      at[c] = _mm256_add_epi16(entryPair(t.coord[c], d), _mm256_mullo_epi16(pixelLanes(), entryPair(t.step[c], d)));
-    FaceSteps steps{};
-    if constexpr (isBump(Kind))
-      steps = {{entryPair(t.step[0], d), entryPair(t.step[1], d)}, {entryPair(t.down[0], d), entryPair(t.down[1], d)}};
-    // The last entry, alone, adds the lanes of the one after it but not their span.
-    const int second = d + 1 < to ? t.count[d + 1] : 0;
-    list.n = addLinePair(list, list.n, t.count[d], second, _mm256_add_epi16(entryPair(t.offset, d), pixelLanes()), at,
-                         steps);
-    if (list.n > kFlush) list.draw(maps);
+      at[c] = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.coord[h][c][j]))), perPixel[c]);
+    const __m256i destination = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.offset[h][j]))), pixelLanes());
+    n = addLinePair(list, n, int(counts & 0xFFFF), int(counts >> 16), destination, at, steps);
   }
+  list.n = n;
 }
 
 // One bit for each of the first count records that is drawn. Walking the set bits
@@ -384,13 +320,13 @@ void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const u
   constexpr int kFlush = ListOf<Kind>::kFlush;
   TinyFaces tiny;
   layOutTinyFaces<Kind>(r, count, tiny);
-  int listed = 0;  // the tiny faces' entries already in the list
-  for (uint64_t drawn = drawnFaces(r, count) & ~tiny.faces; drawn != 0; drawn &= drawn - 1) {
+  // The tiny faces that draw nothing are left out.
+  for (uint64_t drawn = drawnFaces(r, count) & ~(tiny.faces & ~tiny.draws); drawn != 0; drawn &= drawn - 1) {
     const int j = __builtin_ctzll(drawn);
-    if (tiny.n != listed) {
-      const int before = tiny.before(j);
-      listTinyLines<Kind>(tiny, listed, before, list, maps);
-      listed = before;
+    if (tiny.faces >> j & 1) {
+      listTinyFace<Kind>(r, tiny, j, list);
+      if (list.n > kFlush) list.draw(maps);
+      continue;
     }
     if (r.action[j] == kWalkFace) {
       // The bump fillers' own set-up drops some faces that the rows alone would draw.
@@ -403,7 +339,6 @@ void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const u
     list.draw(maps);  // the pixels before this face, which may cover them
     drawRecordAlone<Kind>(r, j, faces[order[j]], maps);
   }
-  listTinyLines<Kind>(tiny, listed, tiny.n, list, maps);
   list.draw(maps);
 }
 
