@@ -1,7 +1,8 @@
-// The list of pixels of the vector record walks (small_faces_avx2.cpp,
-// small_faces_avx512.cpp): each small face's scanlines add their 8 candidate pixels
-// at the end, stored unconditionally, and the list advances by the line's span, so it
-// holds the drawn pixels of many faces in drawing order; then they are drawn one by one.
+// The list of pixels of the vector record walks (small_faces_simd128.cpp,
+// small_faces_avx2.cpp, small_faces_avx512.cpp): each small face's scanlines add their
+// 8 candidate pixels at the end, stored unconditionally, and the list advances by the
+// line's span, so it holds the drawn pixels of many faces in drawing order; then they
+// are drawn one by one.
 // Internal linkage: each path's file compiles its own copy with its own instructions.
 #pragma once
 #include <cstdint>

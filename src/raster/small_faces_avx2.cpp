@@ -2,7 +2,7 @@
 // scanlines are laid out in 16-bit lanes (every quantity of the scalar walk wraps at 16
 // bits, so the lanes give the same values), then two lines at a time every line's 8
 // candidate pixels are stored unconditionally at the end of a list, which advances by
-// the line's span; faces of one or two scanlines are laid out 8 at a time beforehand.
+// the line's span; faces of up to four scanlines are laid out 8 at a time beforehand.
 // The list is drawn pixel by pixel, in order, before any face that another walk draws.
 #if defined(__x86_64__)
 #include <immintrin.h>

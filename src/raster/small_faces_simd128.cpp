@@ -4,7 +4,7 @@
 // 8 lines to a vector (every quantity of the scalar walk wraps at 16 bits, so the lanes
 // give the same values), then line by line the 8 candidate pixels, one to a lane, are
 // stored unconditionally at the end of a list, which advances by the line's span;
-// faces of one or two scanlines are laid out 4 at a time beforehand. The list is drawn
+// faces of up to four scanlines are laid out 4 at a time beforehand. The list is drawn
 // pixel by pixel, in order, before any face that another walk draws.
 #if defined(__x86_64__) || defined(__wasm_simd128__)
 #include <cstdint>
