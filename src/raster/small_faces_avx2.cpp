@@ -195,6 +195,7 @@ constexpr int kTinyLines = 4;
 struct TinyFaces {
   uint64_t faces = 0;  // bit j: face j is one of them
   uint64_t draws = 0;  // bit j: and it draws a pixel
+  uint64_t tall = 0;   // bit j: and its lines 2 or 3 do
   alignas(32) uint32_t offset[2][kFaceBatch], count[2][kFaceBatch], coord[2][4][kFaceBatch];
 };
 
@@ -268,19 +269,26 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     __m256i drawsAny = zero;
     for (int h = 0; h < laidOut / 2; ++h) {
       const __m256i spanPair = twoHalves(spans[2 * h], spans[2 * h + 1]);
+      if (h == 1) t.tall |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(spanPair, zero), tiny)) << i0;
       drawsAny = _mm256_or_si256(drawsAny, spanPair);
       put(t.offset[h] + i0, twoHalves(offset[2 * h], offset[2 * h + 1]));
       put(t.count[h] + i0, spanPair);
       for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[h][c] + i0, twoHalves(coord[c][2 * h], coord[c][2 * h + 1]));
     }
-    if (laidOut == 2) put(t.count[1] + i0, zero);
+    if (laidOut == 2) {  // lines 2 and 3 draw nothing
+      put(t.offset[1] + i0, zero);
+      put(t.count[1] + i0, zero);
+      for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[1][c] + i0, zero);
+    }
     t.faces |= bits(tiny) << i0;
     t.draws |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(drawsAny, zero), tiny)) << i0;
   }
 }
 
-// Adds tiny face j to the list: lines 0 and 1, then 2 and 3 where they draw.
-template <FillerKind Kind>
+// Adds tiny face j to the list: lines 0 and 1, then 2 and 3 where they draw, or with
+// kFour, whether or not they draw (where many faces have four lines and many two,
+// storing them costs less than a branch the CPU cannot foresee).
+template <FillerKind Kind, bool kFour>
 inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf<Kind>& list) {
   __m256i perPixel[4];
   for (int c = kFirstCoord<Kind>; c < 4; ++c) perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
@@ -288,7 +296,7 @@ inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf
   int n = list.n;
   for (int h = 0; h < 2; ++h) {
     const uint32_t counts = t.count[h][j];
-    if (h == 1 && counts == 0) break;
+    if (!kFour && h == 1 && counts == 0) break;
     __m256i at[4];
     for (int c = kFirstCoord<Kind>; c < 4; ++c)
       at[c] = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.coord[h][c][j]))), perPixel[c]);
@@ -296,6 +304,16 @@ inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf
     n = addLinePair(list, n, int(counts & 0xFFFF), int(counts >> 16), destination, at, steps);
   }
   list.n = n;
+}
+
+// Adds the tiny faces of the set bits of faces to the list, in order.
+template <FillerKind Kind, bool kFour>
+inline void listTinyFaces(const FaceRecords& r, const TinyFaces& t, uint64_t faces, ListOf<Kind>& list,
+                          const FillMaps& maps) {
+  for (; faces != 0; faces &= faces - 1) {
+    listTinyFace<Kind, kFour>(r, t, __builtin_ctzll(faces), list);
+    if (list.n > ListOf<Kind>::kFlush) list.draw(maps);
+  }
 }
 
 // One bit for each of the first count records that is drawn. Walking the set bits
@@ -312,22 +330,18 @@ inline uint64_t drawnFaces(const FaceRecords& r, int count) {
   return ~skipped & inBatch;
 }
 
-}  // namespace
-
-template <FillerKind Kind>
-void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps) {
-  ListOf<Kind> list;
+// The batch's records in order, the tiny faces listed in runs, those before each other
+// face first; the ones that draw nothing are left out.
+template <FillerKind Kind, bool kFour>
+inline void walkBatch(const FaceRecords& r, int count, const TinyFaces& tiny, const Face* faces, const uint16_t* order,
+                      const FillMaps& maps, ListOf<Kind>& list) {
   constexpr int kFlush = ListOf<Kind>::kFlush;
-  TinyFaces tiny;
-  layOutTinyFaces<Kind>(r, count, tiny);
-  // The tiny faces that draw nothing are left out.
-  for (uint64_t drawn = drawnFaces(r, count) & ~(tiny.faces & ~tiny.draws); drawn != 0; drawn &= drawn - 1) {
+  uint64_t tinyLeft = tiny.draws;
+  for (uint64_t drawn = drawnFaces(r, count) & ~tiny.faces; drawn != 0; drawn &= drawn - 1) {
     const int j = __builtin_ctzll(drawn);
-    if (tiny.faces >> j & 1) {
-      listTinyFace<Kind>(r, tiny, j, list);
-      if (list.n > kFlush) list.draw(maps);
-      continue;
-    }
+    const uint64_t tinyBefore = tinyLeft & ((uint64_t(1) << j) - 1);
+    listTinyFaces<Kind, kFour>(r, tiny, tinyBefore, list, maps);
+    tinyLeft ^= tinyBefore;
     if (r.action[j] == kWalkFace) {
       // The bump fillers' own set-up drops some faces that the rows alone would draw.
       if (isBump(Kind) && r.bumpDrops[j]) continue;
@@ -338,6 +352,22 @@ void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const u
     }
     list.draw(maps);  // the pixels before this face, which may cover them
     drawRecordAlone<Kind>(r, j, faces[order[j]], maps);
+  }
+  listTinyFaces<Kind, kFour>(r, tiny, tinyLeft, list, maps);
+}
+
+}  // namespace
+
+template <FillerKind Kind>
+void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps) {
+  ListOf<Kind> list;
+  TinyFaces tiny;
+  layOutTinyFaces<Kind>(r, count, tiny);
+  // Lines 2 and 3 of every tiny face where more than a third have them.
+  if (3 * __builtin_popcountll(tiny.tall) > __builtin_popcountll(tiny.draws)) {
+    walkBatch<Kind, true>(r, count, tiny, faces, order, maps, list);
+  } else {
+    walkBatch<Kind, false>(r, count, tiny, faces, order, maps, list);
   }
   list.draw(maps);
 }
