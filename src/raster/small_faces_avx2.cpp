@@ -2,7 +2,7 @@
 // scanlines are laid out in 16-bit lanes (every quantity of the scalar walk wraps at 16
 // bits, so the lanes give the same values), then two lines at a time every line's 8
 // candidate pixels are stored unconditionally at the end of a list, which advances by
-// the line's span; faces of up to four scanlines are laid out 8 at a time beforehand.
+// the line's span; faces of one or two scanlines are laid out 8 at a time beforehand.
 // The list is drawn pixel by pixel, in order, before any face that another walk draws.
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -187,16 +187,13 @@ inline bool listSmallFace(const FaceRecords& r, int j, ListOf<Kind>& list) {
   return true;
 }
 
-// The faces of up to four scanlines whose spans the list takes (most faces at middle
-// distance, nearly all far away), laid out 8 at a time in 32-bit lanes, one line at a
-// time: of each, lines 0 and 1 in one 32-bit word and lines 2 and 3 in another, the
-// first of each two in the low half, so that the list takes them two lines at a time.
-constexpr int kTinyLines = 4;
+// The faces of one or two scanlines whose spans the list takes (most faces far away),
+// laid out 8 at a time in 32-bit lanes: of each, both lines' values in one 32-bit word,
+// the first line's in the low half.
 struct TinyFaces {
   uint64_t faces = 0;  // bit j: face j is one of them
   uint64_t draws = 0;  // bit j: and it draws a pixel
-  uint64_t tall = 0;   // bit j: and its lines 2 or 3 do
-  alignas(32) uint32_t offset[2][kFaceBatch], count[2][kFaceBatch], coord[2][4][kFaceBatch];
+  alignas(32) uint32_t offset[kFaceBatch], count[kFaceBatch], coord[4][kFaceBatch];
 };
 
 // The low 16 bits of each lane, sign-extended.
@@ -220,35 +217,24 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     __m256i walked = _mm256_and_si256(inBatch, _mm256_cmpeq_epi32(get(r.action + i0), _mm256_set1_epi32(kWalkFace)));
     // The bump fillers' own set-up drops some faces: the walk leaves them out.
     if constexpr (isBump(Kind)) walked = _mm256_and_si256(walked, _mm256_cmpeq_epi32(get(r.bumpDrops + i0), zero));
-    __m256i tiny = _mm256_and_si256(walked, _mm256_cmpgt_epi32(_mm256_set1_epi32(kTinyLines + 1), lines));
+    __m256i tiny = _mm256_and_si256(walked, _mm256_cmpgt_epi32(_mm256_set1_epi32(3), lines));
     if (_mm256_testz_si256(tiny, tiny)) continue;
-    // Lines 2 and 3 only where a face has them.
-    const int laidOut = _mm256_testz_si256(tiny, _mm256_cmpgt_epi32(lines, _mm256_set1_epi32(2))) ? 2 : kTinyLines;
     const __m256i leftIsShort = _mm256_cmpeq_epi32(get(r.leftIsLong + i0), zero);
-    // Edge B and the coordinates along it start afresh at line linesA: their values at
-    // line k are those of line 0 of the edge drawn on from line -linesA.
-    const __m256i longStep = get(r.longStep + i0), aStep = get(r.aStep + i0), bStep = get(r.bStep + i0);
-    __m256i longX = get(r.longX + i0), aX = get(r.aX + i0);
-    __m256i bX = _mm256_sub_epi32(get(r.bX + i0), _mm256_mullo_epi32(linesA, bStep));
-    __m256i first[4], second[4], firstStep[4], secondStep[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) {
-      first[c] = get(r.firstStart[c] + i0);
-      firstStep[c] = get(r.firstStep[c] + i0);
-      secondStep[c] = get(r.secondStep[c] + i0);
-      second[c] = _mm256_sub_epi32(get(r.secondStart[c] + i0), _mm256_mullo_epi32(linesA, secondStep[c]));
-    }
-    __m256i row = get(r.row + i0);
-    __m256i offset[kTinyLines], spans[kTinyLines], coord[4][kTinyLines];
-    for (int k = 0; k < laidOut; ++k) {
+    __m256i offset[2], spans[2], coord[2][4];
+    for (int k = 0; k < 2; ++k) {
       const __m256i line = _mm256_set1_epi32(k);
       const __m256i onEdgeA = _mm256_cmpgt_epi32(linesA, line);
+      const __m256i onB = _mm256_sub_epi32(line, linesA);
+      const __m256i longX = wrap16(_mm256_add_epi32(get(r.longX + i0), _mm256_mullo_epi32(line, get(r.longStep + i0))));
+      const __m256i aX = _mm256_add_epi32(get(r.aX + i0), _mm256_mullo_epi32(line, get(r.aStep + i0)));
+      const __m256i bX = _mm256_add_epi32(get(r.bX + i0), _mm256_mullo_epi32(onB, get(r.bStep + i0)));
       const __m256i shortX = wrap16(select(onEdgeA, aX, bX));
-      const __m256i wrappedLongX = wrap16(longX);
-      const __m256i leftX = select(leftIsShort, shortX, wrappedLongX);
-      const __m256i rightX = select(leftIsShort, wrappedLongX, shortX);
+      const __m256i leftX = select(leftIsShort, shortX, longX);
+      const __m256i rightX = select(leftIsShort, longX, shortX);
       const __m256i start = _mm256_srai_epi32(leftX, 6);  // floor division by 64
       const __m256i span = _mm256_sub_epi32(_mm256_srai_epi32(rightX, 6), start);
-      offset[k] = _mm256_and_si256(_mm256_add_epi32(row, start), _mm256_set1_epi32(0xFFFF));
+      offset[k] = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(get(r.row + i0), _mm256_set1_epi32(320 * k)), start),
+                                   _mm256_set1_epi32(0xFFFF));
       const __m256i drawn = _mm256_and_si256(_mm256_cmpgt_epi32(lines, line), _mm256_cmpgt_epi32(span, zero));
       // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
       const __m256i tooLong = _mm256_cmpgt_epi32(span, _mm256_set1_epi32(8));
@@ -257,63 +243,30 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
       spans[k] = _mm256_and_si256(drawn, span);
       const __m256i fromSecond = _mm256_andnot_si256(onEdgeA, leftIsShort);
       for (int c = kFirstCoord<Kind>; c < 4; ++c) {
-        coord[c][k] = select(fromSecond, second[c], first[c]);
-        first[c] = _mm256_add_epi32(first[c], firstStep[c]);
-        second[c] = _mm256_add_epi32(second[c], secondStep[c]);
+        const __m256i first = _mm256_add_epi32(get(r.firstStart[c] + i0), _mm256_mullo_epi32(line, get(r.firstStep[c] + i0)));
+        const __m256i second = _mm256_add_epi32(get(r.secondStart[c] + i0), _mm256_mullo_epi32(onB, get(r.secondStep[c] + i0)));
+        coord[k][c] = select(fromSecond, second, first);
       }
-      longX = _mm256_add_epi32(longX, longStep);
-      aX = _mm256_add_epi32(aX, aStep);
-      bX = _mm256_add_epi32(bX, bStep);
-      row = _mm256_add_epi32(row, _mm256_set1_epi32(kScreenWidth));
     }
-    __m256i drawsAny = zero;
-    for (int h = 0; h < laidOut / 2; ++h) {
-      const __m256i spanPair = twoHalves(spans[2 * h], spans[2 * h + 1]);
-      if (h == 1) t.tall |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(spanPair, zero), tiny)) << i0;
-      drawsAny = _mm256_or_si256(drawsAny, spanPair);
-      put(t.offset[h] + i0, twoHalves(offset[2 * h], offset[2 * h + 1]));
-      put(t.count[h] + i0, spanPair);
-      for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[h][c] + i0, twoHalves(coord[c][2 * h], coord[c][2 * h + 1]));
-    }
-    if (laidOut == 2) {  // lines 2 and 3 draw nothing
-      put(t.offset[1] + i0, zero);
-      put(t.count[1] + i0, zero);
-      for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[1][c] + i0, zero);
-    }
+    const __m256i spanPair = twoHalves(spans[0], spans[1]);
     t.faces |= bits(tiny) << i0;
-    t.draws |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(drawsAny, zero), tiny)) << i0;
+    t.draws |= bits(_mm256_andnot_si256(_mm256_cmpeq_epi32(spanPair, zero), tiny)) << i0;
+    put(t.offset + i0, twoHalves(offset[0], offset[1]));
+    put(t.count + i0, spanPair);
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[c] + i0, twoHalves(coord[0][c], coord[1][c]));
   }
 }
 
-// Adds tiny face j to the list: lines 0 and 1, then 2 and 3 where they draw, or with
-// kFour, whether or not they draw (where many faces have four lines and many two,
-// storing them costs less than a branch the CPU cannot foresee).
-template <FillerKind Kind, bool kFour>
+// Adds tiny face j to the list.
+template <FillerKind Kind>
 inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf<Kind>& list) {
-  __m256i perPixel[4];
-  for (int c = kFirstCoord<Kind>; c < 4; ++c) perPixel[c] = _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
-  const FaceSteps steps = faceSteps<Kind>(r, j);
-  int n = list.n;
-  for (int h = 0; h < 2; ++h) {
-    const uint32_t counts = t.count[h][j];
-    if (!kFour && h == 1 && counts == 0) break;
-    __m256i at[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c)
-      at[c] = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.coord[h][c][j]))), perPixel[c]);
-    const __m256i destination = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.offset[h][j]))), pixelLanes());
-    n = addLinePair(list, n, int(counts & 0xFFFF), int(counts >> 16), destination, at, steps);
-  }
-  list.n = n;
-}
-
-// Adds the tiny faces of the set bits of faces to the list, in order.
-template <FillerKind Kind, bool kFour>
-inline void listTinyFaces(const FaceRecords& r, const TinyFaces& t, uint64_t faces, ListOf<Kind>& list,
-                          const FillMaps& maps) {
-  for (; faces != 0; faces &= faces - 1) {
-    listTinyFace<Kind, kFour>(r, t, __builtin_ctzll(faces), list);
-    if (list.n > ListOf<Kind>::kFlush) list.draw(maps);
-  }
+  __m256i at[4];
+  for (int c = kFirstCoord<Kind>; c < 4; ++c)
+    at[c] = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.coord[c][j]))),
+                             _mm256_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j])));
+  const uint32_t counts = t.count[j];
+  const __m256i destination = _mm256_add_epi16(spreadPair(_mm256_set1_epi32(int32_t(t.offset[j]))), pixelLanes());
+  list.n = addLinePair(list, list.n, int(counts & 0xFFFF), int(counts >> 16), destination, at, faceSteps<Kind>(r, j));
 }
 
 // One bit for each of the first count records that is drawn. Walking the set bits
@@ -330,18 +283,22 @@ inline uint64_t drawnFaces(const FaceRecords& r, int count) {
   return ~skipped & inBatch;
 }
 
-// The batch's records in order, the tiny faces listed in runs, those before each other
-// face first; the ones that draw nothing are left out.
-template <FillerKind Kind, bool kFour>
-inline void walkBatch(const FaceRecords& r, int count, const TinyFaces& tiny, const Face* faces, const uint16_t* order,
-                      const FillMaps& maps, ListOf<Kind>& list) {
+}  // namespace
+
+template <FillerKind Kind>
+void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps) {
+  ListOf<Kind> list;
   constexpr int kFlush = ListOf<Kind>::kFlush;
-  uint64_t tinyLeft = tiny.draws;
-  for (uint64_t drawn = drawnFaces(r, count) & ~tiny.faces; drawn != 0; drawn &= drawn - 1) {
+  TinyFaces tiny;
+  layOutTinyFaces<Kind>(r, count, tiny);
+  // The tiny faces that draw nothing are left out.
+  for (uint64_t drawn = drawnFaces(r, count) & ~(tiny.faces & ~tiny.draws); drawn != 0; drawn &= drawn - 1) {
     const int j = __builtin_ctzll(drawn);
-    const uint64_t tinyBefore = tinyLeft & ((uint64_t(1) << j) - 1);
-    listTinyFaces<Kind, kFour>(r, tiny, tinyBefore, list, maps);
-    tinyLeft ^= tinyBefore;
+    if (tiny.faces >> j & 1) {
+      listTinyFace<Kind>(r, tiny, j, list);
+      if (list.n > kFlush) list.draw(maps);
+      continue;
+    }
     if (r.action[j] == kWalkFace) {
       // The bump fillers' own set-up drops some faces that the rows alone would draw.
       if (isBump(Kind) && r.bumpDrops[j]) continue;
@@ -352,22 +309,6 @@ inline void walkBatch(const FaceRecords& r, int count, const TinyFaces& tiny, co
     }
     list.draw(maps);  // the pixels before this face, which may cover them
     drawRecordAlone<Kind>(r, j, faces[order[j]], maps);
-  }
-  listTinyFaces<Kind, kFour>(r, tiny, tinyLeft, list, maps);
-}
-
-}  // namespace
-
-template <FillerKind Kind>
-void walkRecordsAvx2(const FaceRecords& r, int count, const Face* faces, const uint16_t* order, const FillMaps& maps) {
-  ListOf<Kind> list;
-  TinyFaces tiny;
-  layOutTinyFaces<Kind>(r, count, tiny);
-  // Lines 2 and 3 of every tiny face where more than a third have them.
-  if (3 * __builtin_popcountll(tiny.tall) > __builtin_popcountll(tiny.draws)) {
-    walkBatch<Kind, true>(r, count, tiny, faces, order, maps, list);
-  } else {
-    walkBatch<Kind, false>(r, count, tiny, faces, order, maps, list);
   }
   list.draw(maps);
 }

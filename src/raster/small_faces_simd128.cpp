@@ -4,7 +4,7 @@
 // 8 lines to a vector (every quantity of the scalar walk wraps at 16 bits, so the lanes
 // give the same values), then line by line the 8 candidate pixels, one to a lane, are
 // stored unconditionally at the end of a list, which advances by the line's span;
-// faces of up to four scanlines are laid out 4 at a time beforehand. The list is drawn
+// faces of one or two scanlines are laid out 4 at a time beforehand. The list is drawn
 // pixel by pixel, in order, before any face that another walk draws.
 #if defined(__x86_64__) || defined(__wasm_simd128__)
 #include <cstdint>
@@ -176,15 +176,13 @@ inline bool listSmallFace(const FaceRecords& r, int j, ListOf<Kind>& list) {
   return true;
 }
 
-// The faces of up to four scanlines whose spans the list takes (most faces at middle
-// distance, nearly all far away), laid out 4 at a time in 32-bit lanes, one line at a
-// time: of each, lines 0 and 1 in one 32-bit word and lines 2 and 3 in another, the
-// first of each two in the low half.
-constexpr int kTinyLines = 4;
+// The faces of one or two scanlines whose spans the list takes (most faces far away),
+// laid out 4 at a time in 32-bit lanes: of each, both lines' values in one 32-bit word,
+// the first line's in the low half.
 struct TinyFaces {
   uint64_t faces = 0;  // bit j: face j is one of them
   uint64_t draws = 0;  // bit j: and it draws a pixel
-  alignas(16) uint32_t offset[2][kFaceBatch], count[2][kFaceBatch], coord[2][4][kFaceBatch];
+  alignas(16) uint32_t offset[kFaceBatch], count[kFaceBatch], coord[4][kFaceBatch];
 };
 
 // The low 16 bits of each lane, sign-extended.
@@ -209,82 +207,59 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     __m128i walked = _mm_and_si128(inBatch, _mm_cmpeq_epi32(get(r.action + i0), _mm_set1_epi32(kWalkFace)));
     // The bump fillers' own set-up drops some faces: the walk leaves them out.
     if constexpr (isBump(Kind)) walked = _mm_and_si128(walked, _mm_cmpeq_epi32(get(r.bumpDrops + i0), zero));
-    __m128i tiny = _mm_and_si128(walked, _mm_cmpgt_epi32(_mm_set1_epi32(kTinyLines + 1), lines));
+    __m128i tiny = _mm_and_si128(walked, _mm_cmpgt_epi32(_mm_set1_epi32(3), lines));
     if (vector128::noneInBoth(tiny, tiny)) continue;
-    // Lines 2 and 3 only where a face has them.
-    const int laidOut = vector128::noneInBoth(tiny, _mm_cmpgt_epi32(lines, _mm_set1_epi32(2))) ? 2 : kTinyLines;
     const __m128i leftIsShort = _mm_cmpeq_epi32(get(r.leftIsLong + i0), zero);
-    // Edge B and the coordinates along it start afresh at line linesA: their values at
-    // line k are those of line 0 of the edge drawn on from line -linesA.
-    const __m128i longStep = get(r.longStep + i0), aStep = get(r.aStep + i0), bStep = get(r.bStep + i0);
-    __m128i longX = get(r.longX + i0), aX = get(r.aX + i0);
-    __m128i bX = _mm_sub_epi32(get(r.bX + i0), _mm_mullo_epi32(linesA, bStep));
-    __m128i first[4], second[4], firstStep[4], secondStep[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) {
-      first[c] = get(r.firstStart[c] + i0);
-      firstStep[c] = get(r.firstStep[c] + i0);
-      secondStep[c] = get(r.secondStep[c] + i0);
-      second[c] = _mm_sub_epi32(get(r.secondStart[c] + i0), _mm_mullo_epi32(linesA, secondStep[c]));
-    }
-    __m128i row = get(r.row + i0);
-    __m128i offset[kTinyLines], spans[kTinyLines], coord[4][kTinyLines];
-    for (int k = 0; k < laidOut; ++k) {
+    __m128i offset[2], spans[2], coord[2][4];
+    for (int k = 0; k < 2; ++k) {
       const __m128i line = _mm_set1_epi32(k);
       const __m128i onEdgeA = _mm_cmpgt_epi32(linesA, line);
+      const __m128i onB = _mm_sub_epi32(line, linesA);
+      const __m128i longX = wrap16(_mm_add_epi32(get(r.longX + i0), _mm_mullo_epi32(line, get(r.longStep + i0))));
+      const __m128i aX = _mm_add_epi32(get(r.aX + i0), _mm_mullo_epi32(line, get(r.aStep + i0)));
+      const __m128i bX = _mm_add_epi32(get(r.bX + i0), _mm_mullo_epi32(onB, get(r.bStep + i0)));
       const __m128i shortX = wrap16(select(onEdgeA, aX, bX));
-      const __m128i wrappedLongX = wrap16(longX);
-      const __m128i leftX = select(leftIsShort, shortX, wrappedLongX);
-      const __m128i rightX = select(leftIsShort, wrappedLongX, shortX);
+      const __m128i leftX = select(leftIsShort, shortX, longX);
+      const __m128i rightX = select(leftIsShort, longX, shortX);
       const __m128i start = _mm_srai_epi32(leftX, 6);  // floor division by 64
       const __m128i span = _mm_sub_epi32(_mm_srai_epi32(rightX, 6), start);
-      offset[k] = _mm_and_si128(_mm_add_epi32(row, start), _mm_set1_epi32(0xFFFF));
+      offset[k] = _mm_and_si128(_mm_add_epi32(_mm_add_epi32(get(r.row + i0), _mm_set1_epi32(kScreenWidth * k)), start),
+                                _mm_set1_epi32(0xFFFF));
       const __m128i drawn = _mm_and_si128(_mm_cmpgt_epi32(lines, line), _mm_cmpgt_epi32(span, zero));
       // Spans of more than 8 pixels: not one of them.
       tiny = _mm_andnot_si128(_mm_and_si128(drawn, _mm_cmpgt_epi32(span, _mm_set1_epi32(8))), tiny);
       spans[k] = _mm_and_si128(drawn, span);
       const __m128i fromSecond = _mm_andnot_si128(onEdgeA, leftIsShort);
       for (int c = kFirstCoord<Kind>; c < 4; ++c) {
-        coord[c][k] = select(fromSecond, second[c], first[c]);
-        first[c] = _mm_add_epi32(first[c], firstStep[c]);
-        second[c] = _mm_add_epi32(second[c], secondStep[c]);
+        const __m128i first = _mm_add_epi32(get(r.firstStart[c] + i0), _mm_mullo_epi32(line, get(r.firstStep[c] + i0)));
+        const __m128i second = _mm_add_epi32(get(r.secondStart[c] + i0), _mm_mullo_epi32(onB, get(r.secondStep[c] + i0)));
+        coord[k][c] = select(fromSecond, second, first);
       }
-      longX = _mm_add_epi32(longX, longStep);
-      aX = _mm_add_epi32(aX, aStep);
-      bX = _mm_add_epi32(bX, bStep);
-      row = _mm_add_epi32(row, _mm_set1_epi32(kScreenWidth));
     }
-    __m128i drawsAny = zero;
-    for (int h = 0; h < laidOut / 2; ++h) {
-      const __m128i spanPair = twoHalves(spans[2 * h], spans[2 * h + 1]);
-      drawsAny = _mm_or_si128(drawsAny, spanPair);
-      put(t.offset[h] + i0, twoHalves(offset[2 * h], offset[2 * h + 1]));
-      put(t.count[h] + i0, spanPair);
-      for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[h][c] + i0, twoHalves(coord[c][2 * h], coord[c][2 * h + 1]));
-    }
-    if (laidOut == 2) put(t.count[1] + i0, zero);
+    const __m128i spanPair = twoHalves(spans[0], spans[1]);
     t.faces |= laneBits(tiny) << i0;
-    t.draws |= laneBits(_mm_andnot_si128(_mm_cmpeq_epi32(drawsAny, zero), tiny)) << i0;
+    t.draws |= laneBits(_mm_andnot_si128(_mm_cmpeq_epi32(spanPair, zero), tiny)) << i0;
+    put(t.offset + i0, twoHalves(offset[0], offset[1]));
+    put(t.count + i0, spanPair);
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) put(t.coord[c] + i0, twoHalves(coord[0][c], coord[1][c]));
   }
 }
 
-// Adds tiny face j to the list, line by line: lines 0 and 1, then 2 and 3 where they draw.
+// Adds tiny face j to the list: its first line, then its second.
 template <FillerKind Kind>
 inline void listTinyFace(const FaceRecords& r, const TinyFaces& t, int j, ListOf<Kind>& list) {
   __m128i perPixel[4];
   for (int c = kFirstCoord<Kind>; c < 4; ++c) perPixel[c] = _mm_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
   const FaceSteps steps = faceSteps<Kind>(r, j);
+  const uint32_t counts = t.count[j];
   int n = list.n;
-  for (int h = 0; h < 2; ++h) {
-    const uint32_t counts = t.count[h][j];
-    if (h == 1 && counts == 0) break;
-    for (int k = 0; k < 2; ++k) {
-      const int shift = 16 * k;
-      __m128i at[4];
-      for (int c = kFirstCoord<Kind>; c < 4; ++c)
-        at[c] = _mm_add_epi16(_mm_set1_epi16(int16_t(t.coord[h][c][j] >> shift)), perPixel[c]);
-      const __m128i destination = _mm_add_epi16(_mm_set1_epi16(int16_t(t.offset[h][j] >> shift)), pixelLanes());
-      n = addLine(list, n, int(counts >> shift & 0xFFFF), destination, at, steps);
-    }
+  for (int k = 0; k < 2; ++k) {
+    const int shift = 16 * k;
+    __m128i at[4];
+    for (int c = kFirstCoord<Kind>; c < 4; ++c)
+      at[c] = _mm_add_epi16(_mm_set1_epi16(int16_t(t.coord[c][j] >> shift)), perPixel[c]);
+    const __m128i destination = _mm_add_epi16(_mm_set1_epi16(int16_t(t.offset[j] >> shift)), pixelLanes());
+    n = addLine(list, n, int(counts >> shift & 0xFFFF), destination, at, steps);
   }
   list.n = n;
 }

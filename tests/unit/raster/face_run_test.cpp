@@ -203,10 +203,10 @@ TEST_P(FaceRun, ThinTwoRowFacesDrawAsTheFillerDraws) {
   }
 }
 
-// A batch's faces of one to four rows may be laid out together, ahead of the others; a
-// face of another kind among them (taller, a row wider than 8 pixels, a row reaching past
-// the end of the target) must still be drawn after the ones before it and before the ones
-// after it. All the faces of a run lie on the same few pixels, so a change of order shows.
+// A batch's faces of a few rows may be laid out together, ahead of the others; a face of
+// another kind among them (taller, a row wider than 8 pixels, a row reaching past the end
+// of the target) must still be drawn after the ones before it and before the ones after
+// it. All the faces of a run lie on the same few pixels, so a change of order shows.
 TEST_P(FaceRun, OtherFacesAmongOneToFourRowFacesDrawInTheirOrder) {
   const Filler filler = GetParam();
   Random random(61 + int(filler));
