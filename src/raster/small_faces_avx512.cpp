@@ -3,12 +3,16 @@
 // the scalar walk wraps at 16 bits, so the lanes give the same values), then every
 // line's 8 candidate pixels are stored unconditionally at the end of a list that
 // advances by the line's span, so the list holds the drawn pixels of many faces in
-// drawing order. Faces of one or two scanlines are laid out 16 at a time instead, their
-// drawn lines packed, four to a vector. The list is then read and written pixel by pixel.
+// drawing order. Where most faces of a group of 16 have at most two (or four) scanlines,
+// those are laid out 16 at a time instead: each line k of all 16 at once, then turned to
+// face by face, their drawn lines packed; their pixels go onto the list packed too, as
+// many lanes a line as the widest span among 16 lines needs. The list is then read and
+// written pixel by pixel.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
-// warn that it may be used uninitialised; the intrinsics never read it.
+// warn that it is or may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstdint>
@@ -118,13 +122,15 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
   return true;
 }
 
-// The faces of one or two scanlines whose spans the list takes (most faces far away),
-// laid out 16 at a time: every drawn line one entry, in drawing order, so that the list
-// is filled four lines a time whichever faces they belong to.
-constexpr int kTinyLines = 2 * kFaceBatch;
+// The faces of a few scanlines whose spans the list takes, laid out 16 at a time: every
+// drawn line one entry, in drawing order, so that the list is filled 16 lines at a time
+// whichever faces they belong to.
+constexpr int kDeepLines = 8;
+constexpr int kTinyLines = kDeepLines * kFaceBatch;
 struct TinyFaces {
-  uint64_t faces = 0;        // bit j: face j is one of them
-  uint64_t lineBits[2] = {};  // bit 2j + k: line k of face j is an entry
+  uint64_t faces = 0;                       // bit j: face j is one of them
+  uint64_t lineBits[kFaceBatch / 8] = {};  // bit 8j + k: line k of face j is an entry
+  int wordStart[kFaceBatch / 8];            // the entries before the faces of lineBits[w]
   int n = 0;
   // Room for a whole vector stored past the last entry.
   alignas(64) int32_t offset[kTinyLines + 16], count[kTinyLines + 16];
@@ -132,115 +138,205 @@ struct TinyFaces {
 
   // The entries of the faces before face j.
   int before(int j) const {
-    if (j < 32) return __builtin_popcountll(lineBits[0] & ((uint64_t(1) << (2 * j)) - 1));
-    return __builtin_popcountll(lineBits[0]) + __builtin_popcountll(lineBits[1] & ((uint64_t(1) << (2 * (j - 32))) - 1));
+    return wordStart[j / 8] + __builtin_popcountll(lineBits[j / 8] & ((uint64_t(1) << (8 * (j % 8))) - 1));
   }
 };
 
-template <bool kTexture>
-inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
-  // Line 0 of face i in lane 2i, line 1 in lane 2i + 1: faces 0..7 of 16, then 8..15.
-  const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-  const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
-  auto get = [](const int32_t* p) { return _mm512_loadu_si512(p); };
-  for (int i0 = 0; i0 < count; i0 += 16) {
-    const __mmask16 inBatch = count - i0 >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i0)) - 1);
-    const __m512i linesA = get(r.linesA + i0);
-    const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB + i0));
-    const __mmask16 walked = _mm512_mask_cmpeq_epi32_mask(inBatch, get(r.action + i0), _mm512_set1_epi32(kWalkFace));
-    __mmask16 tiny = walked & _mm512_cmple_epi32_mask(lines, _mm512_set1_epi32(2));
-    // Among taller faces (near by) the few short ones are left to the list's own lay-out.
-    if (4 * __builtin_popcount(tiny) < 3 * __builtin_popcount(walked)) continue;
-    const __mmask16 leftIsLong = _mm512_cmpneq_epi32_mask(get(r.leftIsLong + i0), _mm512_setzero_si512());
-    __mmask16 drawn[2];
-    __m512i offset[2], spans[2], coord[2][4];
-    for (int k = 0; k < 2; ++k) {
-      const __m512i line = _mm512_set1_epi32(k);
-      const __mmask16 onEdgeA = _mm512_cmplt_epi32_mask(line, linesA);
-      const __m512i onB = _mm512_sub_epi32(line, linesA);
-      const __m512i longX = wrap16(_mm512_add_epi32(get(r.longX + i0), _mm512_mullo_epi32(line, get(r.longStep + i0))));
-      const __m512i aX = _mm512_add_epi32(get(r.aX + i0), _mm512_mullo_epi32(line, get(r.aStep + i0)));
-      const __m512i bX = _mm512_add_epi32(get(r.bX + i0), _mm512_mullo_epi32(onB, get(r.bStep + i0)));
-      const __m512i shortX = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
-      const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, shortX, longX);
-      const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, longX, shortX);
-      const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
-      spans[k] = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-      offset[k] = _mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(get(r.row + i0), _mm512_set1_epi32(320 * k)), start),
-                                   _mm512_set1_epi32(0xFFFF));
-      drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmplt_epi32_mask(line, lines), spans[k], _mm512_setzero_si512());
-      // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
-      tiny &= __mmask16(~(_mm512_mask_cmpgt_epi32_mask(drawn[k], spans[k], _mm512_set1_epi32(8)) |
-                          _mm512_mask_cmpgt_epi32_mask(drawn[k], _mm512_add_epi32(offset[k], spans[k]), _mm512_set1_epi32(65536))));
-      const __mmask16 fromFirst = onEdgeA | leftIsLong;
-      for (int c = kTexture ? 0 : 2; c < 4; ++c) {
-        const __m512i first = _mm512_add_epi32(get(r.firstStart[c] + i0), _mm512_mullo_epi32(line, get(r.firstStep[c] + i0)));
-        const __m512i second = _mm512_add_epi32(get(r.secondStart[c] + i0), _mm512_mullo_epi32(onB, get(r.secondStep[c] + i0)));
-        coord[k][c] = _mm512_mask_blend_epi32(fromFirst, second, first);
+// Lane l of lo takes blocks of g lanes in turn from the first halves of two vectors, of
+// hi from their second halves: with g = 1, 2, 4 they turn K vectors of 16 faces' line k
+// into K vectors of 16 / K faces' lines 0..K-1.
+struct Interleave {
+  alignas(64) int32_t lo[16];
+  alignas(64) int32_t hi[16];
+};
+constexpr Interleave interleaveOf(int g) {
+  Interleave t{};
+  for (int l = 0; l < 16; ++l) {
+    t.lo[l] = l / (2 * g) * g + l % g + (l / g % 2) * 16;
+    t.hi[l] = t.lo[l] + 8;
+  }
+  return t;
+}
+constexpr Interleave kInterleave[3] = {interleaveOf(1), interleaveOf(2), interleaveOf(4)};
+
+// v[k]: line k of 16 faces, to v[p]: lines 0..K-1 of faces p * 16 / K on. Groups: the
+// vectors that hold one range of faces so far, the lines from first to last.
+template <int K, int Groups = K>
+inline void toFaceMajor(__m512i (&v)[K]) {
+  if constexpr (Groups > 1) {
+    constexpr int kStage = __builtin_ctz(K / Groups), kHalf = Groups / 2;
+    const __m512i lo = _mm512_load_si512(kInterleave[kStage].lo), hi = _mm512_load_si512(kInterleave[kStage].hi);
+    __m512i w[K];
+#pragma GCC unroll 8
+    for (int p = 0; p < K / Groups; ++p) {
+#pragma GCC unroll 8
+      for (int q = 0; q < kHalf; ++q) {
+        const __m512i x = v[p * Groups + 2 * q], y = v[p * Groups + 2 * q + 1];
+        w[2 * p * kHalf + q] = _mm512_permutex2var_epi32(x, lo, y);
+        w[(2 * p + 1) * kHalf + q] = _mm512_permutex2var_epi32(x, hi, y);
       }
     }
-    t.faces |= uint64_t(tiny) << i0;
-    const uint32_t entries = _pdep_u32(drawn[0] & tiny, 0x55555555u) | _pdep_u32(drawn[1] & tiny, 0xAAAAAAAAu);
-    t.lineBits[i0 / 32] |= uint64_t(entries) << (2 * (i0 % 32));
-    const __mmask16 low = __mmask16(entries), high = __mmask16(entries >> 16);
-    const int n = t.n, middle = n + __builtin_popcount(low);
-    auto store = [&](int32_t* to, __m512i line0, __m512i line1) {
-      packStore(to + n, low, _mm512_permutex2var_epi32(line0, firstHalf, line1));
-      packStore(to + middle, high, _mm512_permutex2var_epi32(line0, secondHalf, line1));
-    };
-    store(t.offset, offset[0], offset[1]);
-    store(t.count, spans[0], spans[1]);
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k) v[k] = w[k];
+    toFaceMajor<K, kHalf>(v);
+  }
+}
+
+// Faces i0..i0 + 15 of tiny (at most K scanlines each) as entries, line k of all of them
+// at once; those with a span over 8 pixels or past the end of the target are left out.
+template <bool kTexture, int K>
+inline void layOutGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces& t) {
+  auto get = [](const int32_t* p) { return _mm512_loadu_si512(p); };
+  const __m512i linesA = get(r.linesA + i0);
+  const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB + i0));
+  const __mmask16 leftIsLong = _mm512_cmpneq_epi32_mask(get(r.leftIsLong + i0), _mm512_setzero_si512());
+  __mmask16 drawn[K];
+  __m512i offset[K], spans[K], coord[4][K];
+#pragma GCC unroll 8
+  for (int k = 0; k < K; ++k) {
+    const __m512i line = _mm512_set1_epi32(k);
+    const __mmask16 onEdgeA = _mm512_cmplt_epi32_mask(line, linesA);
+    const __m512i onB = _mm512_sub_epi32(line, linesA);
+    const __m512i longX = wrap16(_mm512_add_epi32(get(r.longX + i0), _mm512_mullo_epi32(line, get(r.longStep + i0))));
+    const __m512i aX = _mm512_add_epi32(get(r.aX + i0), _mm512_mullo_epi32(line, get(r.aStep + i0)));
+    const __m512i bX = _mm512_add_epi32(get(r.bX + i0), _mm512_mullo_epi32(onB, get(r.bStep + i0)));
+    const __m512i shortX = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
+    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, shortX, longX);
+    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, longX, shortX);
+    const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
+    spans[k] = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
+    offset[k] = _mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(get(r.row + i0), _mm512_set1_epi32(320 * k)), start),
+                                 _mm512_set1_epi32(0xFFFF));
+    drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmplt_epi32_mask(line, lines), spans[k], _mm512_setzero_si512());
+    // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
+    tiny &= __mmask16(~(_mm512_mask_cmpgt_epi32_mask(drawn[k], spans[k], _mm512_set1_epi32(8)) |
+                        _mm512_mask_cmpgt_epi32_mask(drawn[k], _mm512_add_epi32(offset[k], spans[k]), _mm512_set1_epi32(65536))));
+    const __mmask16 fromFirst = onEdgeA | leftIsLong;
     for (int c = kTexture ? 0 : 2; c < 4; ++c) {
-      store(t.coord[c], coord[0][c], coord[1][c]);
-      const __m512i step = get(r.pixelStep[c] + i0);
-      store(t.step[c], step, step);
+      const __m512i first = _mm512_add_epi32(get(r.firstStart[c] + i0), _mm512_mullo_epi32(line, get(r.firstStep[c] + i0)));
+      const __m512i second = _mm512_add_epi32(get(r.secondStart[c] + i0), _mm512_mullo_epi32(onB, get(r.secondStep[c] + i0)));
+      coord[c][k] = _mm512_mask_blend_epi32(fromFirst, second, first);
     }
-    t.n = middle + __builtin_popcount(high);
+  }
+  // A byte of entries a face, bit k for line k; faces 0..7, then 8..15.
+  constexpr uint64_t kFaceBytes = 0x0101010101010101u;
+  uint64_t bits[2] = {0, 0};
+#pragma GCC unroll 8
+  for (int k = 0; k < K; ++k) {
+    const unsigned use = drawn[k] & tiny;
+    bits[0] |= _pdep_u64(use & 0xFF, kFaceBytes << k);
+    bits[1] |= _pdep_u64(use >> 8, kFaceBytes << k);
+  }
+  t.faces |= uint64_t(tiny) << i0;
+  t.lineBits[i0 / 8] = bits[0];
+  t.lineBits[i0 / 8 + 1] = bits[1];
+  // The entries of each vector of faces after the transposition.
+  __mmask16 use[K];
+  int at[K + 1];
+  at[0] = t.n;
+#pragma GCC unroll 8
+  for (int p = 0; p < K; ++p) {
+    const uint64_t compact = _pext_u64(bits[p / (K / 2)], kFaceBytes * ((1u << K) - 1));
+    use[p] = __mmask16(compact >> (16 * (p % (K / 2))));
+    at[p + 1] = at[p] + __builtin_popcount(use[p]);
+  }
+  auto store = [&](int32_t* to, __m512i(&v)[K]) {
+    toFaceMajor(v);
+#pragma GCC unroll 8
+    for (int p = 0; p < K; ++p) packStore(to + at[p], use[p], v[p]);
+  };
+  store(t.offset, offset);
+  store(t.count, spans);
+  const __m512i faceOfLane = _mm512_srli_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                               __builtin_ctz(K));
+  for (int c = kTexture ? 0 : 2; c < 4; ++c) {
+    store(t.coord[c], coord[c]);
+    const __m512i step = get(r.pixelStep[c] + i0);
+#pragma GCC unroll 8
+    for (int p = 0; p < K; ++p)
+      packStore(t.step[c] + at[p], use[p],
+                _mm512_permutexvar_epi32(_mm512_add_epi32(faceOfLane, _mm512_set1_epi32(p * 16 / K)), step));
+  }
+  t.n = at[K];
+}
+
+template <bool kTexture>
+inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
+  for (int i0 = 0; i0 < count; i0 += 16) {
+    const __mmask16 inBatch = count - i0 >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i0)) - 1);
+    const __m512i lines = _mm512_add_epi32(_mm512_loadu_si512(r.linesA + i0), _mm512_loadu_si512(r.linesB + i0));
+    const __mmask16 walked = _mm512_mask_cmpeq_epi32_mask(inBatch, _mm512_loadu_si512(r.action + i0), _mm512_set1_epi32(kWalkFace));
+    if (walked == 0) continue;
+    auto upTo = [&](int k) { return __mmask16(walked & _mm512_cmple_epi32_mask(lines, _mm512_set1_epi32(k))); };
+    // The fewest lines a face that cover three faces in four; the taller go one by one.
+    auto covers = [&](__mmask16 m) { return 4 * __builtin_popcount(m) >= 3 * __builtin_popcount(walked); };
+    if (const __mmask16 two = upTo(2); covers(two)) {
+      layOutGroup<kTexture, 2>(r, i0, two, t);
+    } else if (const __mmask16 four = upTo(4); covers(four)) {
+      layOutGroup<kTexture, 4>(r, i0, four, t);
+    }
+  }
+  int entries = 0;
+  for (int w = 0; w < kFaceBatch / 8; ++w) {
+    t.wordStart[w] = entries;
+    entries += __builtin_popcountll(t.lineBits[w]);
   }
   // The last group of four reads no span beyond the entries.
   _mm512_storeu_si512(t.count + t.n, _mm512_setzero_si512());
 }
 
-// Adds the tiny faces' entries from..to (in drawing order) to the list.
+// The map offset of each lane's two 8.8 accumulators: the row's integer part as the
+// high byte, the column's as the low one (above them, the lanes' other bits).
+inline __m512i mapOffsets(__m512i row, __m512i column) {
+  return _mm512_ternarylogic_epi32(row, _mm512_srli_epi32(column, 8), _mm512_set1_epi32(0xFF00), 0xE4);
+}
+
+// The pixels of 16 entries from t's entry d on, W lanes an entry, packed onto the list:
+// lane l is pixel l % W of entry l / W, kept when that is below the entry's span.
+template <int W, bool kTexture>
+inline void listPixels(const TinyFaces& t, int d, __mmask16 valid, PixelList<kTexture>& list) {
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi32(W - 1));
+  const __m512i entryOfLane = _mm512_srli_epi32(lane, __builtin_ctz(W));
+  auto get = [&](const int32_t* a) { return _mm512_maskz_loadu_epi32(valid, a + d); };
+  const __m512i count = get(t.count), offset = get(t.offset);
+  __m512i coord[4], step[4];
+  for (int c = kTexture ? 0 : 2; c < 4; ++c) coord[c] = get(t.coord[c]), step[c] = get(t.step[c]);
+  int n = list.n;
+#pragma GCC unroll 8
+  for (int v = 0; v < W; ++v) {
+    const __m512i which = _mm512_add_epi32(entryOfLane, _mm512_set1_epi32(v * 16 / W));
+    auto at = [&](__m512i field) { return _mm512_permutexvar_epi32(which, field); };
+    // The accumulators at the lane's pixel; their low 16 bits are the scalar walk's.
+    auto accumulator = [&](int c) { return _mm512_add_epi32(at(coord[c]), _mm512_mullo_epi16(pixel, at(step[c]))); };
+    const __mmask16 use = _mm512_cmplt_epi32_mask(pixel, at(count));
+    const __m512i env = _mm512_slli_epi32(mapOffsets(accumulator(2), accumulator(3)), 16);
+    const __m512i destination = _mm512_add_epi32(at(offset), pixel);
+    packStore(reinterpret_cast<int32_t*>(list.entry) + n, use,
+              _mm512_ternarylogic_epi32(destination, env, _mm512_set1_epi32(0xFFFF), 0xE4));
+    if constexpr (kTexture) {
+      const __m512i texel = _mm512_maskz_compress_epi32(use, mapOffsets(accumulator(0), accumulator(1)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.texel + n), _mm512_cvtepi32_epi16(texel));
+    }
+    n += __builtin_popcount(use);
+  }
+  list.n = n;
+}
+
+// Adds the tiny faces' entries from..to (in drawing order) to the list, 16 at a time,
+// as many lanes an entry as the widest span of the 16 needs.
 template <bool kTexture>
 inline void listTinyLines(const TinyFaces& t, int from, int to, PixelList<kTexture>& list, const FillMaps& maps) {
-  const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-                                        12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi16(7));
-  // The low word of entry lane / 8 of four.
-  const __m512i entryWord = _mm512_slli_epi16(_mm512_srli_epi16(lane, 3), 1);
-  const __m512i low = _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9, 40, 8, 39, 7, 38, 6, 37,
-                                       5, 36, 4, 35, 3, 34, 2, 33, 1, 32, 0);
-  const __m512i high = _mm512_add_epi16(low, _mm512_set1_epi16(16));
-  const __m512i byteHigh = _mm512_set1_epi16(int16_t(0xFF00));
-  for (int d = from; d < to; d += 4) {
-    auto four = [&](const int32_t* a) {
-      return _mm512_permutexvar_epi16(entryWord, _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + d))));
-    };
-    auto mapOffsets = [&](int row, int column) {
-      const __m512i u = _mm512_add_epi16(four(t.coord[row]), _mm512_mullo_epi16(pixel, four(t.step[row])));
-      const __m512i v = _mm512_add_epi16(four(t.coord[column]), _mm512_mullo_epi16(pixel, four(t.step[column])));
-      return _mm512_ternarylogic_epi32(u, _mm512_srli_epi16(v, 8), byteHigh, 0xE4);
-    };
-    const __m512i destination = _mm512_add_epi16(four(t.offset), pixel);
-    const __m512i env = mapOffsets(2, 3);
-    const __m512i first = _mm512_permutex2var_epi16(destination, low, env);
-    const __m512i second = _mm512_permutex2var_epi16(destination, high, env);
-    int at[5];
-    at[0] = list.n;
-    for (int k = 0; k < 4; ++k) at[k + 1] = at[k] + t.count[d + k];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[0]), _mm512_castsi512_si256(first));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[1]), _mm512_extracti64x4_epi64(first, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[2]), _mm512_castsi512_si256(second));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[3]), _mm512_extracti64x4_epi64(second, 1));
-    if constexpr (kTexture) {
-      const __m512i texel = mapOffsets(0, 1);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[0]), _mm512_castsi512_si128(texel));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[1]), _mm512_extracti32x4_epi32(texel, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[2]), _mm512_extracti32x4_epi32(texel, 2));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[3]), _mm512_extracti32x4_epi32(texel, 3));
+  for (int d = from; d < to; d += 16) {
+    const __mmask16 valid = to - d >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (to - d)) - 1);
+    const __m512i count = _mm512_maskz_loadu_epi32(valid, t.count + d);
+    if (_mm512_mask_cmpgt_epi32_mask(valid, count, _mm512_set1_epi32(4))) {
+      listPixels<8>(t, d, valid, list);
+    } else if (_mm512_mask_cmpgt_epi32_mask(valid, count, _mm512_set1_epi32(2))) {
+      listPixels<4>(t, d, valid, list);
+    } else {
+      listPixels<2>(t, d, valid, list);
     }
-    list.n = at[to - d < 4 ? to - d : 4];
     if (list.n > kListFlush) list.draw(maps);
   }
 }
