@@ -132,9 +132,11 @@ struct TinyFaces {
   uint64_t lineBits[kFaceBatch / 8] = {};  // bit 8j + k: line k of face j is an entry
   int wordStart[kFaceBatch / 8];            // the entries before the faces of lineBits[w]
   int n = 0;
-  // Room for a whole vector stored past the last entry.
-  alignas(64) int32_t offset[kTinyLines + 16], count[kTinyLines + 16];
-  alignas(64) int32_t coord[4][kTinyLines + 16], step[4][kTinyLines + 16];
+  // Two 16-bit values an entry: the target offset, the span above it; the left side's
+  // (tu, tv) and (eu, ev) and their steps per pixel, the row (tu, eu) above. Room for a
+  // whole vector stored past the last entry.
+  alignas(64) uint32_t place[kTinyLines + 16];
+  alignas(64) uint32_t coord[2][kTinyLines + 16], step[2][kTinyLines + 16];
 
   // The entries of the faces before face j.
   int before(int j) const {
@@ -182,41 +184,63 @@ inline void toFaceMajor(__m512i (&v)[K]) {
   }
 }
 
+// Two 16-bit values in a 32-bit lane, row in the high half: their sums and products as
+// 16-bit lanes are those of the scalar walk's uint16_t accumulators.
+inline __m512i pairOf(__m512i row, __m512i column) {
+  return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
+}
+
 // Faces i0..i0 + 15 of tiny (at most K scanlines each) as entries, line k of all of them
 // at once; those with a span over 8 pixels or past the end of the target are left out.
 template <bool kTexture, int K>
 inline void layOutGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces& t) {
-  auto get = [](const int32_t* p) { return _mm512_loadu_si512(p); };
-  const __m512i linesA = get(r.linesA + i0);
-  const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB + i0));
-  const __mmask16 leftIsLong = _mm512_cmpneq_epi32_mask(get(r.leftIsLong + i0), _mm512_setzero_si512());
+  auto get = [i0](const int32_t* p) { return _mm512_loadu_si512(p + i0); };
+  const __m512i linesA = get(r.linesA);
+  const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB));
+  const __mmask16 leftIsLong = _mm512_cmpneq_epi32_mask(get(r.leftIsLong), _mm512_setzero_si512());
+  // Running values, one step on each line; edge B's and the second coordinates start as
+  // far back as edge A is long, so that they are right from the middle vertex on.
+  const __m512i longStep = get(r.longStep), aStep = get(r.aStep), bStep = get(r.bStep);
+  __m512i longX = get(r.longX), aX = get(r.aX), bX = _mm512_sub_epi32(get(r.bX), _mm512_mullo_epi32(linesA, bStep));
+  __m512i row = get(r.row);
+  const __m512i linesATwice = pairOf(linesA, linesA);
+  constexpr int kFirstPair = kTexture ? 0 : 1;
+  __m512i first[2], firstStep[2], second[2], secondStep[2];
+  for (int c = kFirstPair; c < 2; ++c) {
+    first[c] = pairOf(get(r.firstStart[2 * c]), get(r.firstStart[2 * c + 1]));
+    firstStep[c] = pairOf(get(r.firstStep[2 * c]), get(r.firstStep[2 * c + 1]));
+    secondStep[c] = pairOf(get(r.secondStep[2 * c]), get(r.secondStep[2 * c + 1]));
+    second[c] = _mm512_sub_epi16(pairOf(get(r.secondStart[2 * c]), get(r.secondStart[2 * c + 1])),
+                                 _mm512_mullo_epi16(linesATwice, secondStep[c]));
+  }
   __mmask16 drawn[K];
-  __m512i offset[K], spans[K], coord[4][K];
+  __m512i place[K], coord[2][K];
 #pragma GCC unroll 8
   for (int k = 0; k < K; ++k) {
     const __m512i line = _mm512_set1_epi32(k);
     const __mmask16 onEdgeA = _mm512_cmplt_epi32_mask(line, linesA);
-    const __m512i onB = _mm512_sub_epi32(line, linesA);
-    const __m512i longX = wrap16(_mm512_add_epi32(get(r.longX + i0), _mm512_mullo_epi32(line, get(r.longStep + i0))));
-    const __m512i aX = _mm512_add_epi32(get(r.aX + i0), _mm512_mullo_epi32(line, get(r.aStep + i0)));
-    const __m512i bX = _mm512_add_epi32(get(r.bX + i0), _mm512_mullo_epi32(onB, get(r.bStep + i0)));
-    const __m512i shortX = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
-    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, shortX, longX);
-    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, longX, shortX);
+    const __m512i lx = wrap16(longX), sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
+    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, sx, lx);
+    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, lx, sx);
     const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
-    spans[k] = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-    offset[k] = _mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(get(r.row + i0), _mm512_set1_epi32(320 * k)), start),
-                                 _mm512_set1_epi32(0xFFFF));
-    drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmplt_epi32_mask(line, lines), spans[k], _mm512_setzero_si512());
+    const __m512i span = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
+    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(row, start), _mm512_set1_epi32(0xFFFF));
+    drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmplt_epi32_mask(line, lines), span, _mm512_setzero_si512());
     // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
-    tiny &= __mmask16(~(_mm512_mask_cmpgt_epi32_mask(drawn[k], spans[k], _mm512_set1_epi32(8)) |
-                        _mm512_mask_cmpgt_epi32_mask(drawn[k], _mm512_add_epi32(offset[k], spans[k]), _mm512_set1_epi32(65536))));
+    tiny &= __mmask16(~(_mm512_mask_cmpgt_epi32_mask(drawn[k], span, _mm512_set1_epi32(8)) |
+                        _mm512_mask_cmpgt_epi32_mask(drawn[k], _mm512_add_epi32(offset, span), _mm512_set1_epi32(65536))));
+    place[k] = _mm512_or_si512(offset, _mm512_slli_epi32(span, 16));
+    // The left side's coordinates: from its first edge, or on edge B afresh.
     const __mmask16 fromFirst = onEdgeA | leftIsLong;
-    for (int c = kTexture ? 0 : 2; c < 4; ++c) {
-      const __m512i first = _mm512_add_epi32(get(r.firstStart[c] + i0), _mm512_mullo_epi32(line, get(r.firstStep[c] + i0)));
-      const __m512i second = _mm512_add_epi32(get(r.secondStart[c] + i0), _mm512_mullo_epi32(onB, get(r.secondStep[c] + i0)));
-      coord[c][k] = _mm512_mask_blend_epi32(fromFirst, second, first);
+    for (int c = kFirstPair; c < 2; ++c) {
+      coord[c][k] = _mm512_mask_blend_epi32(fromFirst, second[c], first[c]);
+      first[c] = _mm512_add_epi16(first[c], firstStep[c]);
+      second[c] = _mm512_add_epi16(second[c], secondStep[c]);
     }
+    longX = _mm512_add_epi32(longX, longStep);
+    aX = _mm512_add_epi32(aX, aStep);
+    bX = _mm512_add_epi32(bX, bStep);
+    row = _mm512_add_epi32(row, _mm512_set1_epi32(320));
   }
   // A byte of entries a face, bit k for line k; faces 0..7, then 8..15.
   constexpr uint64_t kFaceBytes = 0x0101010101010101u;
@@ -240,21 +264,20 @@ inline void layOutGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces&
     use[p] = __mmask16(compact >> (16 * (p % (K / 2))));
     at[p + 1] = at[p] + __builtin_popcount(use[p]);
   }
-  auto store = [&](int32_t* to, __m512i(&v)[K]) {
+  auto store = [&](uint32_t* to, __m512i(&v)[K]) {
     toFaceMajor(v);
 #pragma GCC unroll 8
-    for (int p = 0; p < K; ++p) packStore(to + at[p], use[p], v[p]);
+    for (int p = 0; p < K; ++p) packStore(reinterpret_cast<int32_t*>(to + at[p]), use[p], v[p]);
   };
-  store(t.offset, offset);
-  store(t.count, spans);
+  store(t.place, place);
   const __m512i faceOfLane = _mm512_srli_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
                                                __builtin_ctz(K));
-  for (int c = kTexture ? 0 : 2; c < 4; ++c) {
+  for (int c = kFirstPair; c < 2; ++c) {
     store(t.coord[c], coord[c]);
-    const __m512i step = get(r.pixelStep[c] + i0);
+    const __m512i step = pairOf(get(r.pixelStep[2 * c]), get(r.pixelStep[2 * c + 1]));
 #pragma GCC unroll 8
     for (int p = 0; p < K; ++p)
-      packStore(t.step[c] + at[p], use[p],
+      packStore(reinterpret_cast<int32_t*>(t.step[c] + at[p]), use[p],
                 _mm512_permutexvar_epi32(_mm512_add_epi32(faceOfLane, _mm512_set1_epi32(p * 16 / K)), step));
   }
   t.n = at[K];
@@ -274,6 +297,8 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
       layOutGroup<kTexture, 2>(r, i0, two, t);
     } else if (const __mmask16 four = upTo(4); covers(four)) {
       layOutGroup<kTexture, 4>(r, i0, four, t);
+    } else {
+      layOutGroup<kTexture, 8>(r, i0, upTo(8), t);
     }
   }
   int entries = 0;
@@ -281,14 +306,6 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     t.wordStart[w] = entries;
     entries += __builtin_popcountll(t.lineBits[w]);
   }
-  // The last group of four reads no span beyond the entries.
-  _mm512_storeu_si512(t.count + t.n, _mm512_setzero_si512());
-}
-
-// The map offset of each lane's two 8.8 accumulators: the row's integer part as the
-// high byte, the column's as the low one (above them, the lanes' other bits).
-inline __m512i mapOffsets(__m512i row, __m512i column) {
-  return _mm512_ternarylogic_epi32(row, _mm512_srli_epi32(column, 8), _mm512_set1_epi32(0xFF00), 0xE4);
 }
 
 // The pixels of 16 entries from t's entry d on, W lanes an entry, packed onto the list:
@@ -297,25 +314,34 @@ template <int W, bool kTexture>
 inline void listPixels(const TinyFaces& t, int d, __mmask16 valid, PixelList<kTexture>& list) {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi32(W - 1));
+  const __m512i pixelTwice = pairOf(pixel, pixel);
+  // Below the place of an entry whose span is past the pixel.
+  const __m512i pixelAtTop = _mm512_or_si512(_mm512_slli_epi32(pixel, 16), _mm512_set1_epi32(0xFFFF));
   const __m512i entryOfLane = _mm512_srli_epi32(lane, __builtin_ctz(W));
-  auto get = [&](const int32_t* a) { return _mm512_maskz_loadu_epi32(valid, a + d); };
-  const __m512i count = get(t.count), offset = get(t.offset);
-  __m512i coord[4], step[4];
-  for (int c = kTexture ? 0 : 2; c < 4; ++c) coord[c] = get(t.coord[c]), step[c] = get(t.step[c]);
+  // The map offset of a pair: the row's integer part (byte 3) as the high byte, the
+  // column's (byte 1) as the low one; in the low half, or for the environment in the high.
+  const __m512i texelBytes = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15, -128, -128));
+  const __m512i envBytes = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
+  constexpr int kFirstPair = kTexture ? 0 : 1;
+  auto get = [&](const uint32_t* a) { return _mm512_maskz_loadu_epi32(valid, a + d); };
+  const __m512i place = get(t.place);
+  __m512i coord[2], step[2];
+  for (int c = kFirstPair; c < 2; ++c) coord[c] = get(t.coord[c]), step[c] = get(t.step[c]);
   int n = list.n;
 #pragma GCC unroll 8
   for (int v = 0; v < W; ++v) {
     const __m512i which = _mm512_add_epi32(entryOfLane, _mm512_set1_epi32(v * 16 / W));
     auto at = [&](__m512i field) { return _mm512_permutexvar_epi32(which, field); };
-    // The accumulators at the lane's pixel; their low 16 bits are the scalar walk's.
-    auto accumulator = [&](int c) { return _mm512_add_epi32(at(coord[c]), _mm512_mullo_epi16(pixel, at(step[c]))); };
-    const __mmask16 use = _mm512_cmplt_epi32_mask(pixel, at(count));
-    const __m512i env = _mm512_slli_epi32(mapOffsets(accumulator(2), accumulator(3)), 16);
-    const __m512i destination = _mm512_add_epi32(at(offset), pixel);
+    auto accumulators = [&](int c) { return _mm512_add_epi16(at(coord[c]), _mm512_mullo_epi16(pixelTwice, at(step[c]))); };
+    const __m512i lanePlace = at(place);
+    const __mmask16 use = _mm512_cmpgt_epu32_mask(lanePlace, pixelAtTop);
+    const __m512i env = _mm512_shuffle_epi8(accumulators(1), envBytes);
     packStore(reinterpret_cast<int32_t*>(list.entry) + n, use,
-              _mm512_ternarylogic_epi32(destination, env, _mm512_set1_epi32(0xFFFF), 0xE4));
+              _mm512_ternarylogic_epi32(_mm512_add_epi32(lanePlace, pixel), env, _mm512_set1_epi32(0xFFFF), 0xE4));
     if constexpr (kTexture) {
-      const __m512i texel = _mm512_maskz_compress_epi32(use, mapOffsets(accumulator(0), accumulator(1)));
+      const __m512i texel = _mm512_maskz_compress_epi32(use, _mm512_shuffle_epi8(accumulators(0), texelBytes));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.texel + n), _mm512_cvtepi32_epi16(texel));
     }
     n += __builtin_popcount(use);
@@ -329,10 +355,10 @@ template <bool kTexture>
 inline void listTinyLines(const TinyFaces& t, int from, int to, PixelList<kTexture>& list, const FillMaps& maps) {
   for (int d = from; d < to; d += 16) {
     const __mmask16 valid = to - d >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (to - d)) - 1);
-    const __m512i count = _mm512_maskz_loadu_epi32(valid, t.count + d);
-    if (_mm512_mask_cmpgt_epi32_mask(valid, count, _mm512_set1_epi32(4))) {
+    const __m512i place = _mm512_maskz_loadu_epi32(valid, t.place + d);
+    if (_mm512_mask_cmpge_epu32_mask(valid, place, _mm512_set1_epi32(5 << 16))) {
       listPixels<8>(t, d, valid, list);
-    } else if (_mm512_mask_cmpgt_epi32_mask(valid, count, _mm512_set1_epi32(2))) {
+    } else if (_mm512_mask_cmpge_epu32_mask(valid, place, _mm512_set1_epi32(3 << 16))) {
       listPixels<4>(t, d, valid, list);
     } else {
       listPixels<2>(t, d, valid, list);
