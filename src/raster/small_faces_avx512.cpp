@@ -331,7 +331,7 @@ inline void listPixels(const TinyFaces& t, int d, __mmask16 valid, PixelList<kTe
   for (int c = kFirstPair; c < 2; ++c) coord[c] = get(t.coord[c]), step[c] = get(t.step[c]);
   int n = list.n;
 #pragma GCC unroll 8
-  for (int v = 0; v < W; ++v) {
+  for (int v = 0; v < W / 2; ++v) {
     const __m512i which = _mm512_add_epi32(entryOfLane, _mm512_set1_epi32(v * 16 / W));
     auto at = [&](__m512i field) { return _mm512_permutexvar_epi32(which, field); };
     auto accumulators = [&](int c) { return _mm512_add_epi16(at(coord[c]), _mm512_mullo_epi16(pixelTwice, at(step[c]))); };
@@ -353,8 +353,8 @@ inline void listPixels(const TinyFaces& t, int d, __mmask16 valid, PixelList<kTe
 // as many lanes an entry as the widest span of the 16 needs.
 template <bool kTexture>
 inline void listTinyLines(const TinyFaces& t, int from, int to, PixelList<kTexture>& list, const FillMaps& maps) {
-  for (int d = from; d < to; d += 16) {
-    const __mmask16 valid = to - d >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (to - d)) - 1);
+  for (int d = from; d < to; d += 8) {
+    const __mmask16 valid = to - d >= 8 ? __mmask16(0xFF) : __mmask16((1u << (to - d)) - 1);
     const __m512i place = _mm512_maskz_loadu_epi32(valid, t.place + d);
     if (_mm512_mask_cmpge_epu32_mask(valid, place, _mm512_set1_epi32(5 << 16))) {
       listPixels<8>(t, d, valid, list);
