@@ -91,10 +91,52 @@ inline __m512i pairOf(__m512i row, __m512i column) {
   return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
 }
 
+// The drawn lines of 16 faces of at most K scanlines, packed face by face from entry
+// start on: bits, a byte of lines a face (bit k for line k), faces 0..7 then 8..15; use[p],
+// the drawn lines among vector p of toFaceMajor, and at[p] where they go.
+template <int K>
+struct PackedLines {
+  uint64_t bits[2] = {0, 0};
+  __mmask16 use[K];
+  int at[K + 1];
+
+  PackedLines(const __mmask16 (&drawn)[K], __mmask16 faces, int start) {
+    constexpr uint64_t kFaceBytes = 0x0101010101010101u;
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k) {
+      const unsigned line = drawn[k] & faces;
+      bits[0] |= _pdep_u64(line & 0xFF, kFaceBytes << k);
+      bits[1] |= _pdep_u64(line >> 8, kFaceBytes << k);
+    }
+    at[0] = start;
+#pragma GCC unroll 8
+    for (int p = 0; p < K; ++p) {
+      const uint64_t compact = _pext_u64(bits[p / (K / 2)], kFaceBytes * ((1u << K) - 1));
+      use[p] = __mmask16(compact >> (16 * (p % (K / 2))));
+      at[p + 1] = at[p] + __builtin_popcount(use[p]);
+    }
+  }
+  // v[k]: line k of the 16 faces.
+  void store(uint32_t* to, __m512i (&v)[K]) const {
+    toFaceMajor(v);
+#pragma GCC unroll 8
+    for (int p = 0; p < K; ++p) packStore(reinterpret_cast<int32_t*>(to + at[p]), use[p], v[p]);
+  }
+  // One value a face, on each of its lines.
+  void storeEach(uint32_t* to, __m512i perFace) const {
+    const __m512i faceOfLane = _mm512_srli_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), __builtin_ctz(K));
+#pragma GCC unroll 8
+    for (int p = 0; p < K; ++p)
+      packStore(reinterpret_cast<int32_t*>(to + at[p]), use[p],
+                _mm512_permutexvar_epi32(_mm512_add_epi32(faceOfLane, _mm512_set1_epi32(p * 16 / K)), perFace));
+  }
+};
+
 // Faces i0..i0 + 15 of tiny (at most K scanlines each) as entries, line k of all of them
 // at once; those with a span over 8 pixels or past the end of the target are left out.
 template <bool kTexture, int K>
-inline void layOutGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces& t) {
+inline void layOutTinyGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces& t) {
   auto get = [i0](const int32_t* p) { return _mm512_loadu_si512(p + i0); };
   const __m512i linesA = get(r.linesA);
   const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB));
@@ -143,45 +185,16 @@ inline void layOutGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces&
     bX = _mm512_add_epi32(bX, bStep);
     row = _mm512_add_epi32(row, _mm512_set1_epi32(320));
   }
-  // A byte of entries a face, bit k for line k; faces 0..7, then 8..15.
-  constexpr uint64_t kFaceBytes = 0x0101010101010101u;
-  uint64_t bits[2] = {0, 0};
-#pragma GCC unroll 8
-  for (int k = 0; k < K; ++k) {
-    const unsigned use = drawn[k] & tiny;
-    bits[0] |= _pdep_u64(use & 0xFF, kFaceBytes << k);
-    bits[1] |= _pdep_u64(use >> 8, kFaceBytes << k);
-  }
+  const PackedLines<K> packed(drawn, tiny, t.n);
   t.faces |= uint64_t(tiny) << i0;
-  t.lineBits[i0 / 8] = bits[0];
-  t.lineBits[i0 / 8 + 1] = bits[1];
-  // The entries of each vector of faces after the transposition.
-  __mmask16 use[K];
-  int at[K + 1];
-  at[0] = t.n;
-#pragma GCC unroll 8
-  for (int p = 0; p < K; ++p) {
-    const uint64_t compact = _pext_u64(bits[p / (K / 2)], kFaceBytes * ((1u << K) - 1));
-    use[p] = __mmask16(compact >> (16 * (p % (K / 2))));
-    at[p + 1] = at[p] + __builtin_popcount(use[p]);
-  }
-  auto store = [&](uint32_t* to, __m512i(&v)[K]) {
-    toFaceMajor(v);
-#pragma GCC unroll 8
-    for (int p = 0; p < K; ++p) packStore(reinterpret_cast<int32_t*>(to + at[p]), use[p], v[p]);
-  };
-  store(t.place, place);
-  const __m512i faceOfLane = _mm512_srli_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                               __builtin_ctz(K));
+  t.lineBits[i0 / 8] = packed.bits[0];
+  t.lineBits[i0 / 8 + 1] = packed.bits[1];
+  packed.store(t.place, place);
   for (int c = kFirstPair; c < 2; ++c) {
-    store(t.coord[c], coord[c]);
-    const __m512i step = pairOf(get(r.pixelStep[2 * c]), get(r.pixelStep[2 * c + 1]));
-#pragma GCC unroll 8
-    for (int p = 0; p < K; ++p)
-      packStore(reinterpret_cast<int32_t*>(t.step[c] + at[p]), use[p],
-                _mm512_permutexvar_epi32(_mm512_add_epi32(faceOfLane, _mm512_set1_epi32(p * 16 / K)), step));
+    packed.store(t.coord[c], coord[c]);
+    packed.storeEach(t.step[c], pairOf(get(r.pixelStep[2 * c]), get(r.pixelStep[2 * c + 1])));
   }
-  t.n = at[K];
+  t.n = packed.at[K];
 }
 
 template <bool kTexture>
@@ -195,11 +208,11 @@ inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
     // The fewest lines a face that cover three faces in four; the taller go one by one.
     auto covers = [&](__mmask16 m) { return 4 * __builtin_popcount(m) >= 3 * __builtin_popcount(walked); };
     if (const __mmask16 two = upTo(2); covers(two)) {
-      layOutGroup<kTexture, 2>(r, i0, two, t);
+      layOutTinyGroup<kTexture, 2>(r, i0, two, t);
     } else if (const __mmask16 four = upTo(4); covers(four)) {
-      layOutGroup<kTexture, 4>(r, i0, four, t);
+      layOutTinyGroup<kTexture, 4>(r, i0, four, t);
     } else {
-      layOutGroup<kTexture, 8>(r, i0, upTo(8), t);
+      layOutTinyGroup<kTexture, 8>(r, i0, upTo(8), t);
     }
   }
   int entries = 0;
