@@ -63,6 +63,41 @@
     wake();
   });
 
+  // Only the rectangle in which a picture differs from the canvas goes to it, so that the
+  // browser composes no more than that anew (a cursor's blink is a few pixels of the text
+  // screen). onCanvas: a copy of the canvas's pixels, or null when they are not known.
+  let onCanvas = null;
+  canvas.addEventListener('contextrestored', () => { onCanvas = null; });
+  function putChanged(rgba, width, height) {
+    const picture = new ImageData(rgba, width, height);
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, width * height);
+    if (!onCanvas) {
+      context.putImageData(picture, 0, 0);
+      onCanvas = words.slice();
+      return;
+    }
+    let top = 0, bottom = height;
+    const rowDiffers = y => {
+      for (let i = y * width, end = i + width; i < end; ++i) if (words[i] !== onCanvas[i]) return true;
+      return false;
+    };
+    while (top < height && !rowDiffers(top)) ++top;
+    if (top === height) return;
+    while (!rowDiffers(bottom - 1)) --bottom;
+    let left = width, right = 0;
+    for (let y = top; y < bottom; ++y) {
+      const row = y * width;
+      let x = 0;
+      while (x < left && words[row + x] === onCanvas[row + x]) ++x;
+      left = x;
+      x = width;
+      while (x > right && words[row + x - 1] === onCanvas[row + x - 1]) --x;
+      right = x;
+    }
+    context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+    onCanvas.set(words.subarray(top * width, bottom * width), top * width);
+  }
+
   // A zero-delay task: a message to ourselves, not held back like a nested timer.
   const channel = new MessageChannel();
   const waitingForTask = [];
@@ -105,8 +140,9 @@
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
+        onCanvas = null;
       }
-      context.putImageData(new ImageData(rgba, width, height), 0, 0);
+      putChanged(rgba, width, height);
       if (window.lumivoLook) window.lumivoLook.picture(rgba, width, height);
     },
     // The crt look (look-gl.js) takes each picture's glow from the program.
