@@ -39,7 +39,7 @@ class PageClock : public Clock {
   // What nowMicros will say once an idle wait that ends now has ended.
   uint64_t idleMicros() const;
 
-  private:
+ private:
   uint64_t pageMicros() const;
   void yieldToBrowser();
   void awaitFrame();

@@ -6,6 +6,7 @@
 #include "machine/web/page_restart.h"
 
 namespace machine::web {
+
 WebBackend::WebBackend(const WebSettings& settings)
     : settings_(settings), clock_(settings.time, [this](bool frameNext) { serve(frameNext); }) {
   offerScreen(videoRam, dac());
