@@ -2,9 +2,9 @@
 // Sixteen faces at a time are laid out scanline by scanline: each small face's (at
 // most 16 scanlines, no span over 8 pixels) spans and left-side map coordinates. Each
 // face's drawn pixels are then packed onto those of the faces before it (a group whose
-// faces all draw within four scanlines at once, from the bits of its drawn pixels), the
-// held pixels' map offsets computed 16 at a time, and the pixels read and written one
-// by one in their order. They are drawn before any face that another walk draws, so the
+// faces all draw within four or eight scanlines at once, from the bits of its drawn
+// pixels), the held pixels' map offsets computed 16 at a time, and the pixels read and
+// written one by one in their order. They are drawn before any face that another walk draws, so the
 // target sees every pixel in the same order as the scalar walk writes it.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
@@ -49,7 +49,7 @@ struct HeldPixels {
   alignas(64) uint32_t right[kRoom], left[kRoom], below[kRoom], above[kRoom];
   alignas(64) int32_t slopes[kRoom];
   alignas(64) uint8_t texel[kRoom];
-  alignas(64) uint32_t envAndPlace[kRoom];
+  alignas(64) uint16_t envAt[kRoom], target[kRoom];
   alignas(64) uint8_t keep[kRoom];
   alignas(64) uint16_t shadeRow[kRoom];
   int count = 0;
@@ -65,7 +65,9 @@ struct FaceGroup {
   __mmask16 held;    // the faces this walk draws: small, with pixels and no span past the end of the target
   __mmask16 others;  // those another walk draws
   __mmask16 deep;    // held faces that draw on a scanline past their fourth
+  __mmask16 deeper;  // held faces that draw on a scanline past their eighth
   int lineEnd;       // the scanlines laid out; the rows past them are stale
+  int first;         // the batch's number of face 0
   alignas(64) int32_t offset[16][16];
   alignas(64) uint32_t texture[16][16], env[16][16];
   alignas(64) int32_t masks[16][16];
@@ -151,7 +153,9 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g, Batch
   small &= ~tooWide;
   g.held = _mm512_mask_cmpgt_epi32_mask(small, lastDrawn, zero);
   g.deep = _mm512_mask_cmpgt_epi32_mask(g.held, lastDrawn, _mm512_set1_epi32(4));
+  g.deeper = _mm512_mask_cmpgt_epi32_mask(g.held, lastDrawn, _mm512_set1_epi32(8));
   g.lineEnd = (lineCount + 1) & ~1;
+  g.first = first;
   g.others = __mmask16((walked & ~small) | _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kFaceByFiller)));
   _mm512_store_si512(g.pairs, _mm512_srli_epi32(_mm512_add_epi32(lastDrawn, ones), 1));
   const __m512i across = pairAt(r.pixelStep[0], r.pixelStep[1], first);
@@ -237,8 +241,8 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const FillMaps& maps) {
     // Both lie in 0..255 exactly when neither has a bit above the low 8.
     const __mmask16 inside = _mm512_testn_epi32_mask(_mm512_or_si512(pu, pv), _mm512_set1_epi32(~0xFF));
     const __m512i envAt = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(pu, low8), 8), _mm512_and_si512(pv, low8));
-    // The envMap offset, the destination above it.
-    _mm512_store_si512(held.envAndPlace + k, _mm512_or_si512(envAt, _mm512_slli_epi32(place, 16)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(held.envAt + k), _mm512_cvtepi32_epi16(envAt));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(held.target + k), _mm512_cvtepi32_epi16(place));
     _mm_store_si128(reinterpret_cast<__m128i*>(held.keep + k), _mm_movm_epi8(inside));
     if constexpr (kTextured) {
       const __m512i texel = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(held.texel + k)));
@@ -250,10 +254,9 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const FillMaps& maps) {
   const uint8_t* const shades = maps.shadeTable;
   uint8_t* const target = maps.target;
   for (int k = 0; k < n; ++k) {
-    const uint32_t v = held.envAndPlace[k];
-    uint8_t colour = envMap[uint16_t(v)];
+    uint8_t colour = envMap[held.envAt[k]];
     if constexpr (kTextured) colour = shades[held.shadeRow[k] | (colour & 127u)];
-    target[v >> 16] = colour & held.keep[k];
+    target[held.target[k]] = colour & held.keep[k];
   }
   held.count = 0;
 }
@@ -322,6 +325,72 @@ template <bool kTextured>
   held.count = at + n;
 }
 
+
+// Each lane's entry of a table of 128 (eight rows of the group's 16 faces).
+inline __m512i lookUp128(const void* table, __m512i at) {
+  const __m512i low = lookUp64(table, at), high = lookUp64(static_cast<const uint32_t*>(table) + 64, at);
+  return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(at, _mm512_set1_epi32(64)), low, high);
+}
+
+// The same for a group whose held faces all draw within eight scanlines: 64 bits a face,
+// one word each, so a pixel's number is its scanline and column within its face (0..63).
+// False, with nothing held, when the group has more pixels than held takes at once.
+template <bool kTextured>
+[[gnu::target("avx512vbmi2")]] bool holdMiddleGroup(const FaceGroup& g, HeldPixels& held, const BatchSteps& steps,
+                                                    const FillMaps& maps) {
+  const auto row = [&](int line) {
+    return line < g.lineEnd ? _mm512_load_si512(g.masks[line]) : _mm512_setzero_si512();
+  };
+  const auto rows = [&](int from) {
+    return _mm512_maskz_mov_epi32(g.held, _mm512_or_si512(_mm512_or_si512(row(from), _mm512_slli_epi32(row(from + 1), 8)),
+                                                          _mm512_or_si512(_mm512_slli_epi32(row(from + 2), 16),
+                                                                          _mm512_slli_epi32(row(from + 3), 24))));
+  };
+  const __m512i top = rows(0), bottom = rows(4);
+  // Face f's word: its first four scanlines' bits, then its last four's.
+  const __m512i lowFaces = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  alignas(64) uint64_t words[16];
+  _mm512_store_si512(words, _mm512_permutex2var_epi32(top, lowFaces, bottom));
+  _mm512_store_si512(words + 8, _mm512_permutex2var_epi32(top, _mm512_add_epi32(lowFaces, _mm512_set1_epi32(8)), bottom));
+  int n = 0;
+  for (const uint64_t word : words) n += __builtin_popcountll(word);
+  if (n > kHeld) return false;
+  if (held.count + n + 15 > kRoom) drawHeld<kTextured>(held, steps, maps);
+  alignas(64) uint8_t numbers[16 * 64 + 64], faces[16 * 64 + 64];
+  const __m512i byteLanes = _mm512_set_epi64(0x3f3e3d3c3b3a3938, 0x3736353433323130, 0x2f2e2d2c2b2a2928,
+                                             0x2726252423222120, 0x1f1e1d1c1b1a1918, 0x1716151413121110,
+                                             0x0f0e0d0c0b0a0908, 0x0706050403020100);
+  int at = 0;
+  for (int f = 0; f < 16; ++f) {
+    _mm512_storeu_si512(numbers + at, _mm512_maskz_compress_epi8(__mmask64(words[f]), byteLanes));
+    _mm512_storeu_si512(faces + at, _mm512_set1_epi8(char(f)));
+    at += __builtin_popcountll(words[f]);
+  }
+  const __m512i envParts = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
+  const __m512i across = _mm512_load_si512(g.across), envAcross = _mm512_load_si512(g.envAcross);
+  const int first = held.count;
+  for (int k = 0; k < n; k += 16) {
+    const __m512i number = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(numbers + k)));
+    const __m512i face = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(faces + k)));
+    const __m512i pixel = _mm512_and_si512(number, _mm512_set1_epi32(7));
+    // The table entry of scanline number / 8 and the face.
+    const __m512i entry = _mm512_or_si512(face, _mm512_slli_epi32(_mm512_srli_epi32(number, 3), 4));
+    const __m512i pixelTwice = pairOf(pixel, pixel);
+    const __m512i env = _mm512_add_epi16(lookUp128(g.env, entry),
+                                         _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, envAcross)));
+    const __m512i offset = _mm512_add_epi32(lookUp128(g.offset, entry), pixel);
+    _mm512_storeu_si512(held.place + first + k, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), offset));
+    _mm512_storeu_si512(held.texture + first + k,
+                        _mm512_add_epi16(lookUp128(g.texture, entry),
+                                         _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, across))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held.face + first + k),
+                     _mm512_cvtepi32_epi8(_mm512_add_epi32(face, _mm512_set1_epi32(g.first))));
+  }
+  held.count = first + n;
+  return true;
+}
+
 }  // namespace
 
 template <FillerKind Kind, bool CompressBytes>
@@ -338,6 +407,7 @@ void walkRecordsAvx512(const FaceRecords& r, int count, const Face* faces, const
         if (g.held != 0) holdShallowGroup<kTextured>(g, first, held, steps, maps);
         continue;
       }
+      if ((g.others | g.deeper) == 0 && holdMiddleGroup<kTextured>(g, held, steps, maps)) continue;
     }
     for (unsigned drawn = g.held | g.others; drawn != 0; drawn &= drawn - 1) {
       const int i = __builtin_ctz(drawn);
