@@ -225,6 +225,7 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const FillMaps& maps) {
   }
   const uint8_t* const bump = maps.bumpMap;
   const uint8_t* const textureMap = maps.textureMap;
+#pragma GCC unroll 4
   for (int k = 0; k < n; ++k) {
     // The two slopes, right minus left above below minus above (each -255..255).
     held.slopes[k] = int32_t(uint32_t(bump[held.right[k]] - bump[held.left[k]]) << 16) +
@@ -253,6 +254,7 @@ void drawHeld(HeldPixels& held, const BatchSteps& steps, const FillMaps& maps) {
   const uint8_t* const envMap = maps.envMap;
   const uint8_t* const shades = maps.shadeTable;
   uint8_t* const target = maps.target;
+#pragma GCC unroll 4
   for (int k = 0; k < n; ++k) {
     uint8_t colour = envMap[held.envAt[k]];
     if constexpr (kTextured) colour = shades[held.shadeRow[k] | (colour & 127u)];
@@ -326,18 +328,25 @@ template <bool kTextured>
 }
 
 
-// Each lane's entry of a table of 128 (eight rows of the group's 16 faces).
+// Each lane's entry of a table of 128 (eight rows of the group's 16 faces), or of 256.
 inline __m512i lookUp128(const void* table, __m512i at) {
   const __m512i low = lookUp64(table, at), high = lookUp64(static_cast<const uint32_t*>(table) + 64, at);
   return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(at, _mm512_set1_epi32(64)), low, high);
 }
+inline __m512i lookUp256(const void* table, __m512i at) {
+  const __m512i low = lookUp128(table, at), high = lookUp128(static_cast<const uint32_t*>(table) + 128, at);
+  return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(at, _mm512_set1_epi32(128)), low, high);
+}
 
-// The same for a group whose held faces all draw within eight scanlines: 64 bits a face,
-// one word each, so a pixel's number is its scanline and column within its face (0..63).
-// False, with nothing held, when the group has more pixels than held takes at once.
-template <bool kTextured>
-[[gnu::target("avx512vbmi2")]] bool holdMiddleGroup(const FaceGroup& g, HeldPixels& held, const BatchSteps& steps,
+// The same for a group whose held faces all draw within kLines (8 or 16) scanlines: 8
+// bits a scanline, a 64-bit word for each face's eight, so a pixel's number is its
+// scanline and column within its face. False, with nothing held, when the group has
+// more pixels than held takes at once.
+template <bool kTextured, int kLines>
+[[gnu::target("avx512vbmi2")]] bool holdTallerGroup(const FaceGroup& g, HeldPixels& held, const BatchSteps& steps,
                                                     const FillMaps& maps) {
+  static_assert(kLines == 8 || kLines == 16);
+  constexpr int kWords = kLines / 8;  // a face's
   const auto row = [&](int line) {
     return line < g.lineEnd ? _mm512_load_si512(g.masks[line]) : _mm512_setzero_si512();
   };
@@ -346,29 +355,39 @@ template <bool kTextured>
                                                           _mm512_or_si512(_mm512_slli_epi32(row(from + 2), 16),
                                                                           _mm512_slli_epi32(row(from + 3), 24))));
   };
-  const __m512i top = rows(0), bottom = rows(4);
-  // Face f's word: its first four scanlines' bits, then its last four's.
+  // Word w of face f, at f * kWords + w: scanlines 8w .. 8w + 3 in its low half, then 8w + 4 .. 8w + 7.
   const __m512i lowFaces = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-  alignas(64) uint64_t words[16];
-  _mm512_store_si512(words, _mm512_permutex2var_epi32(top, lowFaces, bottom));
-  _mm512_store_si512(words + 8, _mm512_permutex2var_epi32(top, _mm512_add_epi32(lowFaces, _mm512_set1_epi32(8)), bottom));
+  const __m512i highFaces = _mm512_add_epi32(lowFaces, _mm512_set1_epi32(8));
+  alignas(64) uint64_t eights[kWords][16];
+  for (int w = 0; w < kWords; ++w) {
+    const __m512i top = rows(8 * w), bottom = rows(8 * w + 4);
+    _mm512_store_si512(eights[w], _mm512_permutex2var_epi32(top, lowFaces, bottom));
+    _mm512_store_si512(eights[w] + 8, _mm512_permutex2var_epi32(top, highFaces, bottom));
+  }
   int n = 0;
-  for (const uint64_t word : words) n += __builtin_popcountll(word);
+  for (const auto& words : eights)
+    for (const uint64_t word : words) n += __builtin_popcountll(word);
   if (n > kHeld) return false;
   if (held.count + n + 15 > kRoom) drawHeld<kTextured>(held, steps, maps);
-  alignas(64) uint8_t numbers[16 * 64 + 64], faces[16 * 64 + 64];
+  alignas(64) uint8_t numbers[kHeld + 64], faces[kHeld + 64];
   const __m512i byteLanes = _mm512_set_epi64(0x3f3e3d3c3b3a3938, 0x3736353433323130, 0x2f2e2d2c2b2a2928,
                                              0x2726252423222120, 0x1f1e1d1c1b1a1918, 0x1716151413121110,
                                              0x0f0e0d0c0b0a0908, 0x0706050403020100);
   int at = 0;
   for (int f = 0; f < 16; ++f) {
-    _mm512_storeu_si512(numbers + at, _mm512_maskz_compress_epi8(__mmask64(words[f]), byteLanes));
-    _mm512_storeu_si512(faces + at, _mm512_set1_epi8(char(f)));
-    at += __builtin_popcountll(words[f]);
+    for (int w = 0; w < kWords; ++w) {
+      const __m512i number = _mm512_add_epi8(byteLanes, _mm512_set1_epi8(char(64 * w)));
+      _mm512_storeu_si512(numbers + at, _mm512_maskz_compress_epi8(__mmask64(eights[w][f]), number));
+      _mm512_storeu_si512(faces + at, _mm512_set1_epi8(char(f)));
+      at += __builtin_popcountll(eights[w][f]);
+    }
   }
   const __m512i envParts = _mm512_broadcast_i32x4(
       _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
   const __m512i across = _mm512_load_si512(g.across), envAcross = _mm512_load_si512(g.envAcross);
+  const auto lookUp = [](const auto& table, __m512i entry) {
+    return kLines == 8 ? lookUp128(table, entry) : lookUp256(table, entry);
+  };
   const int first = held.count;
   for (int k = 0; k < n; k += 16) {
     const __m512i number = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(numbers + k)));
@@ -377,12 +396,12 @@ template <bool kTextured>
     // The table entry of scanline number / 8 and the face.
     const __m512i entry = _mm512_or_si512(face, _mm512_slli_epi32(_mm512_srli_epi32(number, 3), 4));
     const __m512i pixelTwice = pairOf(pixel, pixel);
-    const __m512i env = _mm512_add_epi16(lookUp128(g.env, entry),
+    const __m512i env = _mm512_add_epi16(lookUp(g.env, entry),
                                          _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, envAcross)));
-    const __m512i offset = _mm512_add_epi32(lookUp128(g.offset, entry), pixel);
+    const __m512i offset = _mm512_add_epi32(lookUp(g.offset, entry), pixel);
     _mm512_storeu_si512(held.place + first + k, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), offset));
     _mm512_storeu_si512(held.texture + first + k,
-                        _mm512_add_epi16(lookUp128(g.texture, entry),
+                        _mm512_add_epi16(lookUp(g.texture, entry),
                                          _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, across))));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(held.face + first + k),
                      _mm512_cvtepi32_epi8(_mm512_add_epi32(face, _mm512_set1_epi32(g.first))));
@@ -407,7 +426,9 @@ void walkRecordsAvx512(const FaceRecords& r, int count, const Face* faces, const
         if (g.held != 0) holdShallowGroup<kTextured>(g, first, held, steps, maps);
         continue;
       }
-      if ((g.others | g.deeper) == 0 && holdMiddleGroup<kTextured>(g, held, steps, maps)) continue;
+      if (g.others == 0 && (g.deeper ? holdTallerGroup<kTextured, 16>(g, held, steps, maps)
+                                     : holdTallerGroup<kTextured, 8>(g, held, steps, maps)))
+        continue;
     }
     for (unsigned drawn = g.held | g.others; drawn != 0; drawn &= drawn - 1) {
       const int i = __builtin_ctz(drawn);
