@@ -313,7 +313,6 @@ template <bool kTextured>
   held.count = at + n;
 }
 
-
 // Each lane's entry of a table of 128 (eight rows of the group's 16 faces), or of 256.
 inline __m512i lookUp128(const void* table, __m512i at) {
   const __m512i low = lookUp64(table, at), high = lookUp64(static_cast<const uint32_t*>(table) + 64, at);
