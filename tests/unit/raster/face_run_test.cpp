@@ -119,44 +119,49 @@ TEST_P(FaceRun, DrawsWhatTheFillerDrawsFaceByFace) {
 // Two overlapping grids of cells 8 pixels wide and 7 high, two faces to a cell, the
 // faces of both taken in turns: long runs of small faces only, each drawing over parts
 // of the one before, so a walk that holds pixels back must still write them in order.
+// Then cells 8 high with only their upper left halves (36 pixels of 8 scanlines): 16 such
+// faces draw more pixels than such a walk holds at once.
 TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
   const Filler filler = GetParam();
-  Random random(7 + int(filler));
-  fillMapsAtRandom(random);
-  constexpr int kColumns = 16, kRows = 12, kPoints = (kColumns + 1) * (kRows + 1);
-  static ScreenVertex vertices[2][kPoints];
-  std::vector<Face> faces;
-  auto coord = [&] { return int16_t(between(random, 0, 255)); };
-  for (int grid = 0; grid < 2; ++grid)
-    for (int row = 0; row <= kRows; ++row)
-      for (int column = 0; column <= kColumns; ++column)
-        vertices[grid][row * (kColumns + 1) + column] =
-            vertex(int16_t(100 + 8 * column + 3 * grid), int16_t(50 + 7 * row + 2 * grid), coord(), coord(), coord(), coord());
-  for (int cell = 0; cell < kColumns * kRows; ++cell) {
-    const int at = cell / kColumns * (kColumns + 1) + cell % kColumns, below = at + kColumns + 1;
-    for (ScreenVertex* v : {vertices[0], vertices[1]}) {
-      faces.push_back(Face{{&v[at], &v[at + 1], &v[below]}});
-      faces.push_back(Face{{&v[at + 1], &v[below + 1], &v[below]}});
+  for (const int cellHeight : {7, 8}) {
+    Random random(7 + int(filler) + cellHeight);
+    fillMapsAtRandom(random);
+    constexpr int kColumns = 16, kRows = 12, kPoints = (kColumns + 1) * (kRows + 1);
+    static ScreenVertex vertices[2][kPoints];
+    std::vector<Face> faces;
+    auto coord = [&] { return int16_t(between(random, 0, 255)); };
+    for (int grid = 0; grid < 2; ++grid)
+      for (int row = 0; row <= kRows; ++row)
+        for (int column = 0; column <= kColumns; ++column)
+          vertices[grid][row * (kColumns + 1) + column] = vertex(
+              int16_t(100 + 8 * column + 3 * grid), int16_t(40 + cellHeight * row + 2 * grid), coord(), coord(), coord(), coord());
+    for (int cell = 0; cell < kColumns * kRows; ++cell) {
+      const int at = cell / kColumns * (kColumns + 1) + cell % kColumns, below = at + kColumns + 1;
+      for (ScreenVertex* v : {vertices[0], vertices[1]}) {
+        faces.push_back(Face{{&v[at], &v[at + 1], &v[below]}});
+        if (cellHeight == 7) faces.push_back(Face{{&v[at + 1], &v[below + 1], &v[below]}});
+      }
     }
-  }
-  std::vector<uint16_t> order(faces.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
-  const int count = int(order.size());
+    std::vector<uint16_t> order(faces.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
+    const int count = int(order.size());
 
-  std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-  for (uint16_t i : order) fillWith(filler, *faces[i].v[0], *faces[i].v[1], *faces[i].v[2]);
-  static uint8_t expected[kBlockSize];
-  std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
-  // Most of the grids' area is drawn, else the case shows nothing.
-  uint32_t drawn = 0;
-  for (uint32_t i = 0; i < kBlockSize; ++i) drawn += expected[i] != 0;
-  ASSERT_GT(drawn, uint32_t(kColumns * 8 * kRows * 7 / 2));
-  for (SimdPath path : runnableSimdPaths()) {
-    const ScopedSimdPath scoped(path);
     std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-    fillRun(filler, faces.data(), order.data(), count);
-    EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
-        << fillerName(filler) << " on " << simdPathName(path);
+    for (uint16_t i : order) fillWith(filler, *faces[i].v[0], *faces[i].v[1], *faces[i].v[2]);
+    static uint8_t expected[kBlockSize];
+    std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+    // Most of the grids' area is drawn (a good part with the halves alone), else the case shows nothing.
+    uint32_t drawn = 0;
+    for (uint32_t i = 0; i < kBlockSize; ++i) drawn += expected[i] != 0;
+    ASSERT_GT(drawn, uint32_t(kColumns * 8 * kRows * cellHeight / (cellHeight == 7 ? 2 : 3)))
+        << "cells " << cellHeight << " high";
+    for (SimdPath path : runnableSimdPaths()) {
+      const ScopedSimdPath scoped(path);
+      std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+      fillRun(filler, faces.data(), order.data(), count);
+      EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
+          << fillerName(filler) << " on " << simdPathName(path) << ", cells " << cellHeight << " high";
+    }
   }
 }
 
