@@ -1,6 +1,6 @@
 // transformObject's vertex loop compiled for the simd128 path (SSE4.1 natively, the page's
 // vector build for WebAssembly), in two passes over batches of vertices. Pass one works on
-// 4 vertices a vector of 32-bit lanes: byte shuffles take the pairs x|y and y|z of each
+// 4 vertices a vector of 32-bit lanes: shuffles take the pairs x|y and y|z of each
 // vertex out of the model words (so that pmaddwd multiplies and adds a pair), and the
 // rotations, the projection (one division a vertex, for its reciprocal), the rectangle and
 // the sphere-table indices follow in vectors. Pass two does the table look-ups and the
@@ -17,18 +17,25 @@ constexpr int kBlock = 4;    // vertices a vector
 constexpr int kBatch = 256;  // vertices a pass
 static_assert(sizeof(ModelVertex) == 6 && sizeof(ModelNormal) == 6);
 
-// The words of 4 vertices (24 bytes) as the pairs x|y and y|z of each, from two
-// overlapping 16-byte reads at bytes 0 and 8.
+// The words of 4 vertices (24 bytes), x0 y0 z0 x1 ... z3, as the pairs x|y and y|z of each.
+// Four overlapping reads, at words 0, 1, 3 and 4, hold each pair in their first or last
+// 32-bit lane (x0|y0 and x2|y2 in the read at word 0, x1|y1 and x3|y3 in the one at word 3,
+// the same for y|z from words 1 and 4); two unpacks and a blend gather them. Shuffles of
+// these forms are one instruction each in V8 too, where a byte shuffle of two vectors takes
+// two byte shuffles and their four-word masks made anew in every iteration.
 struct BlockPairs {
   __m128i xy, yz;
 
   explicit BlockPairs(const void* block) {
-    const auto* bytes = static_cast<const unsigned char*>(block);
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 8));
-    // Vertex k's words start at byte 6k: bytes 16.. are the second read's, which starts at byte 8.
-    xy = vector128::bytesOfTwo<0, 1, 2, 3, 6, 7, 8, 9, 12, 13, 14, 15, 26, 27, 28, 29>(first, second);
-    yz = vector128::bytesOfTwo<2, 3, 4, 5, 8, 9, 10, 11, 22, 23, 24, 25, 28, 29, 30, 31>(first, second);
+    const auto* words = static_cast<const int16_t*>(block);
+    const auto read = [words](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at)); };
+    xy = gather(read(0), read(3));
+    yz = gather(read(1), read(4));
+  }
+
+  // Lanes 0 and 3 of a and b as a0, b0, a3, b3.
+  static __m128i gather(__m128i a, __m128i b) {
+    return _mm_blend_epi16(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b), 0xF0);
   }
 };
 

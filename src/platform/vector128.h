@@ -1,8 +1,7 @@
 // The few operations of the simd128 path's kernels whose SSE4.1 intrinsics the page's
 // compiler translates poorly to WebAssembly's vectors (a blend that re-derives its mask,
 // a byte shuffle that masks its indices, a test through two scalar lanes, truncations
-// done lane by lane in scalar code), or that one WebAssembly instruction does where SSE
-// takes several (a byte shuffle of two vectors by constant indices), given
+// done lane by lane in scalar code, a widening folded into a conversion), given
 // their direct WebAssembly form there; natively they are the SSE4.1 instructions.
 #pragma once
 #include <smmintrin.h>
@@ -30,19 +29,6 @@ inline __m128i lane16(__m128i v, int k) {
   return __m128i(wasm_i8x16_swizzle(v128_t(v), wasm_i16x8_splat(bytes)));
 #else
   return _mm_shuffle_epi8(v, _mm_set1_epi16(bytes));
-#endif
-}
-
-// Byte k of the result is byte I[k] of a (0..15) or of b (16..31).
-template <int... I>
-inline __m128i bytesOfTwo(__m128i a, __m128i b) {
-  static_assert(sizeof...(I) == 16 && ((I >= 0 && I < 32) && ...));
-#if defined(__wasm_simd128__)
-  using Bytes = unsigned char __attribute__((__vector_size__(16)));
-  return __m128i(__builtin_shufflevector(Bytes(a), Bytes(b), I...));
-#else
-  return _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(char(I < 16 ? I : -1)...)),
-                      _mm_shuffle_epi8(b, _mm_setr_epi8(char(I >= 16 ? I - 16 : -1)...)));
 #endif
 }
 
