@@ -10,6 +10,7 @@
 //   status  lumivo-import's exit status (null when it did not end by itself)
 //   report  what it printed on standard output; errors what it said on standard error
 //   folder  where the last imported set is in the program's file system
+//   ended   how many imports have ended, imported or failed (one at a time, so in turn)
 (function () {
   'use strict';
 
@@ -23,7 +24,7 @@
 
   const lumivo = window.lumivo;
   const page = window.lumivoPage;
-  const state = { state: 'idle', status: null, report: '', errors: '', folder: null };
+  const state = { state: 'idle', status: null, report: '', errors: '', folder: null, ended: 0 };
   lumivo.import = state;
 
   const input = document.getElementById('import');
@@ -145,13 +146,13 @@
       return failed(shown + result.out + result.err + why, result.status, onFailure);
     }
     const folder = putInFileSystem(result.files);
-    Object.assign(state, { state: 'imported', folder });
+    Object.assign(state, { state: 'imported', folder, ended: state.ended + 1 });
     show(shown + result.out + result.err, 'done');
     return folder;
   }
 
   function failed(text, status, onFailure) {
-    Object.assign(state, { state: 'failed', status });
+    Object.assign(state, { state: 'failed', status, ended: state.ended + 1 });
     // What stopped an import that did not end by itself (or never started) is the page's own line.
     if (status === null) state.errors = text.split('\n').filter(line => line).pop() + '\n';
     show(text + onFailure, 'error');

@@ -32,6 +32,18 @@
   let pictureOnScreen = false;  // the page's canvas shows a picture of the program's
   let settings = null;  // the monitor's numbers, from the program with the glow
   let wanted = false;
+  // An animation frame is asked for only when something is to be drawn: a picture, a look,
+  // a size; nothing here animates by itself.
+  let frameAsked = false;
+  function want() {
+    wanted = true;
+    askFrame();
+  }
+  function askFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(frame);
+  }
 
   function compile(vertex, fragment) {
     const program = gl.createProgram();
@@ -68,7 +80,7 @@
     picture = texture(gl.NEAREST);
     glow = texture(gl.LINEAR);
     gl.bindVertexArray(gl.createVertexArray());
-    wanted = true;
+    want();
   }
 
   function upload(into, rgba, width, height) {
@@ -134,12 +146,15 @@
   }
 
   function frame() {
+    frameAsked = false;
     if (programs && pictureSize && state.look !== 'sharp' && (fitBuffer() || wanted)) {
       wanted = false;
       draw();
     }
-    requestAnimationFrame(frame);
   }
+  // The drawing buffer follows the canvas's size and the display's pixel ratio.
+  new ResizeObserver(askFrame).observe(canvas);
+  window.addEventListener('resize', askFrame);
 
   function choose(look) {
     // The sharp look takes no pictures here: the one on the page's canvas is the one to start from.
@@ -153,7 +168,8 @@
     canvas.hidden = !drawn;
     screen.hidden = drawn;
     chooser.value = look;
-    wanted = true;
+    want();
+    window.lumivoPage.wake();  // the program gives the glow with the picture it shows again
   }
 
   // Called by the page (lumivo-page.js) for every picture the program shows, and with the
@@ -163,14 +179,14 @@
     if (!programs || state.look === 'sharp') return;
     upload(picture, rgba, width, height);
     pictureSize = { width, height };
-    wanted = true;
+    want();
   };
   state.showsCrt = () => programs !== null && state.look === 'crt';
   state.glow = (rgba, width, height, numbers) => {
     if (!programs) return;
     upload(glow, rgba, width, height);
     settings = numbers;
-    wanted = true;
+    want();
   };
 
   const chooser = document.createElement('select');
@@ -203,5 +219,4 @@
     notice.after(line);
   }
   if (!gl || state.failure) report();
-  requestAnimationFrame(frame);
 })();

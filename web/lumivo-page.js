@@ -11,6 +11,8 @@
 //   xrayPictures the X-ray pictures made for the panel beside the screen so far; magnifier and
 //           slowMotion the numbers behind the last of theirs (xray-panel.js)
 //   passes  the passes of the frame loop so far
+//   wakes   how often the program's waits for the person have ended so far (page.idle below):
+//           while it waits and nothing changes it sleeps, and the page asks for no animation frames
 //   runs    the runs started so far: an imported set starts another (import-panel.js)
 //   build   the program's build the page loaded: "simd" or "scalar"
 //   screen() the screen as it is now: {indices (video memory), dac}
@@ -19,7 +21,7 @@
 
   const kKeyQueueLimit = 64;
   const lumivo = { state: 'loading', status: null, output: '', errors: '', shots: Object.create(null),
-    xrays: Object.create(null), passes: 0, runs: 0 };
+    xrays: Object.create(null), passes: 0, runs: 0, wakes: 0 };
   window.lumivo = lumivo;
 
   const canvas = document.getElementById('screen');
@@ -39,6 +41,61 @@
   function queueKeys(codes) {
     if (lumivo.state === 'ended') return;
     for (const code of codes) if (keys.length < kKeyQueueLimit) keys.push(code);
+    wake();
+  }
+
+  // The program's wait for the person (page.idle): it ends when the page has something for
+  // the program, whatever that is (wake), at the time the program gives (when what is seen
+  // changes by itself: a cursor's blink; never while the tab is hidden), and at the next
+  // animation frame while a recording runs, which takes every picture as it comes.
+  let endIdle = null;
+  function wake() { if (endIdle) endIdle(); }
+  // How long the tab has been hidden so far, in milliseconds: the frames clock leaves it out.
+  let hiddenBefore = 0;
+  let hiddenSince = document.hidden ? performance.now() : null;
+  const hiddenMillis = () => hiddenBefore + (hiddenSince === null ? 0 : performance.now() - hiddenSince);
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && hiddenSince === null) hiddenSince = performance.now();
+    if (!document.hidden && hiddenSince !== null) {
+      hiddenBefore += performance.now() - hiddenSince;
+      hiddenSince = null;
+    }
+    wake();
+  });
+
+  // Only the rectangle in which a picture differs from the canvas goes to it, so that the
+  // browser composes no more than that anew (a cursor's blink is a few pixels of the text
+  // screen). onCanvas: a copy of the canvas's pixels, or null when they are not known.
+  let onCanvas = null;
+  canvas.addEventListener('contextrestored', () => { onCanvas = null; });
+  function putChanged(rgba, width, height) {
+    const picture = new ImageData(rgba, width, height);
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, width * height);
+    if (!onCanvas) {
+      context.putImageData(picture, 0, 0);
+      onCanvas = words.slice();
+      return;
+    }
+    let top = 0, bottom = height;
+    const rowDiffers = y => {
+      for (let i = y * width, end = i + width; i < end; ++i) if (words[i] !== onCanvas[i]) return true;
+      return false;
+    };
+    while (top < height && !rowDiffers(top)) ++top;
+    if (top === height) return;
+    while (!rowDiffers(bottom - 1)) --bottom;
+    let left = width, right = 0;
+    for (let y = top; y < bottom; ++y) {
+      const row = y * width;
+      let x = 0;
+      while (x < left && words[row + x] === onCanvas[row + x]) ++x;
+      left = x;
+      x = width;
+      while (x > right && words[row + x - 1] === onCanvas[row + x - 1]) --x;
+      right = x;
+    }
+    context.putImageData(picture, 0, 0, left, top, right - left, bottom - top);
+    onCanvas.set(words.subarray(top * width, bottom * width), top * width);
   }
 
   // A zero-delay task: a message to ourselves, not held back like a nested timer.
@@ -46,10 +103,35 @@
   const waitingForTask = [];
   channel.port1.onmessage = () => { const resume = waitingForTask.shift(); if (resume) resume(); };
 
+  let restartWanted = null;
   const page = {
     animationFrames: 0,
     nextTask() {
       return new Promise(resolve => { waitingForTask.push(resolve); channel.port2.postMessage(0); });
+    },
+    // Resolves with the milliseconds of the wait the tab was hidden; millis < 0: no time given.
+    idle(millis) {
+      return new Promise(resolve => {
+        const hiddenAtStart = hiddenMillis();
+        let timer = null, frame = null;
+        endIdle = () => {
+          endIdle = null;
+          clearTimeout(timer);
+          cancelAnimationFrame(frame);
+          ++lumivo.wakes;
+          countFrames();
+          resolve(hiddenMillis() - hiddenAtStart);
+        };
+        if (millis >= 0 && !document.hidden) timer = setTimeout(endIdle, millis);
+        if (lumivo.recording) frame = requestAnimationFrame(endIdle);
+      });
+    },
+    wake,
+    // A folder the import panel asks a new run on (page_restart.h); the program takes it.
+    get restartWanted() { return restartWanted; },
+    set restartWanted(folder) {
+      restartWanted = folder;
+      wake();
     },
     takeKey() { return keys.length ? keys.shift() : -1; },
     // For the page's own controls: a key as if pressed (the keys of window.lumivoKeys).
@@ -58,8 +140,9 @@
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
+        onCanvas = null;
       }
-      context.putImageData(new ImageData(rgba, width, height), 0, 0);
+      putChanged(rgba, width, height);
       if (window.lumivoLook) window.lumivoLook.picture(rgba, width, height);
     },
     // The crt look (look-gl.js) takes each picture's glow from the program.
@@ -144,11 +227,19 @@
     shotList.append(figure);
   }
 
+  // The animation frames, counted while the program runs: asked for again until it waits
+  // for the person (and for no recording, which wants them).
+  let counting = false;
   function countFrames() {
-    ++page.animationFrames;
-    requestAnimationFrame(countFrames);
+    if (counting) return;
+    counting = true;
+    requestAnimationFrame(function counted() {
+      ++page.animationFrames;
+      if (endIdle && !lumivo.recording) counting = false;
+      else requestAnimationFrame(counted);
+    });
   }
-  requestAnimationFrame(countFrames);
+  countFrames();
 
   // The address: ?script=... (URL-encoded headless commands), ?speed=vga|max, ?memory=KB,
   // ?simd=0 (the scalar build, below).
@@ -184,6 +275,10 @@
   window.addEventListener('unhandledrejection', event => {
     if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
   });
+
+  // A click, a choice or a slider on the page's controls may concern the program (the
+  // Screenshot button, the X-ray's buttons, the look): it looks.
+  for (const kind of ['click', 'change', 'input']) document.addEventListener(kind, wake);
 
   document.addEventListener('keydown', event => {
     const codes = window.lumivoKeys.codesForKey(event);

@@ -3,28 +3,24 @@
 // the scalar walk wraps at 16 bits, so the lanes give the same values), then every
 // line's 8 candidate pixels are stored unconditionally at the end of a list that
 // advances by the line's span, so the list holds the drawn pixels of many faces in
-// drawing order. Faces of one or two scanlines are laid out 16 at a time instead, their
-// drawn lines packed, four to a vector. The list is then read and written pixel by pixel.
+// drawing order. Faces of up to eight scanlines are laid out 16 at a time instead
+// (tiny_faces_avx512.h), their pixels packed onto the list. The list is then read and
+// written pixel by pixel.
 #if defined(__x86_64__)
 // GCC 12's own AVX-512 headers pass an undefined vector to the unmasked forms and then
-// warn that it may be used uninitialised; the intrinsics never read it.
+// warn that it is or may be used uninitialised; the intrinsics never read it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstdint>
 
 #include "raster/pixel_list.h"
 #include "raster/record_walk.h"
+#include "raster/tiny_faces_avx512.h"
 
 namespace raster {
 namespace {
-
-// The low 16 bits of each lane, sign-extended.
-inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
-
-// The lanes of use, packed to the front, stored at p with the rest of the vector after
-// them (a compressing store straight to memory is far slower on some CPUs).
-inline void packStore(int32_t* p, __mmask16 use, __m512i v) { _mm512_storeu_si512(p, _mm512_maskz_compress_epi32(use, v)); }
 
 inline __m256i set16(const int32_t* p) { return _mm256_set1_epi16(int16_t(*p)); }
 
@@ -116,133 +112,6 @@ inline bool listSmallFace(const FaceRecords& r, int j, PixelList<kTexture>& list
   }
   list.n = n;
   return true;
-}
-
-// The faces of one or two scanlines whose spans the list takes (most faces far away),
-// laid out 16 at a time: every drawn line one entry, in drawing order, so that the list
-// is filled four lines a time whichever faces they belong to.
-constexpr int kTinyLines = 2 * kFaceBatch;
-struct TinyFaces {
-  uint64_t faces = 0;        // bit j: face j is one of them
-  uint64_t lineBits[2] = {};  // bit 2j + k: line k of face j is an entry
-  int n = 0;
-  // Room for a whole vector stored past the last entry.
-  alignas(64) int32_t offset[kTinyLines + 16], count[kTinyLines + 16];
-  alignas(64) int32_t coord[4][kTinyLines + 16], step[4][kTinyLines + 16];
-
-  // The entries of the faces before face j.
-  int before(int j) const {
-    if (j < 32) return __builtin_popcountll(lineBits[0] & ((uint64_t(1) << (2 * j)) - 1));
-    return __builtin_popcountll(lineBits[0]) + __builtin_popcountll(lineBits[1] & ((uint64_t(1) << (2 * (j - 32))) - 1));
-  }
-};
-
-template <bool kTexture>
-inline void layOutTinyFaces(const FaceRecords& r, int count, TinyFaces& t) {
-  // Line 0 of face i in lane 2i, line 1 in lane 2i + 1: faces 0..7 of 16, then 8..15.
-  const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-  const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
-  auto get = [](const int32_t* p) { return _mm512_loadu_si512(p); };
-  for (int i0 = 0; i0 < count; i0 += 16) {
-    const __mmask16 inBatch = count - i0 >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - i0)) - 1);
-    const __m512i linesA = get(r.linesA + i0);
-    const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB + i0));
-    const __mmask16 walked = _mm512_mask_cmpeq_epi32_mask(inBatch, get(r.action + i0), _mm512_set1_epi32(kWalkFace));
-    __mmask16 tiny = walked & _mm512_cmple_epi32_mask(lines, _mm512_set1_epi32(2));
-    // Among taller faces (near by) the few short ones are left to the list's own lay-out.
-    if (4 * __builtin_popcount(tiny) < 3 * __builtin_popcount(walked)) continue;
-    const __mmask16 leftIsLong = _mm512_cmpneq_epi32_mask(get(r.leftIsLong + i0), _mm512_setzero_si512());
-    __mmask16 drawn[2];
-    __m512i offset[2], spans[2], coord[2][4];
-    for (int k = 0; k < 2; ++k) {
-      const __m512i line = _mm512_set1_epi32(k);
-      const __mmask16 onEdgeA = _mm512_cmplt_epi32_mask(line, linesA);
-      const __m512i onB = _mm512_sub_epi32(line, linesA);
-      const __m512i longX = wrap16(_mm512_add_epi32(get(r.longX + i0), _mm512_mullo_epi32(line, get(r.longStep + i0))));
-      const __m512i aX = _mm512_add_epi32(get(r.aX + i0), _mm512_mullo_epi32(line, get(r.aStep + i0)));
-      const __m512i bX = _mm512_add_epi32(get(r.bX + i0), _mm512_mullo_epi32(onB, get(r.bStep + i0)));
-      const __m512i shortX = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
-      const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, shortX, longX);
-      const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, longX, shortX);
-      const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
-      spans[k] = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-      offset[k] = _mm512_and_si512(_mm512_add_epi32(_mm512_add_epi32(get(r.row + i0), _mm512_set1_epi32(320 * k)), start),
-                                   _mm512_set1_epi32(0xFFFF));
-      drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmplt_epi32_mask(line, lines), spans[k], _mm512_setzero_si512());
-      // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
-      tiny &= __mmask16(~(_mm512_mask_cmpgt_epi32_mask(drawn[k], spans[k], _mm512_set1_epi32(8)) |
-                          _mm512_mask_cmpgt_epi32_mask(drawn[k], _mm512_add_epi32(offset[k], spans[k]), _mm512_set1_epi32(65536))));
-      const __mmask16 fromFirst = onEdgeA | leftIsLong;
-      for (int c = kTexture ? 0 : 2; c < 4; ++c) {
-        const __m512i first = _mm512_add_epi32(get(r.firstStart[c] + i0), _mm512_mullo_epi32(line, get(r.firstStep[c] + i0)));
-        const __m512i second = _mm512_add_epi32(get(r.secondStart[c] + i0), _mm512_mullo_epi32(onB, get(r.secondStep[c] + i0)));
-        coord[k][c] = _mm512_mask_blend_epi32(fromFirst, second, first);
-      }
-    }
-    t.faces |= uint64_t(tiny) << i0;
-    const uint32_t entries = _pdep_u32(drawn[0] & tiny, 0x55555555u) | _pdep_u32(drawn[1] & tiny, 0xAAAAAAAAu);
-    t.lineBits[i0 / 32] |= uint64_t(entries) << (2 * (i0 % 32));
-    const __mmask16 low = __mmask16(entries), high = __mmask16(entries >> 16);
-    const int n = t.n, middle = n + __builtin_popcount(low);
-    auto store = [&](int32_t* to, __m512i line0, __m512i line1) {
-      packStore(to + n, low, _mm512_permutex2var_epi32(line0, firstHalf, line1));
-      packStore(to + middle, high, _mm512_permutex2var_epi32(line0, secondHalf, line1));
-    };
-    store(t.offset, offset[0], offset[1]);
-    store(t.count, spans[0], spans[1]);
-    for (int c = kTexture ? 0 : 2; c < 4; ++c) {
-      store(t.coord[c], coord[0][c], coord[1][c]);
-      const __m512i step = get(r.pixelStep[c] + i0);
-      store(t.step[c], step, step);
-    }
-    t.n = middle + __builtin_popcount(high);
-  }
-  // The last group of four reads no span beyond the entries.
-  _mm512_storeu_si512(t.count + t.n, _mm512_setzero_si512());
-}
-
-// Adds the tiny faces' entries from..to (in drawing order) to the list.
-template <bool kTexture>
-inline void listTinyLines(const TinyFaces& t, int from, int to, PixelList<kTexture>& list, const FillMaps& maps) {
-  const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-                                        12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512i pixel = _mm512_and_si512(lane, _mm512_set1_epi16(7));
-  // The low word of entry lane / 8 of four.
-  const __m512i entryWord = _mm512_slli_epi16(_mm512_srli_epi16(lane, 3), 1);
-  const __m512i low = _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9, 40, 8, 39, 7, 38, 6, 37,
-                                       5, 36, 4, 35, 3, 34, 2, 33, 1, 32, 0);
-  const __m512i high = _mm512_add_epi16(low, _mm512_set1_epi16(16));
-  const __m512i byteHigh = _mm512_set1_epi16(int16_t(0xFF00));
-  for (int d = from; d < to; d += 4) {
-    auto four = [&](const int32_t* a) {
-      return _mm512_permutexvar_epi16(entryWord, _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + d))));
-    };
-    auto mapOffsets = [&](int row, int column) {
-      const __m512i u = _mm512_add_epi16(four(t.coord[row]), _mm512_mullo_epi16(pixel, four(t.step[row])));
-      const __m512i v = _mm512_add_epi16(four(t.coord[column]), _mm512_mullo_epi16(pixel, four(t.step[column])));
-      return _mm512_ternarylogic_epi32(u, _mm512_srli_epi16(v, 8), byteHigh, 0xE4);
-    };
-    const __m512i destination = _mm512_add_epi16(four(t.offset), pixel);
-    const __m512i env = mapOffsets(2, 3);
-    const __m512i first = _mm512_permutex2var_epi16(destination, low, env);
-    const __m512i second = _mm512_permutex2var_epi16(destination, high, env);
-    int at[5];
-    at[0] = list.n;
-    for (int k = 0; k < 4; ++k) at[k + 1] = at[k] + t.count[d + k];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[0]), _mm512_castsi512_si256(first));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[1]), _mm512_extracti64x4_epi64(first, 1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[2]), _mm512_castsi512_si256(second));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list.entry + 2 * at[3]), _mm512_extracti64x4_epi64(second, 1));
-    if constexpr (kTexture) {
-      const __m512i texel = mapOffsets(0, 1);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[0]), _mm512_castsi512_si128(texel));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[1]), _mm512_extracti32x4_epi32(texel, 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[2]), _mm512_extracti32x4_epi32(texel, 2));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(list.texel + at[3]), _mm512_extracti32x4_epi32(texel, 3));
-    }
-    list.n = at[to - d < 4 ? to - d : 4];
-    if (list.n > kListFlush) list.draw(maps);
-  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 // one core, each kind of process (browser, gpu-process, renderer, utility...), and the
 // busiest threads by name. LUMIVO_COMPARE=FOLDER runs each QUERY on the site in FOLDER
 // too (another build of the page, "before" a change), in the same rounds.
+// LUMIVO_PACED_AT=prompt measures each page at the start prompt (before any key), paused
+// the page started and then paused (F9); running (the default) the turning object.
 // LUMIVO_GPU=1 leaves out --disable-gpu (where Chromium finds no GPU it composites in software
 // all the same); LUMIVO_CHROMIUM_ARGS adds flags (space-separated).
 // Run it from web/test's node_modules (npm ci there first); LUMIVO_SITE as for the tests.
@@ -31,6 +33,11 @@ if (compare && !existsSync(`${compare}/index.html`)) {
 // Each run: [label, query, the page's path on the server].
 const queries = (process.argv.length > 4 ? process.argv.slice(4) : ['']).flatMap(query =>
   [['?' + query, query, 'index.html'], ...(compare ? [[`${compare}: ?${query}`, query, 'compare/index.html']] : [])]);
+const at = process.env.LUMIVO_PACED_AT || 'running';
+if (!['running', 'prompt', 'paused'].includes(at)) {
+  console.error(`LUMIVO_PACED_AT must be running, prompt or paused, not '${at}'`);
+  process.exit(2);
+}
 const gpu = process.env.LUMIVO_GPU === '1';
 const args = (process.env.LUMIVO_CHROMIUM_ARGS || '').split(' ').filter(Boolean);
 
@@ -38,9 +45,15 @@ const browser = await startBrowser({ args, gpu, mounts: compare ? { '/compare/':
 
 async function pacedRun(query, path) {
   const { page } = await browser.open(query ? '?' + query : '', path);
-  await page.waitForFunction(() => window.lumivo.state === 'running');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.lumivo.passes > 0, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.lumivo.activity === 'waiting', null, { timeout: 60000 });
+  if (at !== 'prompt') {
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.lumivo.passes > 0, null, { timeout: 60000 });
+  }
+  if (at === 'paused') {
+    await page.keyboard.press('F9');
+    await page.waitForFunction(() => window.lumivo.activity === 'paused', null, { timeout: 60000 });
+  }
   await page.waitForTimeout(1000);
   const before = threadTicks();
   const startPasses = await page.evaluate(() => window.lumivo.passes);
@@ -67,6 +80,6 @@ for (let round = 0; round < rounds; ++round) {
 }
 await browser.stop();
 
-console.log(`medians of ${rounds} rounds of ${seconds} s, ${gpu ? 'without --disable-gpu' : '--disable-gpu'}` +
+console.log(`${at}: medians of ${rounds} rounds of ${seconds} s, ${gpu ? 'without --disable-gpu' : '--disable-gpu'}` +
   (args.length ? ', ' + args.join(' ') : '') + ':');
 for (const [label, results] of runs) report(label, results);

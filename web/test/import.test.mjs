@@ -56,8 +56,14 @@ async function loopRuns(page) {
   await page.waitForFunction(p => window.lumivo.passes > p + 10, passes, { timeout: 120000 });
 }
 
+// The next import to end on the page: each call waits for one more ending than the last
+// call saw, so a state left by the import before (the files are read before the new one
+// starts) is never taken for the new one's.
+const endingsSeen = new WeakMap();
 async function importEnded(page) {
-  await page.waitForFunction(() => ['imported', 'failed'].includes(window.lumivo.import.state), null, { timeout: 180000 });
+  const ending = (endingsSeen.get(page) ?? 0) + 1;
+  endingsSeen.set(page, ending);
+  await page.waitForFunction(n => window.lumivo.import.ended >= n, ending, { timeout: 180000 });
   return page.evaluate(() => ({ ...window.lumivo.import, shown: document.getElementById('import-report').textContent }));
 }
 
@@ -223,7 +229,6 @@ test('an importer that cannot be loaded says so, and the next import loads it', 
   assert.match(missing.errors, /^lumivo-import: the importer could not be loaded \(.+\)\n$/);
   assert.match(missing.shown, /The demo goes on with what it had\.\n$/);
   await page.unroute('**/lumivo-import.wasm');
-  await page.evaluate(() => { window.lumivo.import.state = 'idle'; });
   await page.setInputFiles('input#import', [fixture('gem.stl')]);
   assert.equal((await importEnded(page)).state, 'imported');
   await page.waitForFunction(() => window.lumivo.runs === 2, null, { timeout: 120000 });
@@ -244,7 +249,6 @@ test('files that make no import are refused with the reason', async () => {
     const refused = await importEnded(page);
     assert.equal(refused.state, 'failed', why);
     assert.match(refused.shown, message, why);
-    await page.evaluate(() => { window.lumivo.import.state = 'idle'; });
   }
   await loopRuns(page);
   assert.deepEqual(await page.evaluate(() => [window.lumivo.runs, window.lumivo.state]), [1, 'running']);

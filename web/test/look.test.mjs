@@ -98,6 +98,16 @@ test('a look chosen while paused in the sharp one shows the paused picture, exac
   assert.deepEqual(problems, []);
 });
 
+// The program hands over the glow with a picture, and gives the standing one again for it.
+test('the crt look chosen while paused in the sharp one draws the paused picture through its glow', async () => {
+  const { page, problems } = await pausedOnTheFirstPass('sharp');
+  await page.selectOption('#look', 'crt');
+  const pattern = scanlinePattern(await lookCanvas(page));
+  assert.ok(pattern.beam > 4, `a picture, not a black canvas: ${JSON.stringify(pattern)}`);
+  assert.ok(pattern.gap < pattern.beam * 0.8, `rows between the lines darker: ${JSON.stringify(pattern)}`);
+  assert.deepEqual(problems, []);
+});
+
 test('?look=square: the screen four times over, centred, exactly; a look that is none is said', async () => {
   const { page, problems } = await pausedOnTheFirstPass('square');
   await assertTheNativeSquareShot(page);

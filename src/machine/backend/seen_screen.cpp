@@ -96,6 +96,10 @@ std::vector<std::string> hostPanelLines() {
 
 bool cursorLitAt(uint64_t micros) { return (refreshAt(micros) / kBlinkRefreshes) % 2 == 0; }
 
+uint64_t nextCursorBlink(uint64_t micros) {
+  return refreshStartMicros((refreshAt(micros) / kBlinkRefreshes + 1) * kBlinkRefreshes);
+}
+
 SeenScreen seenScreen(uint64_t micros) {
   SeenScreen seen;
   seen.picture = videoMode() == kGraphicsMode;

@@ -95,6 +95,8 @@ struct SeenScreen {
 
 // The text cursor blinks as a VGA's does: 8 refreshes lit, 8 dark.
 bool cursorLitAt(uint64_t micros);
+// The time after `micros` at which the cursor next turns on or off.
+uint64_t nextCursorBlink(uint64_t micros);
 
 SeenScreen seenScreen(uint64_t micros);
 

@@ -18,6 +18,7 @@ EM_ASYNC_JS(void, lumivo_await_next_task, (), { await window.lumivoPage.nextTask
 EM_ASYNC_JS(void, lumivo_await_millis, (double millis), {
   await new Promise(resolve => setTimeout(resolve, millis));
 });
+EM_ASYNC_JS(double, lumivo_await_page_event, (double millis), { return await window.lumivoPage.idle(millis); });
 EM_JS(unsigned, lumivo_animation_frames_seen, (), { return window.lumivoPage.animationFrames; });
 EM_JS(int, lumivo_take_page_key, (), { return window.lumivoPage.takeKey(); });
 EM_JS(void, lumivo_show_picture, (const uint32_t* rgba, int width, int height), {
@@ -54,7 +55,10 @@ EM_JS(void, lumivo_keep_xray, (const char* name, const char* json, const uint8_t
   window.lumivoPage.keepXray(UTF8ToString(name), UTF8ToString(json), HEAPU8.slice(bins, bins + size));
 });
 EM_JS(void, lumivo_offer_xray_views, (const char* names, int* wanted), {
-  window.lumivoPage.offerXrayViews(UTF8ToString(names).split(','), view => { HEAP32[wanted >> 2] = view; });
+  window.lumivoPage.offerXrayViews(UTF8ToString(names).split(','), view => {
+    HEAP32[wanted >> 2] = view;
+    window.lumivoPage.wake();
+  });
 });
 EM_JS(void, lumivo_show_xray_view, (int view, const uint32_t* rgba, int width, int height), {
   window.lumivoPage.showXrayView(view, new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
@@ -87,7 +91,10 @@ EM_JS(void, lumivo_announce_activity, (const char* activity), {
 EM_JS(void, lumivo_count_loop_pass, (), { window.lumivoPage.countLoopPass(); });
 EM_JS(void, lumivo_show_view, (const char* text), { window.lumivoPage.showView(UTF8ToString(text)); });
 EM_JS(void, lumivo_offer_gif_recording, (int* wanted), {
-  window.lumivoPage.offerGifRecording(request => { HEAP32[wanted >> 2] = request; });
+  window.lumivoPage.offerGifRecording(request => {
+    HEAP32[wanted >> 2] = request;
+    window.lumivoPage.wake();
+  });
 });
 EM_JS(void, lumivo_give_recording, (const uint8_t* bytes, int size), {
   window.lumivoPage.giveRecording(size > 0 ? HEAPU8.slice(bytes, bytes + size) : null);
@@ -117,6 +124,7 @@ double pageMillis() { return lumivo_page_millis(); }
 double awaitAnimationFrame() { return lumivo_await_animation_frame(); }
 void awaitNextTask() { lumivo_await_next_task(); }
 void awaitMillis(double millis) { lumivo_await_millis(millis); }
+double awaitPageEvent(double millis) { return lumivo_await_page_event(millis); }
 unsigned animationFramesSeen() { return lumivo_animation_frames_seen(); }
 int takePageKey() { return lumivo_take_page_key(); }
 void showPicture(const uint32_t* rgba, int width, int height) { lumivo_show_picture(rgba, width, height); }

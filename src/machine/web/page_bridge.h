@@ -15,7 +15,12 @@ double pageMillis();             // the page's clock (performance.now)
 double awaitAnimationFrame();    // until the next animation frame; its time on the page's clock
 void awaitNextTask();            // lets the browser handle what is waiting, without a delay
 void awaitMillis(double millis);
-unsigned animationFramesSeen();  // counts the page's animation frames
+// Until the page hands the program something (a key, a click on its controls, an import,
+// a panel or a recording asked for, the tab shown or hidden), or `millis` later where it is
+// 0 or more and the tab is shown, or the next animation frame while a recording runs.
+// Returns how long of it the tab was hidden, in milliseconds.
+double awaitPageEvent(double millis);
+unsigned animationFramesSeen();  // counts the page's animation frames while the program runs
 
 int takePageKey();  // the next key code from the page, or -1
 

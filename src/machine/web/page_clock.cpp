@@ -59,18 +59,41 @@ void PageClock::waitUntil(uint64_t micros) {
   }
 }
 
-void PageClock::idleOneFrame() {
-  awaitFrame();
-  if (kind_ == PageTime::Frames) {
-    const uint64_t page = pageMicros();
-    if (page > virtual_) virtual_ = page;
-  }
+uint64_t PageClock::idleMicros() const {
+  if (kind_ == PageTime::Real) return pageMicros();
+  const uint64_t page = kind_ == PageTime::Frames ? pageMicros() : 0;
+  return page > virtual_ ? page : virtual_;
 }
 
-void PageClock::pauseOneFrame() {
+void PageClock::followPage() {
+  if (kind_ == PageTime::Frames) virtual_ = idleMicros();
+}
+
+void PageClock::idleUntilWoken(uint64_t until) {
+  followPage();
+  awaitWake(until);
+  followPage();
+}
+
+void PageClock::pauseUntilWoken() {
   const uint64_t before = pageMicros();
-  awaitFrame();
+  awaitWake(kNever);
   lostMicros_ += pageMicros() - before;
+}
+
+// The whole wait counts on the frames clock but for the time the tab was hidden, of which
+// no more than a frame's longest counts, as for a frame's wait.
+void PageClock::awaitWake(uint64_t until) {
+  serve_(true);
+  double millis = -1;
+  if (until != kNever) {
+    const uint64_t now = idleMicros();
+    // A millisecond more, so that the clock has passed `until` when the page's timer ends the wait.
+    millis = until > now ? double(until - now) / 1000 + 1 : 0;
+  }
+  const auto hiddenMicros = static_cast<uint64_t>(awaitPageEvent(millis) * 1000);
+  if (hiddenMicros > kLongestFrameMicros) lostMicros_ += hiddenMicros - kLongestFrameMicros;
+  sliceStartMillis_ = pageMillis();
 }
 
 void PageClock::awaitFrame() {

@@ -25,19 +25,26 @@ class PageClock : public Clock {
   void waitUntil(uint64_t micros) override;
   uint32_t ticksAtStart() override { return ticksAtStart_; }
 
+  static constexpr uint64_t kNever = UINT64_MAX;
+
   // Gives the browser its thread when the program has held it for a while.
   void breathe();
-  // The program waits for the person: the browser has its thread until the next
-  // animation frame, and the time of the frames clock moves on with it.
-  void idleOneFrame();
-  // The run is paused: the browser has its thread until the next animation frame, and
-  // that time never happens for the machine.
-  void pauseOneFrame();
+  // The program waits for the person and the screen stands still: the browser has its
+  // thread until the page hands the program something (page_bridge.h: awaitPageEvent) or
+  // the clock reaches `until` (when what is seen changes by itself, a cursor's blink), and
+  // the time of the frames clock moves on with the page's.
+  void idleUntilWoken(uint64_t until = kNever);
+  // The run is paused: as idle, with nothing due, and that time never happens for the machine.
+  void pauseUntilWoken();
+  // What nowMicros will say once an idle wait that ends now has ended.
+  uint64_t idleMicros() const;
 
  private:
   uint64_t pageMicros() const;
   void yieldToBrowser();
   void awaitFrame();
+  void awaitWake(uint64_t until);
+  void followPage();  // the frames clock up to the page's after a wait for the person
 
   PageTime kind_;
   std::function<void(bool)> serve_;

@@ -12,7 +12,8 @@
 namespace machine::web {
 bool PageScreen::showIfChanged() {
   const uint64_t now = clock().nowMicros();
-  if (!changes_.takeChange(now)) return false;
+  // A look that takes the glow, chosen or left while the screen stands, needs the picture again.
+  if (!changes_.takeChange(now) && pageShowsCrt() == glowShown_) return false;
   show(seenScreen(now));
   return true;
 }
@@ -33,7 +34,8 @@ void PageScreen::show(SeenScreen what) {
     rgba_[i] = (p & 0xFF00FF00u) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
   }
   showPicture(rgba_.data(), seen.width, seen.height);
-  if (!pageShowsCrt()) return;
+  glowShown_ = pageShowsCrt();
+  if (!glowShown_) return;
   RgbPicture picture{seen.width, seen.height, std::vector<uint32_t>(seen.argb.size())};
   for (size_t i = 0; i < picture.rgb.size(); ++i) picture.rgb[i] = seen.argb[i] & 0xFFFFFFu;
   const RgbPicture glow = crtGlow(picture);

@@ -2,7 +2,7 @@
 // video memory through the DAC, text mode as the 80 x 25 cells in the console font with
 // the blinking cursor, both with the screenshots' rule from 6-bit to 8-bit colour; text
 // printed in mode 13h and the host's panel over the picture. A picture is only made when
-// what is seen changed.
+// what is seen changed, or when the page's look came to take the glow or left it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -22,6 +22,7 @@ class PageScreen {
  private:
   void show(SeenScreen seen);
   window::ScreenChanges changes_;
+  bool glowShown_ = false;  // the last picture went with its glow
   std::vector<uint32_t> rgba_;
 };
 

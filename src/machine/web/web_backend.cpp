@@ -33,7 +33,9 @@ void WebBackend::waitForKey() {
   if (keysQueued() > 0) return;
   announce(Activity::Waiting);
   while (keysQueued() == 0 && !restart_) {
-    clock_.idleOneFrame();
+    // In text mode the cursor blinks meanwhile.
+    const uint64_t now = clock_.idleMicros();
+    clock_.idleUntilWoken(videoMode() == kTextMode ? nextCursorBlink(now) : PageClock::kNever);
     takeKeys();
   }
   if (keysQueued() == 0) pushKey(' ');  // the run ends for the next one
@@ -62,12 +64,13 @@ void WebBackend::serve(bool frameNext) {
   }
 }
 
-// The machine stands still in the frame loop's poll; the page goes on drawing (the panel).
+// The machine stands still in the frame loop's poll; the page goes on drawing (the panel),
+// and wakes the program whenever it has something for it (a key, a view or a recording asked for).
 // A step lets one pass go and the run stays paused, so the page is told of no run between.
 void WebBackend::holdWhilePaused() {
   if (settings_.keysFromPage) announce(pause_.paused() ? Activity::Paused : Activity::Running);
   while (!restart_ && pause_.holds()) {
-    clock_.pauseOneFrame();
+    clock_.pauseUntilWoken();
     takeKeys();
     if (hostView().remake) hostView().remake();  // a view the page asks for meanwhile
   }
@@ -122,7 +125,7 @@ std::optional<std::string> WebBackend::takeRestart() {
 std::string WebBackend::awaitRestart() {
   announceRestartAwaited();
   while (!restart_) {
-    clock_.idleOneFrame();
+    clock_.idleUntilWoken();
     noticeRestart();
   }
   return *takeRestart();

@@ -119,44 +119,49 @@ TEST_P(FaceRun, DrawsWhatTheFillerDrawsFaceByFace) {
 // Two overlapping grids of cells 8 pixels wide and 7 high, two faces to a cell, the
 // faces of both taken in turns: long runs of small faces only, each drawing over parts
 // of the one before, so a walk that holds pixels back must still write them in order.
+// Then cells 8 high with only their upper left halves (36 pixels of 8 scanlines): 16 such
+// faces draw more pixels than such a walk holds at once.
 TEST_P(FaceRun, LongRunsOfSmallOverlappingFacesDrawInTheirOrder) {
   const Filler filler = GetParam();
-  Random random(7 + int(filler));
-  fillMapsAtRandom(random);
-  constexpr int kColumns = 16, kRows = 12, kPoints = (kColumns + 1) * (kRows + 1);
-  static ScreenVertex vertices[2][kPoints];
-  std::vector<Face> faces;
-  auto coord = [&] { return int16_t(between(random, 0, 255)); };
-  for (int grid = 0; grid < 2; ++grid)
-    for (int row = 0; row <= kRows; ++row)
-      for (int column = 0; column <= kColumns; ++column)
-        vertices[grid][row * (kColumns + 1) + column] =
-            vertex(int16_t(100 + 8 * column + 3 * grid), int16_t(50 + 7 * row + 2 * grid), coord(), coord(), coord(), coord());
-  for (int cell = 0; cell < kColumns * kRows; ++cell) {
-    const int at = cell / kColumns * (kColumns + 1) + cell % kColumns, below = at + kColumns + 1;
-    for (ScreenVertex* v : {vertices[0], vertices[1]}) {
-      faces.push_back(Face{{&v[at], &v[at + 1], &v[below]}});
-      faces.push_back(Face{{&v[at + 1], &v[below + 1], &v[below]}});
+  for (const int cellHeight : {7, 8}) {
+    Random random(7 + int(filler) + cellHeight);
+    fillMapsAtRandom(random);
+    constexpr int kColumns = 16, kRows = 12, kPoints = (kColumns + 1) * (kRows + 1);
+    static ScreenVertex vertices[2][kPoints];
+    std::vector<Face> faces;
+    auto coord = [&] { return int16_t(between(random, 0, 255)); };
+    for (int grid = 0; grid < 2; ++grid)
+      for (int row = 0; row <= kRows; ++row)
+        for (int column = 0; column <= kColumns; ++column)
+          vertices[grid][row * (kColumns + 1) + column] = vertex(
+              int16_t(100 + 8 * column + 3 * grid), int16_t(40 + cellHeight * row + 2 * grid), coord(), coord(), coord(), coord());
+    for (int cell = 0; cell < kColumns * kRows; ++cell) {
+      const int at = cell / kColumns * (kColumns + 1) + cell % kColumns, below = at + kColumns + 1;
+      for (ScreenVertex* v : {vertices[0], vertices[1]}) {
+        faces.push_back(Face{{&v[at], &v[at + 1], &v[below]}});
+        if (cellHeight == 7) faces.push_back(Face{{&v[at + 1], &v[below + 1], &v[below]}});
+      }
     }
-  }
-  std::vector<uint16_t> order(faces.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
-  const int count = int(order.size());
+    std::vector<uint16_t> order(faces.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint16_t(i);
+    const int count = int(order.size());
 
-  std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-  for (uint16_t i : order) fillWith(filler, *faces[i].v[0], *faces[i].v[1], *faces[i].v[2]);
-  static uint8_t expected[kBlockSize];
-  std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
-  // Most of the grids' area is drawn, else the case shows nothing.
-  uint32_t drawn = 0;
-  for (uint32_t i = 0; i < kBlockSize; ++i) drawn += expected[i] != 0;
-  ASSERT_GT(drawn, uint32_t(kColumns * 8 * kRows * 7 / 2));
-  for (SimdPath path : runnableSimdPaths()) {
-    const ScopedSimdPath scoped(path);
     std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-    fillRun(filler, faces.data(), order.data(), count);
-    EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
-        << fillerName(filler) << " on " << simdPathName(path);
+    for (uint16_t i : order) fillWith(filler, *faces[i].v[0], *faces[i].v[1], *faces[i].v[2]);
+    static uint8_t expected[kBlockSize];
+    std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+    // Most of the grids' area is drawn (a good part with the halves alone), else the case shows nothing.
+    uint32_t drawn = 0;
+    for (uint32_t i = 0; i < kBlockSize; ++i) drawn += expected[i] != 0;
+    ASSERT_GT(drawn, uint32_t(kColumns * 8 * kRows * cellHeight / (cellHeight == 7 ? 2 : 3)))
+        << "cells " << cellHeight << " high";
+    for (SimdPath path : runnableSimdPaths()) {
+      const ScopedSimdPath scoped(path);
+      std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+      fillRun(filler, faces.data(), order.data(), count);
+      EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
+          << fillerName(filler) << " on " << simdPathName(path) << ", cells " << cellHeight << " high";
+    }
   }
 }
 
@@ -203,11 +208,12 @@ TEST_P(FaceRun, ThinTwoRowFacesDrawAsTheFillerDraws) {
   }
 }
 
-// A batch's faces of one or two rows may be laid out together, ahead of the others; a
-// face of another kind among them (taller, wider than 8 pixels, reaching past the end of
-// the target) must still be drawn after the ones before it and before the ones after it.
-// All the faces of a run lie on the same few pixels, so a change of order shows.
-TEST_P(FaceRun, OtherFacesAmongOneAndTwoRowFacesDrawInTheirOrder) {
+// A batch's faces of one or two rows (or up to four) may be laid out together, ahead of
+// the others; a face of another kind among them (taller, wider than 8 pixels, reaching
+// past the end of the target) must still be drawn after the ones before it and before
+// the ones after it. All the faces of a run lie on the same few pixels, so a change of
+// order shows.
+TEST_P(FaceRun, OtherFacesAmongFacesOfAFewRowsDrawInTheirOrder) {
   const Filler filler = GetParam();
   Random random(61 + int(filler));
   fillMapsAtRandom(random);
@@ -218,6 +224,7 @@ TEST_P(FaceRun, OtherFacesAmongOneAndTwoRowFacesDrawInTheirOrder) {
   };
   const Other kOthers[] = {
       {"three rows", 100, 60, {0, 7, 3}, {0, 0, 3}},
+      {"five rows", 100, 60, {0, 7, 3}, {0, 0, 5}},
       {"one row of 9 pixels", 100, 60, {0, 9, 4}, {0, 0, 1}},
       {"one row of exactly 8 pixels", 100, 60, {0, 8, 4}, {0, 0, 1}},
       {"two rows, the last pixel at the end of the target", 248, 204, {0, 8, 8}, {0, 0, 2}},
@@ -229,37 +236,45 @@ TEST_P(FaceRun, OtherFacesAmongOneAndTwoRowFacesDrawInTheirOrder) {
   std::vector<uint16_t> order(kFaces);
   static uint8_t expected[kBlockSize];
   auto coord = [&] { return int16_t(between(random, 0, 255)); };
-  for (const Other& other : kOthers) {
-    for (int i = 0; i < kFaces; ++i) {
-      ScreenVertex* v = &vertices[3 * i];
-      if (i % 8 == 5) {  // one face in eight: most of every 16 are one- or two-row faces
-        for (int k = 0; k < 3; ++k)
-          v[k] = vertex(int16_t(other.x + other.dx[k]), int16_t(other.y + other.dy[k]), coord(), coord(), coord(), coord());
-      } else {
-        // One or two rows of 1 to 8 pixels, on the other face's first row.
-        const int x = other.x + between(random, 0, 2), width = between(random, 1, 8);
-        const int rows = between(random, 1, 2);
-        v[0] = vertex(int16_t(x), int16_t(other.y), coord(), coord(), coord(), coord());
-        v[1] = vertex(int16_t(x + width), int16_t(other.y), coord(), coord(), coord(), coord());
-        v[2] = vertex(int16_t(x + width / 2), int16_t(other.y + rows), coord(), coord(), coord(), coord());
+  struct Rows {
+    int least, most;  // of the faces around the other one
+  };
+  for (const Rows rows : {Rows{1, 2}, Rows{3, 4}, Rows{1, 4}}) {
+    for (const Other& other : kOthers) {
+      for (int i = 0; i < kFaces; ++i) {
+        ScreenVertex* v = &vertices[3 * i];
+        if (i % 8 == 5) {  // one face in eight: most of every 16 are faces of a few rows
+          for (int k = 0; k < 3; ++k)
+            v[k] = vertex(int16_t(other.x + other.dx[k]), int16_t(other.y + other.dy[k]), coord(), coord(), coord(),
+                          coord());
+        } else {
+          // A few rows of 1 to 8 pixels, from the other face's first row.
+          const int x = other.x + between(random, 0, 2), width = between(random, 1, 8);
+          const int height = between(random, rows.least, rows.most);
+          v[0] = vertex(int16_t(x), int16_t(other.y), coord(), coord(), coord(), coord());
+          v[1] = vertex(int16_t(x + width), int16_t(other.y), coord(), coord(), coord(), coord());
+          v[2] = vertex(int16_t(x + width / 2), int16_t(other.y + height), coord(), coord(), coord(), coord());
+        }
+        faces[i] = Face{{&v[0], &v[1], &v[2]}};
+        order[i] = uint16_t(i);
       }
-      faces[i] = Face{{&v[0], &v[1], &v[2]}};
-      order[i] = uint16_t(i);
-    }
-    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-    for (int i = kFaces - 1; i >= 0; --i) fillWith(filler, *faces[i].v[0], *faces[i].v[1], *faces[i].v[2]);
-    std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
-    std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-    for (const Face& f : faces) fillWith(filler, *f.v[0], *f.v[1], *f.v[2]);
-    // The order shows: the run drawn backwards differs.
-    ASSERT_NE(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize)) << other.name;
-    std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
-    for (SimdPath path : runnableSimdPaths()) {
-      const ScopedSimdPath scoped(path);
       std::memset(state::buffers.drawBuffer, 0, kBlockSize);
-      fillRun(filler, faces.data(), order.data(), kFaces);
-      EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
-          << fillerName(filler) << " on " << simdPathName(path) << ", " << other.name;
+      for (int i = kFaces - 1; i >= 0; --i) fillWith(filler, *faces[i].v[0], *faces[i].v[1], *faces[i].v[2]);
+      std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+      std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+      for (const Face& f : faces) fillWith(filler, *f.v[0], *f.v[1], *f.v[2]);
+      // The order shows: the run drawn backwards differs.
+      ASSERT_NE(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
+          << other.name << ", rows " << rows.least;
+      std::memcpy(expected, state::buffers.drawBuffer, kBlockSize);
+      for (SimdPath path : runnableSimdPaths()) {
+        const ScopedSimdPath scoped(path);
+        std::memset(state::buffers.drawBuffer, 0, kBlockSize);
+        fillRun(filler, faces.data(), order.data(), kFaces);
+        EXPECT_EQ(0, std::memcmp(state::buffers.drawBuffer, expected, kBlockSize))
+            << fillerName(filler) << " on " << simdPathName(path) << ", " << other.name << ", faces of " << rows.least
+            << " to " << rows.most << " rows";
+      }
     }
   }
 }

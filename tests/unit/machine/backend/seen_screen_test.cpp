@@ -91,6 +91,14 @@ TEST_F(SeenScreenTest, TheCursorBlinksAtTheTextCursorAndIsNotInTheShot) {
   EXPECT_FALSE(machine::cursorLitAt(machine::refreshStartMicros(8)));
   EXPECT_FALSE(machine::cursorLitAt(machine::refreshStartMicros(15)));
   EXPECT_TRUE(machine::cursorLitAt(machine::refreshStartMicros(16)));
+  // The next blink: the first microsecond at which the cursor is no longer as it was.
+  for (const uint64_t micros : {uint64_t(0), machine::refreshStartMicros(7), machine::refreshStartMicros(8) - 1,
+                                machine::refreshStartMicros(8), machine::refreshStartMicros(123) + 5}) {
+    const uint64_t blink = machine::nextCursorBlink(micros);
+    EXPECT_GT(blink, micros);
+    EXPECT_NE(machine::cursorLitAt(blink), machine::cursorLitAt(micros)) << micros;
+    EXPECT_EQ(machine::cursorLitAt(blink - 1), machine::cursorLitAt(micros)) << micros;
+  }
 }
 
 TEST_F(SeenScreenTest, PauseHoldsEveryPassAndAStepLetsExactlyOneGo) {

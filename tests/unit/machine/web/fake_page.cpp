@@ -25,21 +25,65 @@ double pageMillis() {
   return page().millis;
 }
 
-double awaitAnimationFrame() {
+namespace {
+
+// The time of the first animation frame after `millis`; one at `millis` has come (to a
+// rounding error of the division) already.
+double frameAfter(double millis) {
+  const double frameMillis = page().frameMillis;
+  return (std::floor(millis / frameMillis + 1e-9) + 1) * frameMillis;
+}
+
+// The next animation frame and what comes with it; whether anything did.
+bool nextFrame() {
   auto& p = page();
-  const double next = (std::floor(p.millis / p.frameMillis) + 1) * p.frameMillis + p.lateFrameMillis;
+  const double next = frameAfter(p.millis) + p.lateFrameMillis;
   p.lateFrameMillis = 0;
   p.millis = next;
   ++p.frames;
+  bool came = false;
   if (p.restartAtFrame != 0 && p.restartAtFrame <= p.frames) {
     p.restartWanted = p.restartAtFrameFolder;
     p.restartAtFrame = 0;
+    came = true;
+  }
+  if (p.crtChosenAtFrame != 0 && p.crtChosenAtFrame <= p.frames) {
+    p.showsCrt = true;
+    p.crtChosenAtFrame = 0;
+    came = true;
   }
   while (!p.keysAtFrame.empty() && p.keysAtFrame.front().first <= p.frames) {
     p.keys.push_back(p.keysAtFrame.front().second);
     p.keysAtFrame.pop_front();
+    came = true;
   }
-  return next;
+  return came;
+}
+
+}  // namespace
+
+double awaitAnimationFrame() {
+  nextFrame();
+  return page().millis;
+}
+
+double awaitPageEvent(double millis) {
+  auto& p = page();
+  const double hidden = p.hiddenMillis;
+  p.hiddenMillis = 0;
+  p.millis += hidden;  // no frames, no timers and nothing from the person meanwhile
+  const double due = millis >= 0 ? p.millis + millis : INFINITY;
+  for (;;) {
+    const double frame = frameAfter(p.millis);
+    if (due < frame) {
+      p.millis = due;
+      break;
+    }
+    if (nextFrame()) break;
+  }
+  ++p.wakes;
+  p.wakeMillis.push_back(p.millis);
+  return hidden;
 }
 
 void awaitNextTask() { ++page().tasks; }

@@ -1,7 +1,9 @@
 // A page for the web backend to run in without a browser: its clock moves only when
 // the program waits (and by a small step each time it is read, as a spinning program
 // sees it move), animation frames come at a set rate, and everything the program hands
-// the page is kept for the test to look at.
+// the page is kept for the test to look at. While the program waits for the person the
+// frames go on without it, and it wakes when a key or a request comes with one, or at the
+// time it gave.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -16,7 +18,11 @@ struct Page {
   double millisPerRead = 0.001;
   double frameMillis = 1000.0 / 60;
   double lateFrameMillis = 0;  // the next animation frame comes this much later (a hidden tab)
+  double hiddenMillis = 0;     // the tab is hidden this long from the start of the next wait for the person
   unsigned frames = 0;
+  unsigned wakes = 0;                // the program's waits for the person that ended
+  std::vector<double> wakeMillis;    // when each of them ended
+  unsigned crtChosenAtFrame = 0;     // when set, the crt look is chosen when this frame comes
   unsigned tasks = 0;  // zero-delay yields
   std::vector<double> timers;  // the delays the program slept for
   std::deque<int> keys;

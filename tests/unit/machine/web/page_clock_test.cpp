@@ -55,6 +55,41 @@ TEST_F(PageClockTest, AfterAHiddenTabTheFramesClockGoesOnWithoutRunningTheMissed
   EXPECT_LE(refresh - 13, 8u);
 }
 
+// While the program waits for the person it sleeps until the page wakes it or the time it
+// gave comes; the wait counts on the frames clock as the page's time, but for a hidden
+// tab's beyond a frame's longest; a pause's never counts.
+TEST_F(PageClockTest, AWaitForThePersonCountsOnTheFramesClockButAHiddenTabAndAPauseDoNot) {
+  page().millisPerRead = 0;
+  unsigned framesServed = 0;
+  PageClock clock(PageTime::Frames, [&](bool frameNext) { framesServed += frameNext; });
+  page().keysAtFrame = {{120, 'x'}};  // two seconds of frames at 60 Hz
+  clock.idleUntilWoken();
+  EXPECT_EQ(page().wakes, 1u) << "nothing but the key wakes it";
+  EXPECT_EQ(framesServed, 1u) << "served once, before it sleeps";
+  EXPECT_EQ(clock.nowMicros(), 2000000u);
+
+  page().hiddenMillis = 5000;
+  page().keysAtFrame = {{page().frames + 1, 'y'}};
+  clock.idleUntilWoken();
+  EXPECT_NEAR(double(clock.nowMicros()), 2000000 + 100000 + 1e6 / 60, 2) << "of the hidden five seconds a tenth counts";
+
+  // Woken by the time it gave, a little after it.
+  clock.idleUntilWoken(clock.nowMicros() + 50000);
+  const uint64_t woken = clock.nowMicros();
+  clock.idleUntilWoken(woken + 30000);
+  EXPECT_GE(clock.nowMicros(), woken + 30000);
+  EXPECT_LE(clock.nowMicros(), woken + 32000);
+
+  // Paused half a second, hidden or not: the clock stands as it was.
+  for (const double hidden : {0.0, 500.0}) {
+    page().hiddenMillis = hidden;
+    page().keysAtFrame = {{page().frames + 30, 'z'}};
+    const uint64_t before = clock.idleMicros();
+    clock.pauseUntilWoken();
+    EXPECT_EQ(clock.idleMicros(), before) << hidden;
+  }
+}
+
 TEST_F(PageClockTest, VirtualTimeJumpsToEveryWaitAndGivesTheBrowserItsThreadBetweenSlices) {
   page().millisPerRead = 0;
   PageClock clock(PageTime::Virtual, [](bool) {});

@@ -79,6 +79,46 @@ TEST_F(WebBackendTest, TheCanvasIsDrawnOnlyWhenTheScreenChanged) {
   EXPECT_EQ(page().pictures, 3u);
 }
 
+// A second's wait for a key sleeps but for the cursor's blink (8 times, each a picture) in
+// text mode, and wholly in mode 13h, as does a second paused; the key ends each at once.
+TEST_F(WebBackendTest, WaitingForAKeyOrPausedTheProgramWakesOnlyForTheCursorsBlink) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  page().keysAtFrame = {{60, 'x'}};
+  machine::readKey();
+  EXPECT_EQ(page().wakes, 9u);
+  EXPECT_EQ(page().pictures, 9u) << "the first, and one for each blink";
+  for (unsigned blink = 1; blink <= 8; ++blink) {
+    const double at = double(machine::refreshStartMicros(blink * 8)) / 1000;
+    EXPECT_GE(page().wakeMillis[blink - 1], at) << blink;
+    EXPECT_LT(page().wakeMillis[blink - 1], at + 2) << blink;
+  }
+  EXPECT_NEAR(page().wakeMillis.back(), 1000.0, 1e-6) << "the key's frame";
+
+  machine::setVideoMode(machine::kGraphicsMode);
+  page().keysAtFrame = {{page().frames + 60, 'y'}};
+  machine::readKey();
+  EXPECT_EQ(page().wakes, 10u);
+  page().keys = {0, 0x43};  // F9, and F9 again a second later
+  page().keysAtFrame = {{page().frames + 60, 0}, {page().frames + 60, 0x43}};
+  machine::keyWaiting();
+  EXPECT_EQ(page().activities.back(), "running");
+  EXPECT_EQ(page().wakes, 11u);
+}
+
+// The crt look chosen while the screen stands: the picture again, with its glow.
+TEST_F(WebBackendTest, ALookThatTakesTheGlowChosenWhileTheProgramWaitsGetsIt) {
+  WebBackend backend(keyboardSettings());
+  start(backend);
+  machine::setVideoMode(machine::kGraphicsMode);
+  page().crtChosenAtFrame = 3;
+  page().keysAtFrame = {{6, 'x'}};
+  machine::readKey();
+  EXPECT_EQ(page().wakes, 2u);
+  EXPECT_EQ(page().pictures, 2u);
+  EXPECT_EQ(page().glows, 1u);
+}
+
 TEST_F(WebBackendTest, ModeThirteenIsVideoMemoryThroughTheDacInTheCanvasByteOrder) {
   WebBackend backend(keyboardSettings());
   start(backend);
