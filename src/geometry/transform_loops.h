@@ -1,6 +1,5 @@
 // The vertex loop of transformObject: the integer rules as they stand, and one loop per
-// SIMD path (simd128 compiles the two passes of transform_two_passes.h; avx2 and avx512
-// have vector code of their own).
+// SIMD path, each vector code of its own.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The few operations of the simd128 path's kernels whose SSE4.1 intrinsics the page's
 // compiler translates poorly to WebAssembly's vectors (a blend that re-derives its mask,
 // a byte shuffle that masks its indices, a test through two scalar lanes, truncations
-// done lane by lane in scalar code), given
+// done lane by lane in scalar code, a widening folded into a conversion), given
 // their direct WebAssembly form there; natively they are the SSE4.1 instructions.
 #pragma once
 #include <smmintrin.h>
@@ -29,6 +29,30 @@ inline __m128i lane16(__m128i v, int k) {
   return __m128i(wasm_i8x16_swizzle(v128_t(v), wasm_i16x8_splat(bytes)));
 #else
   return _mm_shuffle_epi8(v, _mm_set1_epi16(bytes));
+#endif
+}
+
+// Four 16-bit lanes of v (0..3, or 4..7 for High) widened to 32 bits, with their sign or
+// without, for a conversion to floats. The page's compiler folds a widening followed by a
+// conversion into a conversion of 16-bit lanes, which WebAssembly lacks, and then converts
+// lane by lane in scalar code (four extracts, conversions and inserts); its pairwise sum of
+// each lane with a zero is opaque to that fold.
+template <bool High>
+inline __m128i widenedSigned(__m128i v) {
+#if defined(__wasm_simd128__)
+  const __m128i spread = High ? _mm_unpackhi_epi16(v, _mm_setzero_si128()) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+  return __m128i(wasm_i32x4_extadd_pairwise_i16x8(v128_t(spread)));
+#else
+  return _mm_cvtepi16_epi32(High ? _mm_srli_si128(v, 8) : v);
+#endif
+}
+template <bool High>
+inline __m128i widenedUnsigned(__m128i v) {
+#if defined(__wasm_simd128__)
+  const __m128i spread = High ? _mm_unpackhi_epi16(v, _mm_setzero_si128()) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
+  return __m128i(wasm_u32x4_extadd_pairwise_u16x8(v128_t(spread)));
+#else
+  return _mm_cvtepu16_epi32(High ? _mm_srli_si128(v, 8) : v);
 #endif
 }
 

@@ -25,6 +25,11 @@ struct WideFloats {
 
 inline Wide signedWide(Words w) { return {_mm_cvtepi16_epi32(w), _mm_cvtepi16_epi32(_mm_srli_si128(w, 8))}; }
 inline Wide unsignedWide(Words w) { return {_mm_cvtepu16_epi32(w), _mm_cvtepu16_epi32(_mm_srli_si128(w, 8))}; }
+// The same, for conversions to floats (vector128.h says why they differ).
+inline Wide signedWideForFloats(Words w) { return {vector128::widenedSigned<false>(w), vector128::widenedSigned<true>(w)}; }
+inline Wide unsignedWideForFloats(Words w) {
+  return {vector128::widenedUnsigned<false>(w), vector128::widenedUnsigned<true>(w)};
+}
 inline __m128i wrap16(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 // The low 16 bits of each lane.
 inline Words narrow(const Wide& v) { return _mm_packs_epi32(wrap16(v.low), wrap16(v.high)); }
@@ -57,12 +62,12 @@ inline __m128 fourReciprocals(__m128i d) {
 }
 // For eight divisors 1..65535 in unsigned lanes.
 inline WideFloats reciprocals(Words d) {
-  const Wide v = unsignedWide(d);
+  const Wide v = unsignedWideForFloats(d);
   return {fourReciprocals(v.low), fourReciprocals(v.high)};
 }
 // Truncated n / d for eight signed 16-bit dividends.
 inline Wide quotients(Words n, const WideFloats& reciprocal) {
-  const Wide v = signedWide(n);
+  const Wide v = signedWideForFloats(n);
   return {vector128::truncated(_mm_mul_ps(_mm_cvtepi32_ps(v.low), reciprocal.low)),
           vector128::truncated(_mm_mul_ps(_mm_cvtepi32_ps(v.high), reciprocal.high))};
 }
@@ -79,7 +84,7 @@ inline __m128d wideReciprocal(__m128i twoInLow) {
   return _mm_mul_pd(_mm_div_pd(_mm_set1_pd(256.0), _mm_cvtepi32_pd(twoInLow)), _mm_set1_pd(kRaiseWide));
 }
 inline WideReciprocals wideReciprocals(Words d) {
-  const Wide v = signedWide(d);
+  const Wide v = signedWideForFloats(d);
   return {{wideReciprocal(v.low), wideReciprocal(_mm_srli_si128(v.low, 8)), wideReciprocal(v.high),
            wideReciprocal(_mm_srli_si128(v.high, 8))}};
 }

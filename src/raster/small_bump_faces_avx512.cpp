@@ -15,17 +15,14 @@
 
 #include <cstdint>
 
+#include "raster/face_lines_avx512.h"
 #include "raster/record_walk.h"
 
 namespace raster {
 namespace {
 
-// Two 8.8 map coordinates in one 32-bit lane, the row (tu or eu) in the high half and
-// the column (tv or ev) in the low one. Their sums and products as 16-bit lanes are
-// exactly the scalar walk's uint16_t accumulators.
-inline __m512i pairOf(__m512i row, __m512i column) {
-  return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
-}
+// Two 8.8 map coordinates go in one 32-bit lane (pairOf), the row (tu or eu) in the high
+// half and the column (tv or ev) in the low one.
 
 // The map offset of each pair: the row's integer part (byte 3) as the high byte and
 // the column's (byte 1) as the low one.
@@ -56,7 +53,6 @@ struct HeldPixels {
 };
 
 inline __m512i laneNumbers() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
-inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
 
 // Sixteen faces of the records laid out at once, lane i being face first + i: on every
 // scanline each face's span (where it starts in the target, the pixels it draws as a
@@ -86,18 +82,13 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g) {
   const __mmask16 inBatch = _mm512_cmplt_epi32_mask(lane, _mm512_set1_epi32(count - first));
   const __mmask16 walked = _mm512_mask_cmpeq_epi32_mask(inBatch, at(r.action), _mm512_set1_epi32(kWalkFace)) &
                            _mm512_testn_epi32_mask(at(r.bumpDrops), at(r.bumpDrops));
-  const __m512i linesA = at(r.linesA), lines = _mm512_add_epi32(linesA, at(r.linesB));
-  __mmask16 small = _mm512_mask_cmple_epi32_mask(walked, lines, _mm512_set1_epi32(16));
-  const int lineCount = small ? _mm512_mask_reduce_max_epi32(small, lines) : 0;
+  FaceEdges edges(r, first);
+  __mmask16 small = _mm512_mask_cmple_epi32_mask(walked, edges.lines, _mm512_set1_epi32(16));
+  const int lineCount = small ? _mm512_mask_reduce_max_epi32(small, edges.lines) : 0;
 
-  const __mmask16 leftIsLong = _mm512_test_epi32_mask(at(r.leftIsLong), at(r.leftIsLong));
-  const __m512i longStep = at(r.longStep), aStep = at(r.aStep), bStep = at(r.bStep);
-  const __m512i linesATwice = pairOf(linesA, linesA);
-  // Running values, each line's x and coordinates one step on from the last; edge B's
-  // and the second coordinates start as far back as edge A is long, so that they are
-  // right from the middle vertex on.
-  __m512i longX = at(r.longX), aX = at(r.aX), bX = _mm512_sub_epi32(at(r.bX), _mm512_mullo_epi32(linesA, bStep));
-  __m512i row = at(r.row);
+  // Running coordinates, each line's one step on from the last; the second ones start
+  // as far back as edge A is long, as edge B does.
+  const __m512i linesATwice = pairOf(edges.linesA, edges.linesA);
   struct Side {
     __m512i first, firstStep, second, secondStep;
   };
@@ -115,30 +106,19 @@ void layOutGroup(const FaceRecords& r, int first, int count, FaceGroup& g) {
   __mmask16 tooWide = 0;
   // Every line up to the group's last, and one more so each face's last pair is whole.
   for (int line = 0; line < ((lineCount + 1) & ~1); ++line) {
-    const __m512i l = _mm512_set1_epi32(line);
-    const __mmask16 onEdgeA = _mm512_cmpgt_epi32_mask(linesA, l);
-    // The edges' x: the long edge goes on, the short side is edge A, then B.
-    const __m512i lx = wrap16(longX), sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
-    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, sx, lx);
-    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, lx, sx);
-    const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
-    const __m512i span = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(row, start), _mm512_set1_epi32(0xFFFF));
-    const __mmask16 drawn = _mm512_mask_cmpgt_epi32_mask(_mm512_mask_cmpgt_epi32_mask(small, lines, l), span, zero);
-    // Spans of more than 8 pixels, or reaching past the end of the target, take the scalar walk.
-    tooWide |= __mmask16(_mm512_mask_cmpgt_epi32_mask(drawn, span, _mm512_set1_epi32(8)) |
-                         _mm512_mask_cmpgt_epi32_mask(drawn, _mm512_add_epi32(offset, span), _mm512_set1_epi32(65536)));
+    const FaceLine l = edges.line(line);
+    const __mmask16 drawn =
+        _mm512_mask_cmpgt_epi32_mask(_mm512_mask_cmpgt_epi32_mask(small, edges.lines, _mm512_set1_epi32(line)), l.span, zero);
+    // Spans this walk cannot take go to the scalar walk.
+    tooWide |= tooWideOrPastEnd(drawn, l);
     lastDrawn = _mm512_mask_mov_epi32(lastDrawn, drawn, _mm512_set1_epi32(line + 1));
-    _mm512_store_si512(g.offset[line], offset);
-    _mm512_store_si512(g.masks[line], _mm512_maskz_sub_epi32(drawn, _mm512_sllv_epi32(ones, span), ones));
+    _mm512_store_si512(g.offset[line], l.offset);
+    _mm512_store_si512(g.masks[line], _mm512_maskz_sub_epi32(drawn, _mm512_sllv_epi32(ones, l.span), ones));
     // The left side's coordinates: from its first edge, or on edge B afresh.
-    const __mmask16 fromFirst = leftIsLong | onEdgeA;
+    const __mmask16 fromFirst = edges.leftIsLong | l.onEdgeA;
     _mm512_store_si512(g.texture[line], _mm512_mask_blend_epi32(fromFirst, texture.second, texture.first));
     _mm512_store_si512(g.env[line], _mm512_mask_blend_epi32(fromFirst, env.second, env.first));
-    longX = _mm512_add_epi32(longX, longStep);
-    aX = _mm512_add_epi32(aX, aStep);
-    bX = _mm512_add_epi32(bX, bStep);
-    row = _mm512_add_epi32(row, _mm512_set1_epi32(320));
+    edges.step();
     for (Side* s : {&texture, &env}) {
       s->first = _mm512_add_epi16(s->first, s->firstStep);
       s->second = _mm512_add_epi16(s->second, s->secondStep);
@@ -166,6 +146,24 @@ template <bool kTextured, class Put>
   put(held.below + at, offsetsOf(_mm512_add_epi16(texture, down)));
   put(held.above + at, offsetsOf(_mm512_sub_epi16(texture, down)));
   if constexpr (kTextured) put(held.texelAt + at, offsetsOf(texture));
+}
+
+// Holds 16 of a group's packed pixels at held's entry at: each lane's face in the group,
+// its column, and its entry in the group's rows, which lookUp reads.
+template <bool kTextured, class LookUp>
+[[gnu::always_inline]] inline void holdSixteen(const FaceGroup& g, HeldPixels& held, int at, __m512i face,
+                                               __m512i pixel, __m512i entry, const LookUp& lookUp) {
+  const __m512i envParts = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
+  const auto put = [](void* to, __m512i v) { _mm512_storeu_si512(to, v); };
+  const __m512i pixelTwice = pairOf(pixel, pixel);
+  const __m512i env = _mm512_add_epi16(
+      lookUp(g.env, entry), _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, _mm512_load_si512(g.envAcross))));
+  const __m512i offset = _mm512_add_epi32(lookUp(g.offset, entry), pixel);
+  put(held.place + at, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), offset));
+  const __m512i faceAcross = _mm512_permutexvar_epi32(face, _mm512_load_si512(g.across));
+  keepOffsets<kTextured>(held, at, put, _mm512_add_epi16(lookUp(g.texture, entry), _mm512_mullo_epi16(pixelTwice, faceAcross)),
+                         faceAcross, _mm512_permutexvar_epi32(face, _mm512_load_si512(g.down)));
 }
 
 // Packs the drawn pixels of the group's face i onto held.
@@ -286,11 +284,7 @@ template <bool kTextured>
     n += __builtin_popcountll(words[w]);
   }
   if (held.count + n + 15 > kRoom) drawHeld<kTextured>(held, maps);
-  const __m512i envParts = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
-  const __m512i lane = laneNumbers(), across = _mm512_load_si512(g.across), down = _mm512_load_si512(g.down),
-                envAcross = _mm512_load_si512(g.envAcross);
-  const auto put = [](void* to, __m512i v) { _mm512_storeu_si512(to, v); };
+  const __m512i lane = laneNumbers();
   const int at = held.count;
   for (int k = 0; k < n; k += 16) {
     __m512i number = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(numbers + k)));
@@ -300,15 +294,8 @@ template <bool kTextured>
     const __m512i face = _mm512_srli_epi32(number, 5), pixel = _mm512_and_si512(number, _mm512_set1_epi32(7));
     // The table entry of scanline (number / 8) % 4 and the face.
     const __m512i entry = _mm512_or_si512(face, _mm512_and_si512(_mm512_slli_epi32(number, 1), _mm512_set1_epi32(48)));
-    const __m512i pixelTwice = pairOf(pixel, pixel);
-    const __m512i env = _mm512_add_epi16(lookUp64(g.env, entry),
-                                         _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, envAcross)));
-    const __m512i offset = _mm512_add_epi32(lookUp64(g.offset, entry), pixel);
-    _mm512_storeu_si512(held.place + at + k, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), offset));
-    const __m512i faceAcross = _mm512_permutexvar_epi32(face, across);
-    keepOffsets<kTextured>(held, at + k, put,
-                           _mm512_add_epi16(lookUp64(g.texture, entry), _mm512_mullo_epi16(pixelTwice, faceAcross)),
-                           faceAcross, _mm512_permutexvar_epi32(face, down));
+    holdSixteen<kTextured>(g, held, at + k, face, pixel, entry,
+                           [](const auto& table, __m512i e) { return lookUp64(table, e); });
   }
   held.count = at + n;
 }
@@ -366,11 +353,6 @@ template <bool kTextured, int kLines>
       at += __builtin_popcountll(eights[w][f]);
     }
   }
-  const __m512i envParts = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(-128, -128, 1, 3, -128, -128, 5, 7, -128, -128, 9, 11, -128, -128, 13, 15));
-  const __m512i across = _mm512_load_si512(g.across), down = _mm512_load_si512(g.down),
-                envAcross = _mm512_load_si512(g.envAcross);
-  const auto put = [](void* to, __m512i v) { _mm512_storeu_si512(to, v); };
   const auto lookUp = [](const auto& table, __m512i entry) {
     return kLines == 8 ? lookUp128(table, entry) : lookUp256(table, entry);
   };
@@ -381,15 +363,7 @@ template <bool kTextured, int kLines>
     const __m512i pixel = _mm512_and_si512(number, _mm512_set1_epi32(7));
     // The table entry of scanline number / 8 and the face.
     const __m512i entry = _mm512_or_si512(face, _mm512_slli_epi32(_mm512_srli_epi32(number, 3), 4));
-    const __m512i pixelTwice = pairOf(pixel, pixel);
-    const __m512i env = _mm512_add_epi16(lookUp(g.env, entry),
-                                         _mm512_mullo_epi16(pixelTwice, _mm512_permutexvar_epi32(face, envAcross)));
-    const __m512i offset = _mm512_add_epi32(lookUp(g.offset, entry), pixel);
-    _mm512_storeu_si512(held.place + first + k, _mm512_or_si512(_mm512_shuffle_epi8(env, envParts), offset));
-    const __m512i faceAcross = _mm512_permutexvar_epi32(face, across);
-    keepOffsets<kTextured>(held, first + k, put,
-                           _mm512_add_epi16(lookUp(g.texture, entry), _mm512_mullo_epi16(pixelTwice, faceAcross)),
-                           faceAcross, _mm512_permutexvar_epi32(face, down));
+    holdSixteen<kTextured>(g, held, first + k, face, pixel, entry, lookUp);
   }
   held.count = first + n;
   return true;

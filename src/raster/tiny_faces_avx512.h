@@ -10,14 +10,12 @@
 
 #include <cstdint>
 
+#include "raster/face_lines_avx512.h"
 #include "raster/face_setup.h"
 #include "raster/pixel_list.h"
 
 namespace raster {
 namespace {
-
-// The low 16 bits of each lane, sign-extended.
-inline __m512i wrap16(__m512i v) { return _mm512_srai_epi32(_mm512_slli_epi32(v, 16), 16); }
 
 // The lanes of use, packed to the front, stored at p with the rest of the vector after
 // them (a compressing store straight to memory is far slower on some CPUs).
@@ -85,12 +83,6 @@ inline void toFaceMajor(__m512i (&v)[K]) {
   }
 }
 
-// Two 16-bit values in a 32-bit lane, row in the high half: their sums and products as
-// 16-bit lanes are those of the scalar walk's uint16_t accumulators.
-inline __m512i pairOf(__m512i row, __m512i column) {
-  return _mm512_or_si512(_mm512_slli_epi32(row, 16), _mm512_and_si512(column, _mm512_set1_epi32(0xFFFF)));
-}
-
 // The drawn lines of 16 faces of at most K scanlines, packed face by face from entry
 // start on: bits, a byte of lines a face (bit k for line k), faces 0..7 then 8..15; use[p],
 // the drawn lines among vector p of toFaceMajor, and at[p] where they go.
@@ -138,15 +130,9 @@ struct PackedLines {
 template <bool kTexture, int K>
 inline void layOutTinyGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFaces& t) {
   auto get = [i0](const int32_t* p) { return _mm512_loadu_si512(p + i0); };
-  const __m512i linesA = get(r.linesA);
-  const __m512i lines = _mm512_add_epi32(linesA, get(r.linesB));
-  const __mmask16 leftIsLong = _mm512_cmpneq_epi32_mask(get(r.leftIsLong), _mm512_setzero_si512());
-  // Running values, one step on each line; edge B's and the second coordinates start as
-  // far back as edge A is long, so that they are right from the middle vertex on.
-  const __m512i longStep = get(r.longStep), aStep = get(r.aStep), bStep = get(r.bStep);
-  __m512i longX = get(r.longX), aX = get(r.aX), bX = _mm512_sub_epi32(get(r.bX), _mm512_mullo_epi32(linesA, bStep));
-  __m512i row = get(r.row);
-  const __m512i linesATwice = pairOf(linesA, linesA);
+  FaceEdges edges(r, i0);
+  // The second coordinates start as far back as edge A is long, as edge B does.
+  const __m512i linesATwice = pairOf(edges.linesA, edges.linesA);
   constexpr int kFirstPair = kTexture ? 0 : 1;
   __m512i first[2], firstStep[2], second[2], secondStep[2];
   for (int c = kFirstPair; c < 2; ++c) {
@@ -160,30 +146,20 @@ inline void layOutTinyGroup(const FaceRecords& r, int i0, __mmask16 tiny, TinyFa
   __m512i place[K], coord[2][K];
 #pragma GCC unroll 8
   for (int k = 0; k < K; ++k) {
-    const __m512i line = _mm512_set1_epi32(k);
-    const __mmask16 onEdgeA = _mm512_cmplt_epi32_mask(line, linesA);
-    const __m512i lx = wrap16(longX), sx = wrap16(_mm512_mask_blend_epi32(onEdgeA, bX, aX));
-    const __m512i leftX = _mm512_mask_blend_epi32(leftIsLong, sx, lx);
-    const __m512i rightX = _mm512_mask_blend_epi32(leftIsLong, lx, sx);
-    const __m512i start = _mm512_srai_epi32(leftX, 6);  // floor division by 64
-    const __m512i span = _mm512_sub_epi32(_mm512_srai_epi32(rightX, 6), start);
-    const __m512i offset = _mm512_and_si512(_mm512_add_epi32(row, start), _mm512_set1_epi32(0xFFFF));
-    drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmplt_epi32_mask(line, lines), span, _mm512_setzero_si512());
-    // Spans of more than 8 pixels, or reaching past the end of the target: not one of them.
-    tiny &= __mmask16(~(_mm512_mask_cmpgt_epi32_mask(drawn[k], span, _mm512_set1_epi32(8)) |
-                        _mm512_mask_cmpgt_epi32_mask(drawn[k], _mm512_add_epi32(offset, span), _mm512_set1_epi32(65536))));
-    place[k] = _mm512_or_si512(offset, _mm512_slli_epi32(span, 16));
+    const FaceLine l = edges.line(k);
+    drawn[k] = _mm512_mask_cmpgt_epi32_mask(_mm512_cmpgt_epi32_mask(edges.lines, _mm512_set1_epi32(k)), l.span,
+                                            _mm512_setzero_si512());
+    // Spans the list cannot take: not one of them.
+    tiny &= __mmask16(~tooWideOrPastEnd(drawn[k], l));
+    place[k] = _mm512_or_si512(l.offset, _mm512_slli_epi32(l.span, 16));
     // The left side's coordinates: from its first edge, or on edge B afresh.
-    const __mmask16 fromFirst = onEdgeA | leftIsLong;
+    const __mmask16 fromFirst = l.onEdgeA | edges.leftIsLong;
     for (int c = kFirstPair; c < 2; ++c) {
       coord[c][k] = _mm512_mask_blend_epi32(fromFirst, second[c], first[c]);
       first[c] = _mm512_add_epi16(first[c], firstStep[c]);
       second[c] = _mm512_add_epi16(second[c], secondStep[c]);
     }
-    longX = _mm512_add_epi32(longX, longStep);
-    aX = _mm512_add_epi32(aX, aStep);
-    bX = _mm512_add_epi32(bX, bStep);
-    row = _mm512_add_epi32(row, _mm512_set1_epi32(320));
+    edges.step();
   }
   const PackedLines<K> packed(drawn, tiny, t.n);
   t.faces |= uint64_t(tiny) << i0;

@@ -7,8 +7,8 @@
 // - the CPU time Chromium's processes use while a paced page of each build shows the
 //   turning object (PACED_SECONDS, default 20), as a share of one core.
 // Then the medians, and the size of the files the page is served. LUMIVO_COMPARE=FOLDER
-// runs the paced pages of the site in FOLDER too (another build of the page, "before" a
-// change) in the same rounds, each beside this one's.
+// runs the pages of the site in FOLDER too (another build of the page, "before" a change),
+// at --speed max and paced, in the same rounds, each beside this one's.
 // Run it from web/test's node_modules (npm ci there first); LUMIVO_SITE and LUMIVO_NATIVE
 // as for the tests (the native program: build/release/bin/lumivo if it is there).
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -45,8 +45,8 @@ function nativeRate() {
   return rateOf(run.stdout);
 }
 
-async function pageRate(build) {
-  const { page } = await browser.open('?' + builds[build] + 'speed=max&script=' + encodeURIComponent(script));
+async function pageRate(build, path = 'index.html') {
+  const { page } = await browser.open('?' + builds[build] + 'speed=max&script=' + encodeURIComponent(script), path);
   await page.waitForFunction(() => window.lumivo.state === 'ended', null, { timeout: 600000 });
   const { output, loaded } = await page.evaluate(() => ({ output: window.lumivo.output, loaded: window.lumivo.build }));
   await page.close();
@@ -91,14 +91,16 @@ async function pacedCpu(build, path = 'index.html') {
   return { cpu, passRate };
 }
 
-const rates = { native: [], simd: [], scalar: [] };
+const rates = { native: [], simd: [], scalar: [], comparedSimd: [], comparedScalar: [] };
 const paced = { simd: [], scalar: [] };
 const pacedCompared = { simd: [], scalar: [] };
-const order = ['native', 'simd', 'scalar'];
+const order = ['native', 'simd', 'scalar', ...(compare ? ['comparedSimd', 'comparedScalar'] : [])];
+const rateOfRun = what => what === 'native' ? nativeRate()
+  : what.startsWith('compared') ? pageRate(what.slice(8).toLowerCase(), 'compare/index.html') : pageRate(what);
 for (let round = 0; round < rounds; ++round) {
   for (let k = 0; k < order.length; ++k) {
     const what = order[(k + round) % order.length];
-    rates[what].push(what === 'native' ? nativeRate() : await pageRate(what));
+    rates[what].push(await rateOfRun(what));
   }
   for (const build of round % 2 ? ['scalar', 'simd'] : ['simd', 'scalar']) {
     const both = [async () => paced[build].push(await pacedCpu(build))];
@@ -107,7 +109,8 @@ for (let round = 0; round < rounds; ++round) {
   }
   console.log(`round ${round + 1}: native ${rates.native[round].toFixed(0)}, simd ${rates.simd[round].toFixed(0)}, ` +
     `scalar ${rates.scalar[round].toFixed(0)} frames/s; paced simd ${(100 * paced.simd[round].cpu).toFixed(1)} %, ` +
-    `scalar ${(100 * paced.scalar[round].cpu).toFixed(1)} % of one core` + (compare ? `; ${compare}: paced simd ` +
+    `scalar ${(100 * paced.scalar[round].cpu).toFixed(1)} % of one core` + (compare ? `; ${compare}: simd ` +
+    `${rates.comparedSimd[round].toFixed(0)}, scalar ${rates.comparedScalar[round].toFixed(0)} frames/s, paced simd ` +
     `${(100 * pacedCompared.simd[round].cpu).toFixed(1)} %, scalar ${(100 * pacedCompared.scalar[round].cpu).toFixed(1)} %` : ''));
 }
 await browser.stop();
@@ -120,6 +123,13 @@ for (const build of ['simd', 'scalar']) {
   console.log(`  page, ${build} build: ${rate.toFixed(1)} (${(100 * rate / nativeMedian).toFixed(1)} % of native)`);
 }
 console.log(`  simd build / scalar build: ${(median(rates.simd) / median(rates.scalar)).toFixed(2)}`);
+if (compare) {
+  for (const build of ['Simd', 'Scalar']) {
+    const rate = median(rates['compared' + build]);
+    console.log(`  ${compare}, ${build.toLowerCase()} build: ${rate.toFixed(1)} (${(100 * rate / nativeMedian).toFixed(1)} % of native)`);
+  }
+  console.log(`  ${compare}, simd build / scalar build: ${(median(rates.comparedSimd) / median(rates.comparedScalar)).toFixed(2)}`);
+}
 for (const [site, runs] of [['', paced], ...(compare ? [[compare + ': ', pacedCompared]] : [])]) {
   for (const build of ['simd', 'scalar']) {
     console.log(`${site}paced page, ${build} build, over ${pacedSeconds} s: ${median(runs[build].map(p => p.passRate)).toFixed(1)} ` +

@@ -12,6 +12,11 @@ constexpr double kSliceMillis = 10;  // how long the program may hold the thread
 // missed pass at once.
 constexpr uint64_t kLongestFrameMicros = 100000;
 constexpr uint64_t kSpinMicros = 2000;  // a shorter wait on the real clock is not worth a timer
+// The page's clock is a call into JavaScript, a few per cent of a frame at full speed:
+// breathe reads it on every call while calls come further apart than kReadMillis / 2,
+// and on every second, fourth... (at most every kMostCallsPerRead-th) while they come closer.
+constexpr double kReadMillis = 1;
+constexpr uint32_t kMostCallsPerRead = 16;
 
 }  // namespace
 
@@ -20,6 +25,7 @@ PageClock::PageClock(PageTime kind, std::function<void(bool)> serve)
       serve_(std::move(serve)),
       startMillis_(pageMillis()),
       sliceStartMillis_(startMillis_),
+      lastReadMillis_(startMillis_),
       ticksAtStart_(kind == PageTime::Virtual ? 0 : RealClock().ticksAtStart()) {}
 
 uint64_t PageClock::pageMicros() const {
@@ -100,7 +106,14 @@ void PageClock::awaitFrame() {
 }
 
 void PageClock::breathe() {
-  if (pageMillis() - sliceStartMillis_ < kSliceMillis) return;
+  if (++callsSinceRead_ < callsPerRead_) return;
+  callsSinceRead_ = 0;
+  const double now = pageMillis();
+  const double sinceRead = now - lastReadMillis_;
+  lastReadMillis_ = now;
+  if (sinceRead < kReadMillis / 2 && callsPerRead_ < kMostCallsPerRead) callsPerRead_ *= 2;
+  if (sinceRead > kReadMillis && callsPerRead_ > 1) callsPerRead_ /= 2;
+  if (now - sliceStartMillis_ < kSliceMillis) return;
   yieldToBrowser();
 }
 

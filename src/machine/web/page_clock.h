@@ -50,6 +50,9 @@ class PageClock : public Clock {
   std::function<void(bool)> serve_;
   double startMillis_;
   double sliceStartMillis_;
+  double lastReadMillis_;      // when breathe last read the page's clock
+  uint32_t callsPerRead_ = 1;  // breathe reads it on every callsPerRead_-th call
+  uint32_t callsSinceRead_ = 0;
   uint64_t virtual_ = 0;
   uint64_t lostMicros_ = 0;  // page time in which the program could not run (a hidden tab, a slow machine)
   uint32_t ticksAtStart_;
