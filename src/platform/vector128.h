@@ -32,6 +32,35 @@ inline __m128i lane16(__m128i v, int k) {
 #endif
 }
 
+// The eight 16-bit lanes of a vector, each to be read in every lane. In V8 a byte
+// shuffle whose mask is not a constant rebuilds its index clamp each time, where a
+// broadcast from memory is one instruction: the page's build keeps the lanes in memory.
+class Lanes16 {
+ public:
+  Lanes16() = default;
+  explicit Lanes16(__m128i v) {
+#if defined(__wasm_simd128__)
+    wasm_v128_store(lanes_, v128_t(v));
+#else
+    v_ = v;
+#endif
+  }
+  __m128i operator[](int k) const {
+#if defined(__wasm_simd128__)
+    return __m128i(wasm_v128_load16_splat(lanes_ + k));
+#else
+    return lane16(v_, k);
+#endif
+  }
+
+ private:
+#if defined(__wasm_simd128__)
+  alignas(16) int16_t lanes_[8];
+#else
+  __m128i v_;
+#endif
+};
+
 // Four 16-bit lanes of v (0..3, or 4..7 for High) widened to 32 bits, with their sign or
 // without, for a conversion to floats. The page's compiler folds a widening followed by a
 // conversion into a conversion of 16-bit lanes, which WebAssembly lacks, and then converts

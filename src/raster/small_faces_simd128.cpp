@@ -19,7 +19,7 @@
 namespace raster {
 namespace {
 
-using vector128::lane16;
+using vector128::Lanes16;
 using vector128::select;
 
 inline __m128i set16(const int32_t* p) { return _mm_set1_epi16(int16_t(*p)); }
@@ -147,10 +147,13 @@ inline int listEightLines(const EightLines& e, int lines, const __m128i (&perPix
                           ListOf<Kind>& list, int n) {
   alignas(16) int16_t counts[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(counts), _mm_and_si128(e.drawn, e.count));
+  const Lanes16 offset(e.offset);
+  Lanes16 coord[4];
+  for (int c = kFirstCoord<Kind>; c < 4; ++c) coord[c] = Lanes16(e.coord[c]);
   for (int q = 0; q < lines; ++q) {
     __m128i at[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(lane16(e.coord[c], q), perPixel[c]);
-    n = addLine(list, n, counts[q], _mm_add_epi16(lane16(e.offset, q), pixelLanes()), at, steps);
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(coord[c][q], perPixel[c]);
+    n = addLine(list, n, counts[q], _mm_add_epi16(offset[q], pixelLanes()), at, steps);
   }
   return n;
 }
