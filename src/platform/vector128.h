@@ -57,7 +57,7 @@ class Lanes16 {
 #if defined(__wasm_simd128__)
   alignas(16) int16_t lanes_[8];
 #else
-  __m128i v_;
+  __m128i v_ = _mm_setzero_si128();
 #endif
 };
 

@@ -19,7 +19,6 @@
 namespace raster {
 namespace {
 
-using vector128::Lanes16;
 using vector128::select;
 
 inline __m128i set16(const int32_t* p) { return _mm_set1_epi16(int16_t(*p)); }
@@ -141,19 +140,28 @@ inline bool needsScalarWalk(const EightLines& e) {
   return !vector128::noneInBoth(e.drawn, _mm_cmpgt_epi16(e.count, _mm_set1_epi16(8)));
 }
 
-// Adds the first lines (at most 8) of e to the list, from its end n; returns the new end.
+// The lanes of 8 laid-out lines that the list takes, kept from the lay-out on (in the
+// page's build in memory, so that fewer vectors stay live meanwhile).
 template <FillerKind Kind>
-inline int listEightLines(const EightLines& e, int lines, const __m128i (&perPixel)[4], const FaceSteps& steps,
-                          ListOf<Kind>& list, int n) {
+struct ListedLines {
   alignas(16) int16_t counts[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(counts), _mm_and_si128(e.drawn, e.count));
-  const Lanes16 offset(e.offset);
-  Lanes16 coord[4];
-  for (int c = kFirstCoord<Kind>; c < 4; ++c) coord[c] = Lanes16(e.coord[c]);
+  vector128::Lanes16 offset, coord[4];
+
+  explicit ListedLines(const EightLines& e) : offset(e.offset) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(counts), _mm_and_si128(e.drawn, e.count));
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) coord[c] = vector128::Lanes16(e.coord[c]);
+  }
+  ListedLines() = default;
+};
+
+// Adds the first lines (at most 8) of l to the list, from its end n; returns the new end.
+template <FillerKind Kind>
+inline int listEightLines(const ListedLines<Kind>& l, int lines, const __m128i (&perPixel)[4], const FaceSteps& steps,
+                          ListOf<Kind>& list, int n) {
   for (int q = 0; q < lines; ++q) {
     __m128i at[4];
-    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(coord[c][q], perPixel[c]);
-    n = addLine(list, n, counts[q], _mm_add_epi16(offset[q], pixelLanes()), at, steps);
+    for (int c = kFirstCoord<Kind>; c < 4; ++c) at[c] = _mm_add_epi16(l.coord[c][q], perPixel[c]);
+    n = addLine(list, n, l.counts[q], _mm_add_epi16(l.offset[q], pixelLanes()), at, steps);
   }
   return n;
 }
@@ -163,12 +171,14 @@ template <FillerKind Kind>
 inline bool listSmallFace(const FaceRecords& r, int j, ListOf<Kind>& list) {
   const int lines = r.linesA[j] + r.linesB[j];
   if (lines > 16) return false;
-  const EightLines top = layOutEightLines<Kind>(r, j, 0, lines);
-  if (needsScalarWalk(top)) return false;
-  EightLines bottom{};
+  const EightLines topLaidOut = layOutEightLines<Kind>(r, j, 0, lines);
+  if (needsScalarWalk(topLaidOut)) return false;
+  const ListedLines<Kind> top(topLaidOut);
+  ListedLines<Kind> bottom;
   if (lines > 8) {
-    bottom = layOutEightLines<Kind>(r, j, 8, lines);
-    if (needsScalarWalk(bottom)) return false;
+    const EightLines bottomLaidOut = layOutEightLines<Kind>(r, j, 8, lines);
+    if (needsScalarWalk(bottomLaidOut)) return false;
+    bottom = ListedLines<Kind>(bottomLaidOut);
   }
   __m128i perPixel[4];
   for (int c = kFirstCoord<Kind>; c < 4; ++c) perPixel[c] = _mm_mullo_epi16(pixelLanes(), set16(&r.pixelStep[c][j]));
