@@ -61,6 +61,14 @@ class Lanes16 {
 #endif
 };
 
+#if defined(__wasm_simd128__)
+// The four 16-bit lanes, each followed by a zero lane.
+template <bool High>
+inline v128_t withZerosBetween(__m128i v) {
+  return v128_t(High ? _mm_unpackhi_epi16(v, _mm_setzero_si128()) : _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+}
+#endif
+
 // Four 16-bit lanes of v (0..3, or 4..7 for High) widened to 32 bits, with their sign or
 // without, for a conversion to floats. The page's compiler folds a widening followed by a
 // conversion into a conversion of 16-bit lanes, which WebAssembly lacks, and then converts
@@ -69,8 +77,7 @@ class Lanes16 {
 template <bool High>
 inline __m128i widenedSigned(__m128i v) {
 #if defined(__wasm_simd128__)
-  const __m128i spread = High ? _mm_unpackhi_epi16(v, _mm_setzero_si128()) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
-  return __m128i(wasm_i32x4_extadd_pairwise_i16x8(v128_t(spread)));
+  return __m128i(wasm_i32x4_extadd_pairwise_i16x8(withZerosBetween<High>(v)));
 #else
   return _mm_cvtepi16_epi32(High ? _mm_srli_si128(v, 8) : v);
 #endif
@@ -78,8 +85,7 @@ inline __m128i widenedSigned(__m128i v) {
 template <bool High>
 inline __m128i widenedUnsigned(__m128i v) {
 #if defined(__wasm_simd128__)
-  const __m128i spread = High ? _mm_unpackhi_epi16(v, _mm_setzero_si128()) : _mm_unpacklo_epi16(v, _mm_setzero_si128());
-  return __m128i(wasm_u32x4_extadd_pairwise_u16x8(v128_t(spread)));
+  return __m128i(wasm_u32x4_extadd_pairwise_u16x8(withZerosBetween<High>(v)));
 #else
   return _mm_cvtepu16_epi32(High ? _mm_srli_si128(v, 8) : v);
 #endif
